@@ -1,0 +1,59 @@
+#pragma once
+
+#include "engine/Text.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace varnex::engine {
+
+class PriceHistory;
+
+inline constexpr std::string_view CodeFileName = "code.txt";
+inline constexpr std::string_view SettingFileName = "setting.txt";
+inline constexpr std::string_view PriceFileName = "price.txt";
+
+// The two codes used when "code.txt" is absent.
+LineList DefaultCodeList();
+
+// The three data files beside the program. Tests give a directory of their own.
+class DataFiles
+{
+public:
+    // Without a directory, the executable's directory is worked out at each use.
+    explicit DataFiles(std::optional<std::string> directory = std::nullopt);
+
+    std::string Directory() const;
+    std::string PathOf(std::string_view fileName) const;
+
+    // The file's lines, or the two default codes when there is no file.
+    LineList LoadCodeList() const;
+    // The file's lines, or nothing when there is no file.
+    std::optional<LineList> LoadTickerSettings() const;
+    // Loads "price.txt" into the history when the file exists; leaves it as it is otherwise.
+    void LoadPriceHistory(PriceHistory& history) const;
+
+    void SaveCodeText(std::string_view text) const;
+    void SaveTickerSettings(const LineList& lines) const;
+    void SavePriceHistory(const PriceHistory& history) const;
+
+private:
+    std::optional<std::string> m_directory;
+};
+
+// The stored values of "setting.txt", line by line. Each line is compared whole and byte for byte.
+enum class RefreshChoice { None, Every8s, Every30s };
+enum class SizeChoice { None, Small, Normal, Large };
+
+bool ReadStayOnTopLine(const std::string& line);
+RefreshChoice ReadRefreshLine(const std::string& line);
+SizeChoice ReadSizeLine(const std::string& line);
+
+int RefreshIntervalMs(RefreshChoice choice);   // 8000, 30000, or 0 for None
+int FontSizePoints(SizeChoice choice);         // 8, 10, 14, or 0 for None
+
+// The lines the settings dialog writes: "1"/"0", then "8"/"30" and "30"/"50"/"80" unless None.
+LineList WriteSettingLines(bool stayOnTop, RefreshChoice refresh, SizeChoice size);
+
+} // namespace varnex::engine

@@ -1,0 +1,185 @@
+#include "engine/Numbers.h"
+
+#include "engine/Errors.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+
+namespace varnex::engine {
+
+namespace {
+inline bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+} // namespace
+
+std::optional<long double> ReadNumber(std::string_view text, char decimalSeparator)
+{
+    size_t i = 0;
+    const size_t n = text.size();
+    while (i < n && text[i] == ' ')
+        ++i;
+
+    // Rebuild the number in the fixed form that from_chars reads: [-]int.fracE[-]exp
+    std::string canonical;
+    canonical.reserve(n + 4);
+    if (i < n && (text[i] == '+' || text[i] == '-')) {
+        if (text[i] == '-')
+            canonical += '-';
+        ++i;
+    }
+    const size_t intStart = i;
+    while (i < n && IsDigit(text[i]))
+        ++i;
+    const std::string_view intDigits = text.substr(intStart, i - intStart);
+    bool hasSeparator = false;
+    std::string_view fracDigits;
+    if (i < n && text[i] == decimalSeparator) {
+        hasSeparator = true;
+        const size_t fracStart = ++i;
+        while (i < n && IsDigit(text[i]))
+            ++i;
+        fracDigits = text.substr(fracStart, i - fracStart);
+    }
+    if (intDigits.empty() && fracDigits.empty() && !hasSeparator)
+        return std::nullopt;
+    canonical += intDigits.empty() ? std::string_view("0") : intDigits;
+    if (!fracDigits.empty()) {
+        canonical += '.';
+        canonical += fracDigits;
+    }
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        canonical += 'e';
+        if (i < n && (text[i] == '+' || text[i] == '-')) {
+            canonical += text[i];
+            ++i;
+        }
+        const size_t expStart = i;
+        while (i < n && IsDigit(text[i]))
+            ++i;
+        if (i == expStart)
+            return std::nullopt;
+        canonical += text.substr(expStart, i - expStart);
+    }
+    while (i < n && text[i] == ' ')
+        ++i;
+    if (i != n)
+        return std::nullopt;
+
+    long double value = 0;
+    const char* first = canonical.data();
+    const char* last = first + canonical.size();
+    const auto [end, error] = std::from_chars(first, last, value, std::chars_format::general);
+    if (error == std::errc::result_out_of_range) {
+        // A tiny magnitude reads as zero; one beyond the extended range is no number.
+        const auto e = canonical.find('e');
+        if (e != std::string::npos && canonical.size() > e + 1 && canonical[e + 1] == '-')
+            return (canonical[0] == '-') ? -0.0L : 0.0L;
+        return std::nullopt;
+    }
+    if (error != std::errc() || end != last || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::string FormatTwoDecimals(long double value, char decimalSeparator)
+{
+    if (!std::isfinite(value))
+        throw EngineError("Invalid floating point operation");
+
+    // Scientific form with 18 significant digits: d.ddddddddddddddddde±x
+    std::array<char, 64> buffer{};
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                      std::chars_format::scientific, 17);
+    const std::string_view sci(buffer.data(), static_cast<size_t>(result.ptr - buffer.data()));
+    const bool negative = !sci.empty() && sci[0] == '-';
+    const size_t mantissaStart = negative ? 1 : 0;
+    const size_t ePos = sci.find('e');
+    std::string digits;
+    for (size_t k = mantissaStart; k < ePos; ++k)
+        if (IsDigit(sci[k]))
+            digits += sci[k];
+    int exponent = 0;
+    std::from_chars(sci.data() + ePos + 1 + (sci[ePos + 1] == '+' ? 1 : 0), sci.data() + sci.size(), exponent);
+
+    // Digits before the decimal point in the 18-digit form.
+    const long long intCount = static_cast<long long>(exponent) + 1;
+    std::string intPart;
+    std::string fracPart;
+    if (intCount <= 0) {
+        intPart = "0";
+        fracPart = std::string(static_cast<size_t>(-intCount), '0') + digits;
+    } else if (intCount >= static_cast<long long>(digits.size())) {
+        intPart = digits + std::string(static_cast<size_t>(intCount) - digits.size(), '0');
+    } else {
+        intPart = digits.substr(0, static_cast<size_t>(intCount));
+        fracPart = digits.substr(static_cast<size_t>(intCount));
+    }
+    if (fracPart.size() < 3)
+        fracPart.append(3 - fracPart.size(), '0');
+
+    std::string kept = intPart + fracPart.substr(0, 2);
+    if (fracPart[2] >= '5') {
+        // Half away from zero: add one unit in the last kept place to the magnitude.
+        size_t k = kept.size();
+        while (k > 0) {
+            --k;
+            if (kept[k] == '9') {
+                kept[k] = '0';
+            } else {
+                ++kept[k];
+                break;
+            }
+            if (k == 0)
+                kept.insert(kept.begin(), '1');
+        }
+    }
+    std::string integerDigits = kept.substr(0, kept.size() - 2);
+    const size_t firstNonZero = integerDigits.find_first_not_of('0');
+    integerDigits = firstNonZero == std::string::npos ? "0" : integerDigits.substr(firstNonZero);
+    const bool isZero = kept.find_first_not_of('0') == std::string::npos;
+
+    std::string out;
+    if (negative && !isZero)
+        out += '-';
+    out += integerDigits;
+    out += decimalSeparator;
+    out += kept.substr(kept.size() - 2);
+    return out;
+}
+
+namespace {
+long double Checked(long double result)
+{
+    if (std::isnan(result))
+        throw EngineError("Invalid floating point operation");
+    if (std::isinf(result))
+        throw EngineError("Floating point overflow");
+    return result;
+}
+} // namespace
+
+long double CheckedSubtract(long double a, long double b)
+{
+    return Checked(a - b);
+}
+
+long double CheckedMultiply(long double a, long double b)
+{
+    return Checked(a * b);
+}
+
+long double CheckedDivide(long double a, long double b)
+{
+    if (b == 0) {
+        if (a == 0)
+            throw EngineError("Invalid floating point operation");
+        throw EngineError("Floating point division by zero");
+    }
+    return Checked(a / b);
+}
+
+} // namespace varnex::engine

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace varnex::engine {
+
+// Reads a number text: optional blanks (0x20), optional sign, digits with an optional
+// decimal-separator part (at least one digit or the separator), an optional exponent,
+// optional trailing blanks, and nothing else. No thousands separators. Independent of the C locale.
+std::optional<long double> ReadNumber(std::string_view text, char decimalSeparator);
+
+// The pattern "0.00": rounded half away from zero on the value's 18-significant-digit
+// decimal form, never grouped, no sign on a value that rounds to zero.
+std::string FormatTwoDecimals(long double value, char decimalSeparator);
+
+// Extended-precision arithmetic that raises instead of giving infinities or NaN.
+long double CheckedSubtract(long double a, long double b);
+long double CheckedMultiply(long double a, long double b);
+long double CheckedDivide(long double a, long double b);
+
+} // namespace varnex::engine

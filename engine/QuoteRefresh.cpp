@@ -1,0 +1,91 @@
+#include "engine/QuoteRefresh.h"
+
+#include "engine/DataFiles.h"
+#include "engine/PriceHistory.h"
+
+namespace varnex::engine {
+
+namespace {
+inline bool IsBlankOrControl(unsigned char c)
+{
+    return c >= 1 && c <= 32;
+}
+} // namespace
+
+std::vector<std::string> SplitQuoteLine(std::string_view line)
+{
+    std::vector<std::string> tokens;
+    const size_t n = line.size();
+    size_t i = 0;
+    auto skipBlanks = [&] {
+        while (i < n && IsBlankOrControl(static_cast<unsigned char>(line[i])))
+            ++i;
+    };
+    skipBlanks();
+    while (i < n) {
+        std::string token;
+        if (line[i] == '"') {
+            ++i;
+            // Up to the next lone quote; a doubled quote stands for one. An unclosed quote runs to the end.
+            while (i < n) {
+                if (line[i] == '"') {
+                    if (i + 1 < n && line[i + 1] == '"') {
+                        token += '"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                token += line[i++];
+            }
+        } else {
+            const size_t start = i;
+            while (i < n && line[i] != ',' && !IsBlankOrControl(static_cast<unsigned char>(line[i])))
+                ++i;
+            token.assign(line.substr(start, i - start));
+        }
+        tokens.push_back(std::move(token));
+        skipBlanks();
+        if (i < n && line[i] == ',') {
+            if (i == n - 1)
+                tokens.emplace_back();
+            ++i;
+            skipBlanks();
+        }
+    }
+    return tokens;
+}
+
+int TickerHeight(long long codeLines, int fontPoints)
+{
+    return static_cast<int>(codeLines * fontPoints * 2 + 10);
+}
+
+void RefreshQuotes(PriceHistory& history, const RefreshContext& context)
+{
+    const LineList codes = context.files.LoadCodeList();
+    context.window.SetTickerHeight(TickerHeight(codes.Count(), context.window.TickerFontSize()));
+
+    std::string parameter;
+    for (const auto& line : codes.Lines()) {
+        const std::string_view code = Trim(line);
+        if (code.empty())
+            continue;
+        if (!parameter.empty())
+            parameter += ',';
+        parameter += code;
+    }
+    if (parameter.empty())
+        return;
+
+    try {
+        const std::string body = context.get(std::string(context.baseUrl) + parameter);
+        const std::string text = UpdateHistoryFromReply(history, body, context.decimalSeparator);
+        context.window.ShowTickerText(text);
+    } catch (...) {
+        // The network and the reply are outside our control: the next tick tries again.
+    }
+}
+
+} // namespace varnex::engine

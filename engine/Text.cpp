@@ -1,0 +1,109 @@
+#include "engine/Text.h"
+
+#include "engine/Errors.h"
+
+#include <cstring>
+
+namespace varnex::engine {
+
+std::vector<std::string> SplitLines(std::string_view text)
+{
+    if (const auto nul = text.find('\0'); nul != std::string_view::npos)
+        text = text.substr(0, nul);
+    std::vector<std::string> lines;
+    size_t start = 0;
+    const size_t size = text.size();
+    while (start < size) {
+        size_t end = start;
+        while (end < size && text[end] != '\r' && text[end] != '\n')
+            ++end;
+        lines.emplace_back(text.substr(start, end - start));
+        if (end < size && text[end] == '\r' && end + 1 < size && text[end + 1] == '\n')
+            end += 2;
+        else if (end < size)
+            ++end;
+        start = end;
+    }
+    return lines;
+}
+
+std::string JoinLines(const std::vector<std::string>& lines)
+{
+    size_t total = 0;
+    for (const auto& line : lines)
+        total += line.size() + 2;
+    std::string text;
+    text.reserve(total);
+    for (const auto& line : lines) {
+        text += line;
+        text += "\r\n";
+    }
+    return text;
+}
+
+std::string_view Trim(std::string_view text)
+{
+    size_t begin = 0;
+    size_t end = text.size();
+    while (begin < end && static_cast<unsigned char>(text[begin]) <= 0x20)
+        ++begin;
+    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 0x20)
+        --end;
+    return text.substr(begin, end - begin);
+}
+
+namespace {
+inline unsigned char FoldAscii(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+}
+} // namespace
+
+bool SameText(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    const size_t size = a.size();
+    for (size_t i = 0; i < size; ++i) {
+        const auto ca = static_cast<unsigned char>(a[i]);
+        const auto cb = static_cast<unsigned char>(b[i]);
+        if (ca >= 0x81 && ca <= 0xFE) {
+            // Lead byte: the character's two bytes must match exactly.
+            if (ca != cb)
+                return false;
+            if (i + 1 < size) {
+                ++i;
+                if (a[i] != b[i])
+                    return false;
+            }
+            continue;
+        }
+        if (FoldAscii(ca) != FoldAscii(cb))
+            return false;
+    }
+    return true;
+}
+
+const std::string& LineList::At(long long index) const
+{
+    if (index < 0 || index >= Count())
+        throw ListIndexError(index);
+    return m_lines[static_cast<size_t>(index)];
+}
+
+void LineList::Insert(long long index, std::string line)
+{
+    if (index < 0 || index > Count())
+        throw ListIndexError(index);
+    m_lines.insert(m_lines.begin() + index, std::move(line));
+}
+
+long long LineList::IndexOf(std::string_view text) const
+{
+    for (size_t i = 0; i < m_lines.size(); ++i)
+        if (SameText(m_lines[i], text))
+            return static_cast<long long>(i);
+    return -1;
+}
+
+} // namespace varnex::engine

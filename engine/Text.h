@@ -1,0 +1,49 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace varnex::engine {
+
+// Splits at CR LF, lone LF or lone CR; a final break adds no empty line; a NUL byte ends the text.
+std::vector<std::string> SplitLines(std::string_view text);
+
+// Every line, the last one included, followed by CR LF.
+std::string JoinLines(const std::vector<std::string>& lines);
+
+// Removes bytes 0x00..0x20 at both ends; bytes of 0x80 and above stay.
+std::string_view Trim(std::string_view text);
+
+// Case-blind comparison as the target systems do it for Chinese text: ASCII letters fold,
+// the two bytes of a GBK double-byte character (lead 0x81..0xFE and the byte after it) compare exactly.
+bool SameText(std::string_view a, std::string_view b);
+
+// An ordered list of byte strings with indexed access that fails like the platform's list does.
+class LineList
+{
+public:
+    LineList() = default;
+    explicit LineList(std::vector<std::string> lines)
+        : m_lines(std::move(lines))
+    {
+    }
+
+    static LineList FromText(std::string_view text) { return LineList(SplitLines(text)); }
+    std::string Text() const { return JoinLines(m_lines); }
+
+    long long Count() const { return static_cast<long long>(m_lines.size()); }
+    const std::string& At(long long index) const;
+    void Append(std::string line) { m_lines.push_back(std::move(line)); }
+    void Insert(long long index, std::string line);
+    void Clear() { m_lines.clear(); }
+    // Index of the first line equal to text under SameText, or -1.
+    long long IndexOf(std::string_view text) const;
+
+    const std::vector<std::string>& Lines() const { return m_lines; }
+
+private:
+    std::vector<std::string> m_lines;
+};
+
+} // namespace varnex::engine

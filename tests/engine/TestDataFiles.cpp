@@ -1,0 +1,189 @@
+#include "TempDir.h"
+
+#include "engine/DataFiles.h"
+#include "engine/Errors.h"
+#include "engine/FileSystem.h"
+#include "engine/PriceHistory.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+using namespace varnex::engine;
+using varnex::testing::TempDir;
+
+namespace {
+
+std::string MessageOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const EngineError& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+TEST(DataFilesTest, MissingFilesGiveDefaultsAndCreateNothing)
+{
+    TempDir dir;
+    DataFiles files(dir.Path());
+    EXPECT_EQ(files.LoadCodeList().Lines(), (std::vector<std::string>{"sh000001", "sz399001"}));
+    EXPECT_FALSE(files.LoadTickerSettings().has_value());
+    PriceHistory history;
+    history.Append("kept");
+    files.LoadPriceHistory(history);
+    EXPECT_EQ(history.Count(), 1);
+    EXPECT_EQ(dir.EntryCount(), 0u);
+}
+
+TEST(DataFilesTest, FilesAreReadAsByteLinesWithoutTrimming)
+{
+    TempDir dir;
+    DataFiles files(dir.Path());
+    dir.Write("code.txt", " sh600000 \r\n\r\nsz000001\n");
+    dir.Write("setting.txt", "1\n30 \n80");
+    dir.Write("price.txt", "10.5\r\nhq_str_sh600000=\"\xC6\xD6\xB7\xA2\r\n");
+    EXPECT_EQ(files.LoadCodeList().Lines(), (std::vector<std::string>{" sh600000 ", "", "sz000001"}));
+    EXPECT_EQ(files.LoadTickerSettings()->Lines(), (std::vector<std::string>{"1", "30 ", "80"}));
+    PriceHistory history;
+    files.LoadPriceHistory(history);
+    ASSERT_EQ(history.Count(), 2);
+    EXPECT_EQ(history.At(1), "hq_str_sh600000=\"\xC6\xD6\xB7\xA2");
+}
+
+TEST(DataFilesTest, SavesWriteExactBytes)
+{
+    TempDir dir;
+    DataFiles files(dir.Path());
+    files.SaveCodeText("sh000001\r\nsz399001");
+    files.SaveTickerSettings(WriteSettingLines(true, RefreshChoice::Every8s, SizeChoice::Large));
+    PriceHistory history;
+    files.SavePriceHistory(history);
+    EXPECT_EQ(dir.Read("code.txt"), "sh000001\r\nsz399001");
+    EXPECT_EQ(dir.Read("setting.txt"), "1\r\n8\r\n80\r\n");
+    EXPECT_TRUE(dir.Exists("price.txt"));
+    EXPECT_EQ(dir.Read("price.txt"), "");
+    history.Append("3.1");
+    history.Append("k");
+    files.SavePriceHistory(history);
+    EXPECT_EQ(dir.Read("price.txt"), "3.1\r\nk\r\n");
+    EXPECT_EQ(dir.EntryCount(), 3u);  // no temporaries left behind
+}
+
+TEST(DataFilesTest, ErrorsCarryTheFullPathAndSystemText)
+{
+    TempDir dir;
+    EXPECT_EQ(MessageOf([&] { fs::ReadWholeFile(dir.File("none.txt")); }),
+              "Cannot open file \"" + dir.File("none.txt") + "\". No such file or directory");
+    ::mkdir(dir.File("price.txt").c_str(), 0755);  // exists, but cannot be read as a file
+    EXPECT_EQ(MessageOf([&] { fs::ReadWholeFile(dir.File("price.txt")); }),
+              "Cannot open file \"" + dir.File("price.txt") + "\". Is a directory");
+
+    DataFiles missingDir(dir.File("gone"));
+    EXPECT_EQ(MessageOf([&] { missingDir.SaveCodeText("x"); }),
+              "Cannot create file \"" + dir.File("gone/code.txt") + "\". No such file or directory");
+}
+
+TEST(DataFilesTest, FailedSaveKeepsTheOldFileAndLeavesNoTemporary)
+{
+    TempDir dir;
+    DataFiles files(dir.Path());
+    const std::string old = "1.0\r\nkey\r\n";
+    dir.Write("price.txt", old);
+    PriceHistory history;
+    for (int i = 0; i < 1000; ++i)
+        history.Append("1234.567");
+
+    // A disk that fills up half-way through: writes past 64 bytes fail.
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved {};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 64;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    const std::string message = MessageOf([&] { files.SavePriceHistory(history); });
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_EQ(message, "Cannot create file \"" + dir.File("price.txt") + "\". File too large");
+    EXPECT_EQ(dir.Read("price.txt"), old);
+    EXPECT_EQ(dir.EntryCount(), 1u);
+
+    // Renaming over something that is not a file fails the same way.
+    ::mkdir(dir.File("code.txt").c_str(), 0755);
+    ::mkdir(dir.File("code.txt/inner").c_str(), 0755);
+    EXPECT_EQ(MessageOf([&] { files.SaveCodeText("sh000001"); }).rfind("Cannot create file \"" + dir.File("code.txt") + "\". ", 0), 0u);
+    EXPECT_EQ(dir.EntryCount(), 2u);
+}
+
+TEST(DataFilesTest, KeepsThePermissionsOfTheReplacedFile)
+{
+    TempDir dir;
+    dir.Write("setting.txt", "0\r\n");
+    ::chmod(dir.File("setting.txt").c_str(), 0640);
+    DataFiles(dir.Path()).SaveTickerSettings(WriteSettingLines(false, RefreshChoice::Every30s, SizeChoice::Normal));
+    struct stat info {};
+    ::stat(dir.File("setting.txt").c_str(), &info);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    EXPECT_EQ(dir.Read("setting.txt"), "0\r\n30\r\n50\r\n");
+}
+
+TEST(DataFilesTest, DefaultDirectoryIsTheExecutables)
+{
+    const std::string dir = DataFiles().Directory();
+    ASSERT_FALSE(dir.empty());
+    EXPECT_EQ(dir.back(), '/');
+    EXPECT_TRUE(fs::FileExists(dir + "test_data_files"));
+}
+
+struct SettingLineCase
+{
+    std::string line;
+    bool onTop;
+    RefreshChoice refresh;
+    SizeChoice size;
+    friend void PrintTo(const SettingLineCase& c, std::ostream* os) { *os << testing::PrintToString(c.line); }
+};
+
+class SettingLineTest : public testing::TestWithParam<SettingLineCase>
+{
+};
+
+TEST_P(SettingLineTest, EachLineIsComparedWholeAndByteForByte)
+{
+    const auto& c = GetParam();
+    EXPECT_EQ(ReadStayOnTopLine(c.line), c.onTop);
+    EXPECT_EQ(ReadRefreshLine(c.line), c.refresh);
+    EXPECT_EQ(ReadSizeLine(c.line), c.size);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, SettingLineTest,
+    testing::Values(SettingLineCase{"1", true, RefreshChoice::None, SizeChoice::None},
+                    SettingLineCase{"0", false, RefreshChoice::None, SizeChoice::None},
+                    SettingLineCase{"8", false, RefreshChoice::Every8s, SizeChoice::None},
+                    SettingLineCase{"30", false, RefreshChoice::Every30s, SizeChoice::Small},
+                    SettingLineCase{"50", false, RefreshChoice::None, SizeChoice::Normal},
+                    SettingLineCase{"80", false, RefreshChoice::None, SizeChoice::Large},
+                    SettingLineCase{"30 ", false, RefreshChoice::None, SizeChoice::None},
+                    SettingLineCase{" 1", false, RefreshChoice::None, SizeChoice::None},
+                    SettingLineCase{"15", false, RefreshChoice::None, SizeChoice::None},
+                    SettingLineCase{"", false, RefreshChoice::None, SizeChoice::None}));
+
+TEST(SettingLinesTest, ValuesAndWrittenLines)
+{
+    EXPECT_EQ(RefreshIntervalMs(RefreshChoice::Every8s), 8000);
+    EXPECT_EQ(RefreshIntervalMs(RefreshChoice::Every30s), 30000);
+    EXPECT_EQ(FontSizePoints(SizeChoice::Small), 8);
+    EXPECT_EQ(FontSizePoints(SizeChoice::Normal), 10);
+    EXPECT_EQ(FontSizePoints(SizeChoice::Large), 14);
+    EXPECT_EQ(WriteSettingLines(false, RefreshChoice::Every30s, SizeChoice::Small).Lines(),
+              (std::vector<std::string>{"0", "30", "30"}));
+    EXPECT_EQ(WriteSettingLines(true, RefreshChoice::None, SizeChoice::None).Lines(),
+              (std::vector<std::string>{"1"}));
+}
+
+} // namespace

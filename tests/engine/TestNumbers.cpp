@@ -1,0 +1,133 @@
+#include "engine/Errors.h"
+#include "engine/Numbers.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+
+using namespace varnex::engine;
+
+namespace {
+
+struct ReadCase
+{
+    std::string text;
+    char separator;
+    std::optional<long double> value;
+    friend void PrintTo(const ReadCase& c, std::ostream* os) { *os << testing::PrintToString(c.text); }
+};
+
+class ReadNumberTest : public testing::TestWithParam<ReadCase>
+{
+};
+
+TEST_P(ReadNumberTest, AcceptsOnlyTheNumberSyntax)
+{
+    const auto& c = GetParam();
+    const auto value = ReadNumber(c.text, c.separator);
+    ASSERT_EQ(value.has_value(), c.value.has_value()) << "'" << c.text << "'";
+    if (value) {
+        EXPECT_EQ(*value, *c.value) << "'" << c.text << "'";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ReadNumberTest,
+    testing::Values(ReadCase{"3316.360", '.', 3316.360L},
+                    ReadCase{"  -12.5  ", '.', -12.5L},
+                    ReadCase{"+7", '.', 7.0L},
+                    ReadCase{"1.", '.', 1.0L},
+                    ReadCase{".5", '.', 0.5L},
+                    ReadCase{".", '.', 0.0L},
+                    ReadCase{"-1", '.', -1.0L},
+                    ReadCase{"1e3", '.', 1000.0L},
+                    ReadCase{"2.5E-1", '.', 0.25L},
+                    ReadCase{"1E+2 ", '.', 100.0L},
+                    ReadCase{"3,25", ',', 3.25L},
+                    ReadCase{"3.25", ',', std::nullopt},  // the other separator is no number
+                    ReadCase{"1,000.5", '.', std::nullopt},
+                    ReadCase{"", '.', std::nullopt},
+                    ReadCase{"   ", '.', std::nullopt},
+                    ReadCase{"-", '.', std::nullopt},
+                    ReadCase{"e5", '.', std::nullopt},
+                    ReadCase{"1e", '.', std::nullopt},
+                    ReadCase{"1e+", '.', std::nullopt},
+                    ReadCase{"\t1", '.', std::nullopt},  // only 0x20 counts as a blank
+                    ReadCase{"1\r", '.', std::nullopt},
+                    ReadCase{"0x10", '.', std::nullopt},
+                    ReadCase{"inf", '.', std::nullopt},
+                    ReadCase{"nan", '.', std::nullopt},
+                    ReadCase{"1 2", '.', std::nullopt},
+                    ReadCase{"1e99999", '.', std::nullopt},
+                    ReadCase{"hq_str_sh000001=\"\xC9\xCF", '.', std::nullopt}));
+
+struct FormatCase
+{
+    long double value;
+    std::string text;
+    friend void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.text; }
+};
+
+class FormatTwoDecimalsTest : public testing::TestWithParam<FormatCase>
+{
+};
+
+TEST_P(FormatTwoDecimalsTest, RoundsHalfAwayFromZeroOnEighteenDigits)
+{
+    EXPECT_EQ(FormatTwoDecimals(GetParam().value, '.'), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, FormatTwoDecimalsTest,
+    testing::Values(FormatCase{0.0L, "0.00"},
+                    FormatCase{-0.0L, "0.00"},
+                    FormatCase{-0.004L, "0.00"},
+                    FormatCase{-0.005L, "-0.01"},
+                    FormatCase{0.005L, "0.01"},
+                    FormatCase{1.005L, "1.01"},
+                    FormatCase{2.675L, "2.68"},
+                    FormatCase{-2.675L, "-2.68"},
+                    FormatCase{1.0049L, "1.00"},
+                    FormatCase{99.995L, "100.00"},
+                    FormatCase{-100.0L, "-100.00"},
+                    FormatCase{123456789.125L, "123456789.13"},
+                    FormatCase{1e20L, "100000000000000000000.00"},
+                    FormatCase{1e-30L, "0.00"},
+                    FormatCase{0.999L, "1.00"}));
+
+TEST(NumbersTest, PercentChangeWorkedExamples)
+{
+    auto change = [](const char* price, const char* close) {
+        const long double p = *ReadNumber(price, '.');
+        const long double c = *ReadNumber(close, '.');
+        return FormatTwoDecimals(CheckedMultiply(CheckedDivide(CheckedSubtract(p, c), c), 100.0L), '.');
+    };
+    EXPECT_EQ(change("10.530", "10.400"), "1.25");
+    EXPECT_EQ(change("3330.118", "3304.700"), "0.77");
+    EXPECT_EQ(change("0.000", "10.000"), "-100.00");
+    EXPECT_EQ(change("9.9996", "10"), "0.00");    // -0.004 %
+    EXPECT_EQ(change("10.1005", "10"), "1.01");   // 1.005 %, just below .xx5 in binary
+    EXPECT_EQ(change("20.201", "20"), "1.01");    // 1.005 % again, another binary neighbour
+}
+
+TEST(NumbersTest, DivisionByZeroAndInvalidOperationsRaise)
+{
+    EXPECT_THROW(CheckedDivide(1.0L, 0.0L), EngineError);
+    EXPECT_THROW(CheckedDivide(0.0L, 0.0L), EngineError);
+    EXPECT_THROW(CheckedMultiply(1e4000L, 1e4000L), EngineError);
+    EXPECT_EQ(CheckedDivide(1.0L, 4.0L), 0.25L);
+}
+
+TEST(NumbersTest, IgnoresTheGlobalCLocale)
+{
+    // The program's GUI toolkit switches the C library to the user's locale; numbers must not follow it.
+    const char* changed = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    if (!changed)
+        changed = std::setlocale(LC_NUMERIC, "C.UTF-8");
+    EXPECT_EQ(ReadNumber("3.5", '.'), 3.5L);
+    EXPECT_EQ(FormatTwoDecimals(3.5L, '.'), "3.50");
+    EXPECT_EQ(FormatTwoDecimals(3.5L, ','), "3,50");
+    std::setlocale(LC_NUMERIC, "C");
+}
+
+} // namespace

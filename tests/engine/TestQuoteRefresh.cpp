@@ -1,0 +1,271 @@
+#include "TempDir.h"
+
+#include "engine/DataFiles.h"
+#include "engine/Errors.h"
+#include "engine/PriceHistory.h"
+#include "engine/QuoteRefresh.h"
+
+#include <gtest/gtest.h>
+
+
+using namespace varnex::engine;
+using varnex::testing::TempDir;
+
+namespace {
+
+constexpr std::string_view BaseUrl = "http://quotes.test/list=";
+
+class FakeWindow : public TickerWindow
+{
+public:
+    int TickerFontSize() const override { return fontSize; }
+    void SetTickerHeight(int pixels) override { height = pixels; }
+    void ShowTickerText(const std::string& shown) override
+    {
+        text = shown;
+        ++shows;
+    }
+
+    int fontSize = 10;
+    int height = -1;
+    std::string text = "OLD";
+    int shows = 0;
+};
+
+// One quote line in the service's shape: var hq_<code>="<name>,<open>,<close>,<price>,<high>,<low>";
+std::string Quote(const std::string& code, const std::string& close, const std::string& price,
+                  const std::string& name = "\xC9\xCF\xD6\xA4")
+{
+    return "var hq_" + code + "=\"" + name + ",1.000," + close + "," + price + ",1.100,0.900,0,0\";\n";
+}
+
+std::string Key(const std::string& code, const std::string& name = "\xC9\xCF\xD6\xA4")
+{
+    return "hq_" + code + "=\"" + name;
+}
+
+class RefreshFixture : public testing::Test
+{
+protected:
+    void Refresh(std::string body)
+    {
+        replies.push_back(std::move(body));
+        Run();
+    }
+    void Run()
+    {
+        HttpGet get = [this](const std::string& url) -> std::string {
+            urls.push_back(url);
+            if (replies.empty())
+                throw std::runtime_error("connection refused");
+            std::string body = replies.front();
+            replies.erase(replies.begin());
+            return body;
+        };
+        RefreshQuotes(history, RefreshContext{files, get, window, BaseUrl, '.'});
+    }
+    std::vector<std::string> HistoryLines() const
+    {
+        std::vector<std::string> lines;
+        for (long long i = 0; i < history.Count(); ++i)
+            lines.push_back(history.At(i));
+        return lines;
+    }
+
+    TempDir dir;
+    DataFiles files{dir.Path()};
+    PriceHistory history;
+    FakeWindow window;
+    std::vector<std::string> replies;
+    std::vector<std::string> urls;
+};
+
+TEST_F(RefreshFixture, CodeListDecidesHeightAndRequest)
+{
+    Run();  // no code.txt: the two default codes
+    EXPECT_EQ(urls, (std::vector<std::string>{"http://quotes.test/list=sh000001,sz399001"}));
+    EXPECT_EQ(window.height, 50);
+
+    dir.Write("code.txt", "");
+    window.fontSize = 14;
+    Run();
+    EXPECT_EQ(window.height, 10);
+    EXPECT_EQ(urls.size(), 1u);  // nothing to ask for: no request
+    EXPECT_EQ(window.text, "OLD");
+
+    dir.Write("code.txt", " \tsh600000 \r\n\r\n");
+    window.fontSize = 8;
+    Run();
+    EXPECT_EQ(window.height, 2 * 8 * 2 + 10);
+    EXPECT_EQ(urls.back(), "http://quotes.test/list=sh600000");
+
+    dir.Write("code.txt", "sh600000\n\nsz000001\n  \nsh601299");
+    Run();
+    EXPECT_EQ(urls.back(), "http://quotes.test/list=sh600000,sz000001,sh601299");
+    EXPECT_EQ(window.height, 5 * 8 * 2 + 10);
+}
+
+TEST_F(RefreshFixture, NewStockShowsPercentAndOnePrice)
+{
+    Refresh(Quote("sh600000", "10.400", "10.530"));
+    EXPECT_EQ(window.text, "1.25 | 10.530,\r\n");
+    EXPECT_EQ(HistoryLines(), (std::vector<std::string>{"10.530", Key("sh600000")}));
+}
+
+TEST_F(RefreshFixture, SeventhRefreshShowsTheNewestSix)
+{
+    for (int i = 1; i <= 7; ++i)
+        Refresh(Quote("sh000001", "3304.700", "3300.00" + std::to_string(i)));
+    EXPECT_EQ(window.text, "-0.14 | 3300.007,3300.006,3300.005,3300.004,3300.003,3300.002,\r\n");
+    EXPECT_EQ(history.Count(), 8);
+    EXPECT_EQ(history.At(7), Key("sh000001"));
+}
+
+TEST_F(RefreshFixture, WalksStopAtTheGroupBeforeAndLinesFollowTheReply)
+{
+    Refresh(Quote("sh000001", "3304.700", "3328.512") + Quote("sz399001", "10000", "10100"));
+    Refresh(Quote("sz399001", "10000", "9900") + Quote("sh000001", "3304.700", "3330.118"));
+    EXPECT_EQ(window.text, "-1.00 | 9900,10100,\r\n0.77 | 3330.118,3328.512,\r\n");
+    EXPECT_EQ(HistoryLines(), (std::vector<std::string>{"3328.512", "3330.118", Key("sh000001"), "10100", "9900",
+                                                        Key("sz399001")}));
+}
+
+TEST_F(RefreshFixture, SameKeyTwiceInOneReplyGetsTwoEntries)
+{
+    Refresh(Quote("sh600000", "10", "10.1") + Quote("SH600000", "10", "10.2"));
+    EXPECT_EQ(window.text, "1.00 | 10.1,\r\n2.00 | 10.2,10.1,\r\n");
+    EXPECT_EQ(HistoryLines(), (std::vector<std::string>{"10.1", "10.2", Key("sh600000")}));
+}
+
+struct FailureCase
+{
+    const char* name;
+    std::string body;
+    std::vector<std::string> historyAfter;  // starting from one stored group "9.000", key(sh000001)
+    friend void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class RefreshFailureTest : public RefreshFixture, public testing::WithParamInterface<FailureCase>
+{
+};
+
+TEST_P(RefreshFailureTest, FailureKeepsTextAndEntriesInsertedSoFar)
+{
+    history.Append("9.000");
+    history.Append(Key("sh000001"));
+    Refresh(GetParam().body);
+    EXPECT_EQ(window.text, "OLD");
+    EXPECT_EQ(window.shows, 0);
+    EXPECT_EQ(window.height, 50);
+    EXPECT_EQ(HistoryLines(), GetParam().historyAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, RefreshFailureTest,
+    testing::Values(
+        FailureCase{"UnknownCodeWithEmptyValue",
+                    Quote("sh000001", "10", "9.5") + "var hq_sh999999=\"\";\n",
+                    {"9.000", "9.5", Key("sh000001"), "hq_sh999999=\"\";"}},
+        FailureCase{"PreviousCloseZero", Quote("sh000001", "0", "9.5"), {"9.000", "9.5", Key("sh000001")}},
+        FailureCase{"PreviousCloseNotANumber", Quote("sh000001", "n/a", "9.5"), {"9.000", "9.5", Key("sh000001")}},
+        FailureCase{"OneTokenOnly", "garbage\n", {"9.000", Key("sh000001")}}),
+    [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+
+TEST_F(RefreshFixture, FailedRequestChangesNothingButHeight)
+{
+    Refresh(Quote("sh000001", "10", "10"));
+    const auto before = HistoryLines();
+    window.fontSize = 14;
+    Run();  // no reply queued: the GET throws
+    EXPECT_EQ(window.text, "0.00 | 10,\r\n");
+    EXPECT_EQ(window.height, 66);
+    EXPECT_EQ(HistoryLines(), before);
+}
+
+TEST_F(RefreshFixture, NonNumberEntriesEndThePriceRun)
+{
+    Refresh(Quote("sh600000", "10.000", "0.000"));
+    EXPECT_EQ(window.text, "-100.00 | 0.000,\r\n");
+
+    // A price that is not a number is stored all the same and shows only the line break.
+    Refresh("var hq_sh600000=\"\xC6\xD6\xB7\xA2,1,10.000,,1,1\";\r\n");
+    EXPECT_EQ(window.text, "\r\n");
+    Refresh(Quote("sh600000", "10.000", "10.100", "\xC6\xD6\xB7\xA2"));
+    EXPECT_EQ(window.text, "1.00 | 10.100,\r\n");
+
+    // A stored -1 stops the walk like a key line does.
+    PriceHistory edited;
+    history = edited;
+    history.Append("5");
+    history.Append("-1");
+    history.Append(Key("sh600001"));
+    Refresh(Quote("sh600001", "4", "4.4"));
+    EXPECT_EQ(window.text, "10.00 | 4.4,\r\n");
+
+    // A current price of -1 adds nothing but the line break.
+    Refresh(Quote("sh600001", "4", "-1"));
+    EXPECT_EQ(window.text, "\r\n");
+}
+
+TEST_F(RefreshFixture, KeyMatchIgnoresAsciiCaseButNotGbkTrailBytes)
+{
+    history.Append("1.00");
+    history.Append("HQ_SH600000=\"\x81\x61");
+    // Same stock, other letter case: joins the stored group.
+    Refresh("var hq_sh600000=\"\x81\x61,1,1.00,1.01,1,1\";\n");
+    EXPECT_EQ(window.text, "1.00 | 1.01,1.00,\r\n");
+    // Name differs only in a trail byte that looks like a letter: a new group.
+    Refresh("var hq_sh600000=\"\x81\x41,1,1.00,1.02,1,1\";\n");
+    EXPECT_EQ(window.text, "2.00 | 1.02,\r\n");
+    EXPECT_EQ(history.Count(), 5);
+}
+
+TEST_F(RefreshFixture, BlankLinesInTheReplyAddNothing)
+{
+    Refresh("\r\n  \r\n" + Quote("sh600000", "10.400", "10.530") + "\n\n");
+    EXPECT_EQ(window.text, "1.25 | 10.530,\r\n");
+    Refresh("\r\n");
+    EXPECT_EQ(window.text, "");
+    EXPECT_EQ(window.shows, 2);
+}
+
+struct SplitCase
+{
+    std::string line;
+    std::vector<std::string> tokens;
+    friend void PrintTo(const SplitCase& c, std::ostream* os) { *os << testing::PrintToString(c.line); }
+};
+
+class SplitQuoteLineTest : public testing::TestWithParam<SplitCase>
+{
+};
+
+TEST_P(SplitQuoteLineTest, Tokens)
+{
+    EXPECT_EQ(SplitQuoteLine(GetParam().line), GetParam().tokens);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, SplitQuoteLineTest,
+    testing::Values(
+        SplitCase{"var hq_str_sh000001=\"\xC9\xCF\xD6\xA4\xD6\xB8\xCA\xFD,3316.360,3304.700,3330.118,3331.2,3300.1\";",
+                  {"var", "hq_str_sh000001=\"\xC9\xCF\xD6\xA4\xD6\xB8\xCA\xFD", "3316.360", "3304.700", "3330.118",
+                   "3331.2", "3300.1\";"}},
+        SplitCase{"var x=\"A B,1,2,3\";", {"var", "x=\"A", "B", "1", "2", "3\";"}},  // blank in the name
+        SplitCase{"", {}},
+        SplitCase{"  \t ", {}},
+        SplitCase{"a,", {"a", ""}},
+        SplitCase{",a", {"", "a"}},
+        SplitCase{"a,,b", {"a", "", "b"}},
+        SplitCase{",,", {"", "", ""}},
+        SplitCase{"a , b", {"a", "b"}},
+        SplitCase{"a, ", {"a"}},
+        SplitCase{"\"q,1\",2", {"q,1", "2"}},
+        SplitCase{"\"say \"\"hi\"\"\"", {"say \"hi\""}},
+        SplitCase{"\"ab\"cd", {"ab", "cd"}},
+        SplitCase{"\"open", {"open"}},
+        SplitCase{"a\"b,c", {"a\"b", "c"}},
+        SplitCase{"\x81\x20\x81,x", {"\x81", "\x81", "x"}},
+        SplitCase{"\xA1\xA1\xA1\xA1", {"\xA1\xA1\xA1\xA1"}}));
+
+} // namespace
