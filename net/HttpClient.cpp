@@ -1,0 +1,233 @@
+#include "net/HttpClient.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <ctime>
+#include <mutex>
+#include <vector>
+
+namespace varnex::net {
+
+namespace {
+
+constexpr const char* UserAgent = "Mozilla/3.0 (compatible; Indy Library)";
+
+void InitCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+            throw HttpError("cannot initialise the HTTP library");
+    });
+}
+
+struct SlistDeleter
+{
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
+
+void Append(Slist& list, const std::string& line)
+{
+    curl_slist* grown = curl_slist_append(list.get(), line.c_str());
+    if (!grown)
+        throw HttpError("out of memory");
+    list.release();
+    list.reset(grown);
+}
+
+struct ParsedUrl
+{
+    std::string hostPort;   // as written in the URL
+    std::string host;       // without port or brackets, for cookies
+    std::string hostHeader; // host, plus ":port" only when the port is not 80
+    std::string target;     // path and query, byte for byte
+};
+
+bool IsUnsafeByte(unsigned char c)
+{
+    return c <= 0x20 || c == 0x7F;
+}
+
+ParsedUrl ParseUrl(const std::string& url)
+{
+    constexpr std::string_view scheme = "http://";
+    if (url.size() < scheme.size()
+        || !std::equal(scheme.begin(), scheme.end(), url.begin(),
+                       [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); }))
+        throw HttpError("not an http URL: " + url);
+    const size_t hostStart = scheme.size();
+    const size_t slash = url.find('/', hostStart);
+    ParsedUrl parsed;
+    parsed.hostPort = url.substr(hostStart, slash == std::string::npos ? std::string::npos : slash - hostStart);
+    parsed.target = slash == std::string::npos ? "/" : url.substr(slash);
+    // Bytes that would end the request line or a header cannot go on the wire unencoded.
+    if (parsed.hostPort.empty() || std::any_of(url.begin(), url.end(), [](char c) { return IsUnsafeByte(c); }))
+        throw HttpError("invalid URL");
+
+    std::string port;
+    if (parsed.hostPort[0] == '[') {
+        const auto close = parsed.hostPort.find(']');
+        if (close == std::string::npos)
+            throw HttpError("invalid URL");
+        parsed.host = parsed.hostPort.substr(1, close - 1);
+        if (close + 1 < parsed.hostPort.size()) {
+            if (parsed.hostPort[close + 1] != ':')
+                throw HttpError("invalid URL");
+            port = parsed.hostPort.substr(close + 2);
+        }
+        parsed.hostHeader = parsed.hostPort.substr(0, close + 1);
+    } else {
+        const auto colon = parsed.hostPort.find(':');
+        parsed.host = parsed.hostPort.substr(0, colon);
+        if (colon != std::string::npos)
+            port = parsed.hostPort.substr(colon + 1);
+        parsed.hostHeader = parsed.host;
+    }
+    if (parsed.host.empty() || parsed.host.find_first_of("@/?#\\") != std::string::npos)
+        throw HttpError("invalid URL");
+    if (!port.empty()) {
+        if (port.size() > 5 || !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; })
+            || std::stoul(port) > 65535)
+            throw HttpError("invalid URL");
+        if (std::stoul(port) != 80)
+            parsed.hostHeader += ":" + port;
+    }
+    return parsed;
+}
+
+struct Transfer
+{
+    std::string body;
+    size_t maxBody = 0;
+    bool tooLarge = false;
+    std::vector<std::string> setCookies;
+    int requestsSent = 0;
+};
+
+// Called before the request goes out on a new or reused connection. curl would silently send it
+// a second time on a fresh connection when a reused one turns out dead; one request is one try.
+int OnBeforeRequest(void* user, char*, char*, int, int)
+{
+    auto* transfer = static_cast<Transfer*>(user);
+    return ++transfer->requestsSent == 1 ? CURL_PREREQFUNC_OK : CURL_PREREQFUNC_ABORT;
+}
+
+size_t OnBody(char* data, size_t size, size_t count, void* user)
+{
+    auto* transfer = static_cast<Transfer*>(user);
+    const size_t bytes = size * count;
+    if (transfer->body.size() + bytes > transfer->maxBody) {
+        transfer->tooLarge = true;
+        return 0; // aborts the transfer
+    }
+    transfer->body.append(data, bytes);
+    return bytes;
+}
+
+size_t OnHeader(char* data, size_t size, size_t count, void* user)
+{
+    auto* transfer = static_cast<Transfer*>(user);
+    const size_t bytes = size * count;
+    std::string_view line(data, bytes);
+    if (line.size() >= 5 && line.substr(0, 5) == "HTTP/") {
+        transfer->setCookies.clear(); // a new reply head (after an interim reply)
+        return bytes;
+    }
+    constexpr std::string_view name = "set-cookie:";
+    if (line.size() > name.size()
+        && std::equal(name.begin(), name.end(), line.begin(),
+                      [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); })) {
+        std::string_view value = line.substr(name.size());
+        while (!value.empty() && (value.back() == '\r' || value.back() == '\n'))
+            value.remove_suffix(1);
+        transfer->setCookies.emplace_back(value);
+    }
+    return bytes;
+}
+
+} // namespace
+
+struct HttpClient::Curl
+{
+    CURL* handle = nullptr;
+    Curl()
+    {
+        InitCurlOnce();
+        handle = curl_easy_init();
+        if (!handle)
+            throw HttpError("cannot create an HTTP session");
+    }
+    ~Curl() { curl_easy_cleanup(handle); }
+    Curl(const Curl&) = delete;
+    Curl& operator=(const Curl&) = delete;
+};
+
+HttpClient::HttpClient(HttpLimits limits)
+    : m_curl(std::make_unique<Curl>())
+    , m_limits(limits)
+{
+}
+
+HttpClient::~HttpClient() = default;
+HttpClient::HttpClient(HttpClient&&) noexcept = default;
+HttpClient& HttpClient::operator=(HttpClient&&) noexcept = default;
+
+std::string HttpClient::Get(const std::string& url)
+{
+    const ParsedUrl parsed = ParseUrl(url);
+    CURL* curl = m_curl->handle;
+    // Options are set afresh for every request; the handle keeps only its connection.
+    curl_easy_reset(curl);
+
+    Slist headers;
+    Append(headers, "Host: " + parsed.hostHeader);
+    Append(headers, "Accept: text/html, */*");
+    Append(headers, "Accept-Encoding: identity");
+    Append(headers, std::string("User-Agent: ") + UserAgent);
+    const std::string cookie = m_cookies.HeaderFor(parsed.host, parsed.target, std::time(nullptr));
+    if (!cookie.empty())
+        Append(headers, "Cookie: " + cookie);
+
+    Transfer transfer;
+    transfer.maxBody = m_limits.maxBodyBytes;
+    const std::string baseUrl = "http://" + parsed.hostPort + "/";
+
+    curl_easy_setopt(curl, CURLOPT_URL, baseUrl.c_str());
+    curl_easy_setopt(curl, CURLOPT_REQUEST_TARGET, parsed.target.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http");
+    curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(curl, CURLOPT_PROXY, "");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_limits.connect.count()));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(m_limits.total.count()));
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(m_limits.maxBodyBytes));
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, OnBeforeRequest);
+    curl_easy_setopt(curl, CURLOPT_PREREQDATA, &transfer);
+
+    const CURLcode result = curl_easy_perform(curl);
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    // Cookies count even on a reply that reports an error status.
+    const std::time_t now = std::time(nullptr);
+    for (const auto& setCookie : transfer.setCookies)
+        m_cookies.Take(setCookie, parsed.host, parsed.target, now);
+
+    if (transfer.tooLarge || result == CURLE_FILESIZE_EXCEEDED)
+        throw HttpError("reply body larger than " + std::to_string(m_limits.maxBodyBytes) + " bytes");
+    if (result != CURLE_OK)
+        throw HttpError(curl_easy_strerror(result));
+    if (status < 200 || status > 299)
+        throw HttpError("HTTP status " + std::to_string(status));
+    return std::move(transfer.body);
+}
+
+} // namespace varnex::net

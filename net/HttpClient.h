@@ -1,0 +1,50 @@
+#pragma once
+
+#include "net/CookieJar.h"
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace varnex::net {
+
+class HttpError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Every request is bounded, so a broken or hostile server cannot hold the caller for long.
+struct HttpLimits
+{
+    std::chrono::milliseconds connect{5000};
+    std::chrono::milliseconds total{10000};
+    size_t maxBodyBytes = 8 * 1024 * 1024;
+};
+
+// A blocking HTTP/1.1 GET client with a kept-alive connection and cookies of its own.
+// One instance per role: two clients share neither connection nor cookies.
+class HttpClient
+{
+public:
+    explicit HttpClient(HttpLimits limits = {});
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+    HttpClient(HttpClient&&) noexcept;
+    HttpClient& operator=(HttpClient&&) noexcept;
+
+    // GETs an "http://host[:port]/path?query" URL and returns the body bytes of a 2xx reply.
+    // Throws HttpError on every other status and on every network failure.
+    std::string Get(const std::string& url);
+
+private:
+    struct Curl;
+    std::unique_ptr<Curl> m_curl;
+    HttpLimits m_limits;
+    CookieJar m_cookies;
+};
+
+} // namespace varnex::net

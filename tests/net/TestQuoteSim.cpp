@@ -1,0 +1,77 @@
+#include "engine/DataFiles.h"
+#include "engine/PriceHistory.h"
+#include "engine/QuoteRefresh.h"
+#include "engine/Text.h"
+#include "net/HttpClient.h"
+#include "quote-sim/QuoteSimulator.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+using namespace varnex;
+
+namespace {
+
+class QuoteSimTest : public testing::Test
+{
+protected:
+    tools::QuoteSimulator simulator{42};
+    tools::LoopbackServer server{[this](const tools::LoopbackRequest& r) { return simulator.Handle(r); }};
+    std::string Base() const { return "http://127.0.0.1:" + std::to_string(server.Port()) + "/list="; }
+};
+
+TEST_F(QuoteSimTest, AnswersOneWellFormedLinePerCode)
+{
+    net::HttpClient client;
+    const auto lines = engine::SplitLines(client.Get(Base() + "sh000001,sz399001,sh60000,xx123456"));
+    ASSERT_EQ(lines.size(), 4u);
+    const auto tokens = engine::SplitQuoteLine(lines[0]);
+    ASSERT_GE(tokens.size(), 6u);
+    EXPECT_EQ(tokens[0], "var");
+    EXPECT_EQ(tokens[1], "quote_sh000001=\"\xC9\xCF\xD6\xA4\xD6\xB8\xCA\xFD");
+    EXPECT_EQ(tokens[3], "3304.700");
+    EXPECT_TRUE(std::regex_match(tokens[4], std::regex(R"(\d+\.\d{3})"))) << tokens[4];
+    EXPECT_EQ(engine::SplitQuoteLine(lines[1])[1], "quote_sz399001=\"\xC9\xEE\xD6\xA4\xB3\xC9\xD6\xB8");
+    EXPECT_EQ(lines[2], "var quote_sh60000=\"\";");
+    EXPECT_EQ(lines[3], "var quote_xx123456=\"\";");
+}
+
+TEST_F(QuoteSimTest, PricesMoveAndStayWithinTheDailyLimit)
+{
+    std::set<std::string> seen;
+    for (int i = 0; i < 50; ++i) {
+        const auto tokens = engine::SplitQuoteLine(simulator.QuoteLines("sh600000"));
+        const double close = std::stod(tokens[3]);
+        const double price = std::stod(tokens[4]);
+        EXPECT_LE(std::abs(price - close), close * 0.1 + 0.01);
+        seen.insert(tokens[4]);
+    }
+    EXPECT_GT(seen.size(), 1u);
+}
+
+TEST_F(QuoteSimTest, RefreshThroughTheRealClientFillsHistoryAndText)
+{
+    struct Window : engine::TickerWindow
+    {
+        int TickerFontSize() const override { return 10; }
+        void SetTickerHeight(int) override {}
+        void ShowTickerText(const std::string& t) override { text = t; }
+        std::string text;
+    } window;
+    net::HttpClient client;
+    engine::HttpGet get = [&client](const std::string& url) { return client.Get(url); };
+    const char* dir = ::getenv("TMPDIR");
+    engine::DataFiles files(std::string(dir ? dir : "/tmp") + "/varnex-no-such-dir/");
+    engine::PriceHistory history;
+    const std::string base = Base();
+    for (int i = 0; i < 3; ++i)
+        engine::RefreshQuotes(history, {files, get, window, base, '.'});
+    EXPECT_EQ(history.Count(), 8);
+    const auto lines = engine::SplitLines(window.text);
+    ASSERT_EQ(lines.size(), 2u);
+    for (const auto& line : lines)
+        EXPECT_TRUE(std::regex_match(line, std::regex(R"(-?\d+\.\d\d \| (\d+\.\d{3},){3})"))) << line;
+}
+
+} // namespace

@@ -1,0 +1,131 @@
+#include "quote-sim/QuoteSimulator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+namespace varnex::tools {
+
+namespace {
+
+struct KnownStock
+{
+    const char* code;
+    const char* gbkName;
+    double previousClose;
+};
+
+// Names in GBK, as the real service sends them.
+constexpr KnownStock KnownStocks[] = {
+    {"sh000001", "\xC9\xCF\xD6\xA4\xD6\xB8\xCA\xFD", 3304.700},  // 上证指数
+    {"sz399001", "\xC9\xEE\xD6\xA4\xB3\xC9\xD6\xB8", 10512.300}, // 深证成指
+    {"sh601299", "\xD6\xD0\xB9\xFA\xB1\xB1\xB3\xB5", 6.28},      // 中国北车
+    {"sz002315", "\xBD\xB9\xB5\xE3\xBF\xC6\xBC\xBC", 31.45},     // 焦点科技
+    {"sh600000", "\xC6\xD6\xB7\xA2\xD2\xF8\xD0\xD0", 7.83},      // 浦发银行
+    {"sh601318", "\xD6\xD0\xB9\xFA\xC6\xBD\xB0\xB2", 48.90},     // 中国平安
+    {"sz000001", "\xC6\xBD\xB0\xB2\xD2\xF8\xD0\xD0", 11.02},     // 平安银行
+    {"sh600519", "\xB9\xF3\xD6\xDD\xC3\xA9\xCC\xA8", 1688.00},   // 贵州茅台
+};
+constexpr const char* GenericName = "\xB9\xC9\xC6\xB1"; // 股票
+
+std::string Fixed(double value, int decimals)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+    return buffer;
+}
+
+bool IsIndex(const std::string& code)
+{
+    return code.compare(0, 5, "sh000") == 0 || code.compare(0, 5, "sz399") == 0;
+}
+
+} // namespace
+
+bool IsMarketCode(const std::string& code)
+{
+    if (code.size() != 8 || !(code.compare(0, 2, "sh") == 0 || code.compare(0, 2, "sz") == 0))
+        return false;
+    return std::all_of(code.begin() + 2, code.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+QuoteSimulator::QuoteSimulator(uint32_t seed)
+    : m_random(seed)
+{
+}
+
+QuoteSimulator::Stock& QuoteSimulator::StockFor(const std::string& code)
+{
+    auto found = m_stocks.find(code);
+    if (found != m_stocks.end())
+        return found->second;
+    Stock stock;
+    stock.decimals = IsIndex(code) ? 3 : 2;
+    stock.name = GenericName;
+    stock.previousClose = 5.0 + static_cast<double>(std::stoul(code.substr(2)) % 9500) / 100.0;
+    for (const auto& known : KnownStocks) {
+        if (code == known.code) {
+            stock.name = known.gbkName;
+            stock.previousClose = known.previousClose;
+        }
+    }
+    std::uniform_real_distribution<double> start(-0.01, 0.01);
+    stock.open = stock.previousClose * (1.0 + start(m_random));
+    stock.current = stock.high = stock.low = stock.open;
+    return m_stocks.emplace(code, stock).first->second;
+}
+
+std::string QuoteSimulator::QuoteLines(const std::string& codes)
+{
+    std::lock_guard lock(m_mutex);
+    std::string body;
+    std::time_t now = std::time(nullptr);
+    std::tm local {};
+    localtime_r(&now, &local);
+    char date[16];
+    char clock[16];
+    std::strftime(date, sizeof date, "%Y-%m-%d", &local);
+    std::strftime(clock, sizeof clock, "%H:%M:%S", &local);
+
+    size_t start = 0;
+    while (start <= codes.size()) {
+        size_t comma = codes.find(',', start);
+        if (comma == std::string::npos)
+            comma = codes.size();
+        const std::string code = codes.substr(start, comma - start);
+        start = comma + 1;
+        if (code.empty())
+            continue;
+        if (!IsMarketCode(code)) {
+            body += "var quote_" + code + "=\"\";\n";
+            continue;
+        }
+        Stock& stock = StockFor(code);
+        // A step of at most 0.3 %, held within the day's 10 % limits.
+        std::uniform_real_distribution<double> step(-0.003, 0.003);
+        const double limit = stock.previousClose * 0.1;
+        stock.current = std::clamp(stock.current * (1.0 + step(m_random)), stock.previousClose - limit,
+                                   stock.previousClose + limit);
+        stock.high = std::max(stock.high, stock.current);
+        stock.low = std::min(stock.low, stock.current);
+        const int d = stock.decimals;
+        body += "var quote_" + code + "=\"" + stock.name + "," + Fixed(stock.open, d) + ","
+            + Fixed(stock.previousClose, d) + "," + Fixed(stock.current, d) + "," + Fixed(stock.high, d) + ","
+            + Fixed(stock.low, d) + "," + Fixed(stock.current, d) + "," + Fixed(stock.current, d)
+            + ",1024300,8620031.00," + date + "," + clock + ",00\";\n";
+    }
+    return body;
+}
+
+LoopbackReply QuoteSimulator::Handle(const LoopbackRequest& request)
+{
+    static const std::string prefix = "/list=";
+    if (request.raw.compare(0, 4, "GET ") != 0 || request.target.compare(0, prefix.size(), prefix) != 0)
+        return {HttpResponse("404 Not Found", "not found\n"), false};
+    return {HttpResponse("200 OK", QuoteLines(request.target.substr(prefix.size())),
+                         {"Content-Type: application/javascript; charset=GBK", "Cache-Control: no-cache"}),
+            false};
+}
+
+} // namespace varnex::tools

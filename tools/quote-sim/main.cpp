@@ -1,0 +1,54 @@
+// quote-sim: the loopback quote service the ticker talks to by default.
+//   quote-sim [--port N] [--seed N]
+
+#include "quote-sim/QuoteSimulator.h"
+
+#include <csignal>
+#include <ctime>
+#include <pthread.h>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+int main(int argc, char** argv)
+{
+    unsigned long port = 8770;
+    unsigned long seed = static_cast<unsigned long>(std::time(nullptr));
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if ((arg == "--port" || arg == "--seed") && i + 1 < argc) {
+            char* end = nullptr;
+            const unsigned long value = std::strtoul(argv[++i], &end, 10);
+            if (*end != '\0' || (arg == "--port" && value > 65535)) {
+                std::fprintf(stderr, "quote-sim: bad value for %s\n", arg.c_str());
+                return 2;
+            }
+            (arg == "--port" ? port : seed) = value;
+        } else {
+            std::fprintf(stderr, "usage: quote-sim [--port N] [--seed N]\n");
+            return 2;
+        }
+    }
+
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+    try {
+        varnex::tools::QuoteSimulator simulator(static_cast<uint32_t>(seed));
+        varnex::tools::LoopbackServer server(
+            [&simulator](const varnex::tools::LoopbackRequest& request) { return simulator.Handle(request); },
+            static_cast<uint16_t>(port));
+        std::printf("quote-sim listening on 127.0.0.1:%u\n", static_cast<unsigned>(server.Port()));
+        std::fflush(stdout);
+        int received = 0;
+        sigwait(&signals, &received);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "quote-sim: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
