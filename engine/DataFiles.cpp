@@ -10,10 +10,10 @@ LineList DefaultCodeList()
     return LineList({"sh000001", "sz399001"});
 }
 
-DataFiles::DataFiles(std::optional<std::string> directory)
+DataFiles::DataFiles(std::string directory)
     : m_directory(std::move(directory))
 {
-    if (m_directory && !m_directory->empty() && m_directory->back() != '/')
+    if (m_directory->empty() || m_directory->back() != '/')
         *m_directory += '/';
 }
 

@@ -21,8 +21,10 @@ LineList DefaultCodeList();
 class DataFiles
 {
 public:
-    // Without a directory, the executable's directory is worked out at each use.
-    explicit DataFiles(std::optional<std::string> directory = std::nullopt);
+    // The executable's directory, worked out at each use.
+    DataFiles() = default;
+    // A fixed directory (tests).
+    explicit DataFiles(std::string directory);
 
     std::string Directory() const;
     std::string PathOf(std::string_view fileName) const;

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QApplication>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace varnex::platform {
+
+// The report's text: the message, with "." appended when its last character sorts after ".".
+QString ErrorReportText(const QString& message);
+
+// Shows the general error report: a critical box captioned with the program title, one OK button.
+void ShowErrorReport(const QString& message);
+
+// The application object: every exception that escapes an event handler ends here and goes to
+// the error report, and the program carries on with the next event.
+class Application : public QApplication
+{
+public:
+    using Reporter = std::function<void(const QString& message)>;
+
+    Application(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    // Tests catch reports instead of showing a box.
+    void SetReporter(Reporter reporter) { m_reporter = std::move(reporter); }
+    void Report(const QString& message);
+
+private:
+    Reporter m_reporter;
+};
+
+// Runs action and reports what it throws, for work done outside an event (start-up, shutdown).
+void RunReported(const std::function<void()>& action);
+
+} // namespace varnex::platform

@@ -1,0 +1,80 @@
+#include "platform/SingleInstance.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <stdexcept>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace varnex::platform {
+
+namespace {
+bool IsPrivateDirectory(const std::string& path)
+{
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid()
+        && (info.st_mode & 0077) == 0;
+}
+} // namespace
+
+std::string UserRuntimeDirectory()
+{
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/' && IsPrivateDirectory(runtime))
+        return runtime;
+    // Another user could pre-create a shared name; the folder must be ours and closed to others.
+    const std::string fallback = "/tmp/varnex-" + std::to_string(::getuid());
+    if (::mkdir(fallback.c_str(), 0700) != 0 && errno != EEXIST)
+        throw std::runtime_error("cannot create " + fallback + ": " + std::strerror(errno));
+    if (!IsPrivateDirectory(fallback))
+        throw std::runtime_error(fallback + " is not a private folder of this user");
+    return fallback;
+}
+
+std::optional<SingleInstanceLock> SingleInstanceLock::TryAcquire(const std::string& name, std::string directory)
+{
+    if (directory.empty())
+        directory = UserRuntimeDirectory();
+    std::string fileName = name;
+    // Marker names compare without regard to letter case.
+    std::transform(fileName.begin(), fileName.end(), fileName.begin(),
+                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+    std::replace(fileName.begin(), fileName.end(), '/', '_');
+    std::string path = directory + "/" + fileName + ".lock";
+
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        throw std::runtime_error("cannot open " + path + ": " + std::strerror(errno));
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);
+        if (error == EWOULDBLOCK)
+            return std::nullopt;
+        throw std::runtime_error("cannot lock " + path + ": " + std::strerror(error));
+    }
+    return SingleInstanceLock(fd, std::move(path));
+}
+
+SingleInstanceLock::SingleInstanceLock(int fd, std::string path)
+    : m_fd(fd)
+    , m_path(std::move(path))
+{
+}
+
+SingleInstanceLock::SingleInstanceLock(SingleInstanceLock&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1))
+    , m_path(std::move(other.m_path))
+{
+}
+
+SingleInstanceLock::~SingleInstanceLock()
+{
+    if (m_fd >= 0)
+        ::close(m_fd); // releases the lock; the file stays for the next run
+}
+
+} // namespace varnex::platform

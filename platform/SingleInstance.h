@@ -1,0 +1,34 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace varnex::platform {
+
+// The running-instance marker: an advisory lock on a file named after the lower-cased marker name
+// in the user's runtime directory. The system releases it when the process ends, however it ends.
+class SingleInstanceLock
+{
+public:
+    // The lock, or nothing when another process holds it. Throws std::runtime_error when the
+    // marker cannot be made at all. directory defaults to the user's runtime directory.
+    static std::optional<SingleInstanceLock> TryAcquire(const std::string& name, std::string directory = {});
+
+    SingleInstanceLock(SingleInstanceLock&& other) noexcept;
+    SingleInstanceLock& operator=(SingleInstanceLock&&) = delete;
+    SingleInstanceLock(const SingleInstanceLock&) = delete;
+    SingleInstanceLock& operator=(const SingleInstanceLock&) = delete;
+    ~SingleInstanceLock();
+
+    const std::string& Path() const { return m_path; }
+
+private:
+    SingleInstanceLock(int fd, std::string path);
+    int m_fd;
+    std::string m_path;
+};
+
+// $XDG_RUNTIME_DIR when it is ours, else a private folder under /tmp.
+std::string UserRuntimeDirectory();
+
+} // namespace varnex::platform
