@@ -4,10 +4,12 @@
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
 #include "ui/UnitMain.h"
+#include "ui/UnitSetting.h"
 
 #include <QMessageBox>
 
 #include <cstdlib>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -54,6 +56,8 @@ int main(int argc, char** argv)
         varnex::ui::TFormMain formMain;
         g_formMain = &formMain;
         std::atexit(SaveHistoryAtExit);
+        auto formSetting = std::make_unique<varnex::ui::TFormSetting>(formMain);
+        formMain.SetSettingsForm(formSetting.get());
 
         varnex::platform::TerminationSignals terminationSignals;
         QObject::connect(&terminationSignals, &varnex::platform::TerminationSignals::Received, &formMain,
@@ -62,9 +66,11 @@ int main(int argc, char** argv)
 
         formMain.ShowFirstTime();
         exitCode = app.exec();
-        // The ticker's destruction writes "price.txt"; only then is the marker released.
+        // The dialog goes first, then the ticker, whose destruction writes "price.txt";
+        // only after that is the marker released.
+        formMain.SetSettingsForm(nullptr);
+        formSetting.reset();
         g_formMain = nullptr;
-        formMain.SaveHistoryOnce();
     }
     lock.reset();
     return exitCode;

@@ -118,6 +118,14 @@ int FontSizePoints(SizeChoice choice)
     return 0;
 }
 
+std::string CodeTextForSaving(std::string_view editedText)
+{
+    const std::string_view trimmed = Trim(editedText);
+    if (trimmed.empty())
+        return "sh000001\r\nsz399001\r\n";
+    return std::string(trimmed);
+}
+
 LineList WriteSettingLines(bool stayOnTop, RefreshChoice refresh, SizeChoice size)
 {
     LineList lines;

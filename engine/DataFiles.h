@@ -55,6 +55,10 @@ SizeChoice ReadSizeLine(const std::string& line);
 int RefreshIntervalMs(RefreshChoice choice);   // 8000, 30000, or 0 for None
 int FontSizePoints(SizeChoice choice);         // 8, 10, 14, or 0 for None
 
+// What the settings dialog saves as "code.txt" for its edited text: the text trimmed at both ends,
+// or, when nothing is left, the two default codes each followed by CR LF.
+std::string CodeTextForSaving(std::string_view editedText);
+
 // The lines the settings dialog writes: "1"/"0", then "8"/"30" and "30"/"50"/"80" unless None.
 LineList WriteSettingLines(bool stayOnTop, RefreshChoice refresh, SizeChoice size);
 

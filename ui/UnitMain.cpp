@@ -214,7 +214,7 @@ void TFormMain::resizeEvent(QResizeEvent* event)
 
 void TFormMain::TimerTimer()
 {
-    RefreshQuotes();
+    platform::RunReported([this] { RefreshQuotes(); });
 }
 
 void TFormMain::Timer1Timer()
@@ -234,8 +234,10 @@ void TFormMain::TrayIcon1Click()
 
 void TFormMain::N1Click()
 {
-    RefreshQuotes();
-    TrayIcon1Click();
+    platform::RunReported([this] {
+        RefreshQuotes();
+        TrayIcon1Click();
+    });
 }
 
 void TFormMain::N3Click()
