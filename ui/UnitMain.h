@@ -20,6 +20,9 @@ namespace varnex::ui {
 
 class TickerLabel;
 
+// Registers the icon and logo compiled into this library.
+void EnsureResources();
+
 // The program's icon, in all its sizes.
 QIcon ApplicationIcon();
 

@@ -61,6 +61,7 @@ TFormSetting::TFormSetting(TFormMain& formMain, engine::DataFiles files)
     , m_formMain(formMain)
     , m_files(std::move(files))
 {
+    EnsureResources();
     setWindowTitle(QStringLiteral("Varnex"));
     setModal(false);
     setFont(PixelFont(QStringLiteral("Tahoma"), 11));

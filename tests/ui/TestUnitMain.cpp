@@ -63,7 +63,8 @@ private slots:
         QCOMPARE(actions[2]->text(), QStringLiteral("退出"));
         QCOMPARE(form->TrayIcon1->contextMenu(), form->PopupMenu1);
         QCOMPARE(form->TrayIcon1->toolTip(), platform::ProgramTitle());
-        QVERIFY(!form->TrayIcon1->icon().isNull());
+        QVERIFY(form->TrayIcon1->icon().availableSizes().contains(QSize(16, 16)));
+        QVERIFY(form->TrayIcon1->icon().availableSizes().contains(QSize(128, 128)));
         QVERIFY(quotes.urls.empty()); // nothing is asked before the window is shown
     }
 
