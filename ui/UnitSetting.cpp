@@ -79,6 +79,7 @@ TFormSetting::TFormSetting(TFormMain& formMain, engine::DataFiles files)
     PageControl1->addTab(TabSheetCode, QStringLiteral("代码设置"));
     auto* codeLayout = new QHBoxLayout(TabSheetCode);
     codeLayout->setContentsMargins(0, 0, 0, 0);
+    codeLayout->setSpacing(0);
     MemoCode = new QPlainTextEdit(TabSheetCode);
     MemoCode->setFixedWidth(241);
     MemoCode->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
