@@ -47,7 +47,7 @@ void DataFiles::LoadPriceHistory(PriceHistory& history) const
 {
     const std::string path = PathOf(PriceFileName);
     if (fs::FileExists(path))
-        history.LoadFromText(fs::ReadWholeFile(path));
+        history.Load(fs::ReadWholeFile(path));
 }
 
 void DataFiles::SaveCodeText(std::string_view text) const
@@ -62,7 +62,7 @@ void DataFiles::SaveTickerSettings(const LineList& lines) const
 
 void DataFiles::SavePriceHistory(const PriceHistory& history) const
 {
-    fs::WriteWholeFile(PathOf(PriceFileName), history.Text());
+    fs::WriteWholeFile(PathOf(PriceFileName), [&history](const fs::ByteSink& sink) { history.Write(sink); });
 }
 
 bool ReadStayOnTopLine(const std::string& line)

@@ -107,52 +107,76 @@ std::string ReadWholeFile(const std::string& path)
 
 void WriteWholeFile(const std::string& path, std::string_view bytes)
 {
+    WriteWholeFile(path, [bytes](const ByteSink& sink) { sink(bytes); });
+}
+
+void WriteWholeFile(const std::string& path, const std::function<void(const ByteSink&)>& produce)
+{
     const std::string directory = DirectoryOf(path);
     std::string temporary = path + ".XXXXXX";
     FileDescriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
     if (file.Get() < 0)
         throw CreateFileError(path, errno);
 
-    auto fail = [&](int errorNumber) {
+    struct WriteFailed
+    {
+        int error;
+    };
+    try {
+        // Keep the permissions of the file being replaced; a new file gets the usual 0666 less umask.
+        mode_t mode = 0;
+        struct stat old {};
+        if (::stat(path.c_str(), &old) == 0) {
+            mode = old.st_mode & 07777;
+        } else {
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            mode = 0666 & ~mask;
+        }
+        if (::fchmod(file.Get(), mode) != 0)
+            throw WriteFailed{errno};
+
+        auto writeAll = [&file](const char* data, size_t size) {
+            while (size > 0) {
+                const ssize_t put = ::write(file.Get(), data, size);
+                if (put < 0) {
+                    if (errno == EINTR)
+                        continue;
+                    throw WriteFailed{errno};
+                }
+                data += put;
+                size -= static_cast<size_t>(put);
+            }
+        };
+        // Small pieces are gathered; large ones go straight to the file.
+        constexpr size_t BufferSize = 1 << 20;
+        std::string buffer;
+        buffer.reserve(BufferSize);
+        produce([&](std::string_view piece) {
+            if (buffer.size() + piece.size() > BufferSize) {
+                writeAll(buffer.data(), buffer.size());
+                buffer.clear();
+            }
+            if (piece.size() >= BufferSize)
+                writeAll(piece.data(), piece.size());
+            else
+                buffer.append(piece);
+        });
+        writeAll(buffer.data(), buffer.size());
+        if (::fsync(file.Get()) != 0)
+            throw WriteFailed{errno};
+        if (file.Close() != 0)
+            throw WriteFailed{errno};
+        if (::rename(temporary.c_str(), path.c_str()) != 0)
+            throw WriteFailed{errno};
+    } catch (const WriteFailed& failed) {
         file.Close();
         ::unlink(temporary.c_str());
-        return CreateFileError(path, errorNumber);
-    };
-
-    // Keep the permissions of the file being replaced; a new file gets the usual 0666 less umask.
-    mode_t mode = 0;
-    struct stat old {};
-    if (::stat(path.c_str(), &old) == 0) {
-        mode = old.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    if (::fchmod(file.Get(), mode) != 0)
-        throw fail(errno);
-
-    size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t put = ::write(file.Get(), bytes.data() + written, bytes.size() - written);
-        if (put < 0) {
-            if (errno == EINTR)
-                continue;
-            throw fail(errno);
-        }
-        written += static_cast<size_t>(put);
-    }
-    if (::fsync(file.Get()) != 0)
-        throw fail(errno);
-    if (file.Close() != 0) {
-        const int error = errno;
+        throw CreateFileError(path, failed.error);
+    } catch (...) {
+        file.Close();
         ::unlink(temporary.c_str());
-        throw CreateFileError(path, error);
-    }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        throw CreateFileError(path, error);
+        throw;
     }
     // Make the rename itself durable.
     FileDescriptor dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

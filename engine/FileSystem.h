@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 // The engine's only calls into the operating system.
 namespace varnex::engine::fs {
@@ -18,5 +20,9 @@ std::string ReadWholeFile(const std::string& path);
 // to disk and renamed over the old file, so a failure never leaves a half-written file.
 // Throws "Cannot create file ..." on failure; the old file then stays as it was.
 void WriteWholeFile(const std::string& path, std::string_view bytes);
+
+// The same, with the bytes handed over in pieces by produce.
+using ByteSink = std::function<void(std::string_view)>;
+void WriteWholeFile(const std::string& path, const std::function<void(const ByteSink&)>& produce);
 
 } // namespace varnex::engine::fs

@@ -1,7 +1,10 @@
 #include "engine/QuoteRefresh.h"
 
 #include "engine/DataFiles.h"
+#include "engine/Errors.h"
+#include "engine/Numbers.h"
 #include "engine/PriceHistory.h"
+#include "engine/Text.h"
 
 namespace varnex::engine {
 
@@ -55,6 +58,57 @@ std::vector<std::string> SplitQuoteLine(std::string_view line)
         }
     }
     return tokens;
+}
+
+namespace {
+const std::string& Token(const std::vector<std::string>& tokens, size_t index)
+{
+    if (index >= tokens.size())
+        throw ListIndexError(static_cast<long long>(index));
+    return tokens[index];
+}
+} // namespace
+
+std::string UpdateHistoryFromReply(PriceHistory& history, std::string_view body, char decimalSeparator)
+{
+    std::string tickerText;
+    for (const auto& rawLine : SplitLines(body)) {
+        const std::string_view line = Trim(rawLine);
+        if (line.empty())
+            continue;
+        const auto tokens = SplitQuoteLine(line);
+        const std::string& key = Token(tokens, 1);
+        auto keyPos = history.Find(key);
+        if (!keyPos)
+            keyPos = history.Append(key);
+        // The newest price goes right above the key that closes the stock's group.
+        PriceHistory::Pos pos = history.InsertBefore(*keyPos, Token(tokens, 4));
+
+        // Up to six prices, newest first, until an entry that is not a price (or is -1).
+        for (int shown = 0;; ++shown) {
+            const std::string_view entry = history.Entry(pos);
+            const long double price = ReadNumber(entry, decimalSeparator).value_or(-1.0L);
+            if (price == -1.0L)
+                break;
+            if (shown == 0) {
+                const auto previousClose = ReadNumber(Token(tokens, 3), decimalSeparator);
+                if (!previousClose)
+                    throw EngineError("'" + Token(tokens, 3) + "' is not a valid floating point value");
+                const long double change = CheckedMultiply(
+                    CheckedDivide(CheckedSubtract(price, *previousClose), *previousClose), 100.0L);
+                tickerText += FormatTwoDecimals(change, decimalSeparator);
+                tickerText += " | ";
+            }
+            tickerText += entry;
+            tickerText += ',';
+            const auto above = history.Prev(pos);
+            if (shown >= 5 || !above)
+                break;
+            pos = *above;
+        }
+        tickerText += "\r\n";
+    }
+    return tickerText;
 }
 
 int TickerHeight(long long codeLines, int fontPoints)

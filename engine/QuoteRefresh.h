@@ -43,10 +43,7 @@ int TickerHeight(long long codeLines, int fontPoints);
 void RefreshQuotes(PriceHistory& history, const RefreshContext& context);
 
 // The part after the request: updates the history from the reply body and returns the ticker text.
-// Throws on a malformed line, with the entries inserted before it kept. Shared with the oracle in tests.
-template <class History>
-std::string UpdateHistoryFromReply(History& history, std::string_view body, char decimalSeparator);
+// Throws on a malformed line, with the entries inserted before it kept.
+std::string UpdateHistoryFromReply(PriceHistory& history, std::string_view body, char decimalSeparator);
 
 } // namespace varnex::engine
-
-#include "engine/QuoteRefreshImpl.h"

@@ -51,7 +51,7 @@ TEST(DataFilesTest, FilesAreReadAsByteLinesWithoutTrimming)
     PriceHistory history;
     files.LoadPriceHistory(history);
     ASSERT_EQ(history.Count(), 2);
-    EXPECT_EQ(history.At(1), "hq_str_sh600000=\"\xC6\xD6\xB7\xA2");
+    EXPECT_EQ(history.Entries()[1], "hq_str_sh600000=\"\xC6\xD6\xB7\xA2");
 }
 
 TEST(DataFilesTest, SavesWriteExactBytes)

@@ -64,13 +64,7 @@ protected:
         };
         RefreshQuotes(history, RefreshContext{files, get, window, BaseUrl, '.'});
     }
-    std::vector<std::string> HistoryLines() const
-    {
-        std::vector<std::string> lines;
-        for (long long i = 0; i < history.Count(); ++i)
-            lines.push_back(history.At(i));
-        return lines;
-    }
+    std::vector<std::string> HistoryLines() const { return history.Entries(); }
 
     TempDir dir;
     DataFiles files{dir.Path()};
@@ -118,7 +112,7 @@ TEST_F(RefreshFixture, SeventhRefreshShowsTheNewestSix)
         Refresh(Quote("sh000001", "3304.700", "3300.00" + std::to_string(i)));
     EXPECT_EQ(window.text, "-0.14 | 3300.007,3300.006,3300.005,3300.004,3300.003,3300.002,\r\n");
     EXPECT_EQ(history.Count(), 8);
-    EXPECT_EQ(history.At(7), Key("sh000001"));
+    EXPECT_EQ(history.Entries()[7], Key("sh000001"));
 }
 
 TEST_F(RefreshFixture, WalksStopAtTheGroupBeforeAndLinesFollowTheReply)
@@ -194,8 +188,7 @@ TEST_F(RefreshFixture, NonNumberEntriesEndThePriceRun)
     EXPECT_EQ(window.text, "1.00 | 10.100,\r\n");
 
     // A stored -1 stops the walk like a key line does.
-    PriceHistory edited;
-    history = edited;
+    history = PriceHistory();
     history.Append("5");
     history.Append("-1");
     history.Append(Key("sh600001"));

@@ -1,6 +1,7 @@
 #include "TempDir.h"
 #include "UiTestSupport.h"
 
+#include "engine/Errors.h"
 #include "loopback/LoopbackServer.h"
 #include "platform/ErrorReport.h"
 #include "platform/ProgramInfo.h"

@@ -1,11 +1,32 @@
 #pragma once
-// Template body of UpdateHistoryFromReply, so the test oracle runs the very same steps.
+// The price history as a plain list of lines, and the refresh's update step on it written with
+// list indexes, step for step as the behaviour is described. Kept as the oracle that the compact
+// history must match, and as the baseline of the benchmarks.
 
 #include "engine/Errors.h"
 #include "engine/Numbers.h"
+#include "engine/QuoteRefresh.h"
 #include "engine/Text.h"
 
-namespace varnex::engine {
+namespace varnex::oracle {
+
+using namespace varnex::engine;
+
+class PlainPriceHistory
+{
+public:
+    long long Count() const { return m_lines.Count(); }
+    const std::string& At(long long index) const { return m_lines.At(index); }
+    long long IndexOf(std::string_view key) const { return m_lines.IndexOf(key); }
+    void Append(std::string entry) { m_lines.Append(std::move(entry)); }
+    void Insert(long long index, std::string entry) { m_lines.Insert(index, std::move(entry)); }
+    void Load(std::string_view text) { m_lines = LineList::FromText(text); }
+    std::string Text() const { return m_lines.Text(); }
+    const std::vector<std::string>& Entries() const { return m_lines.Lines(); }
+
+private:
+    LineList m_lines;
+};
 
 namespace detail {
 inline const std::string& Token(const std::vector<std::string>& tokens, size_t index)
@@ -16,8 +37,7 @@ inline const std::string& Token(const std::vector<std::string>& tokens, size_t i
 }
 } // namespace detail
 
-template <class History>
-std::string UpdateHistoryFromReply(History& history, std::string_view body, char decimalSeparator)
+inline std::string UpdateHistoryFromReply(PlainPriceHistory& history, std::string_view body, char decimalSeparator)
 {
     std::string tickerText;
     for (const auto& rawLine : SplitLines(body)) {
@@ -57,4 +77,4 @@ std::string UpdateHistoryFromReply(History& history, std::string_view body, char
     return tickerText;
 }
 
-} // namespace varnex::engine
+} // namespace varnex::oracle
