@@ -106,7 +106,9 @@ TFormMain::~TFormMain()
 
 void TFormMain::FormCreate()
 {
+    m_historyUnreadable = true;
     m_files.LoadPriceHistory(m_history);
+    m_historyUnreadable = false;
 }
 
 void TFormMain::FormDestroy()
@@ -122,6 +124,10 @@ void TFormMain::SaveHistoryOnce()
     if (m_historySaved)
         return;
     m_historySaved = true;
+    // A history that exists but could not be read at start stays as it is on disk: writing this
+    // run's few prices over it would destroy it.
+    if (m_historyUnreadable)
+        return;
     platform::RunReported([this] { m_files.SavePriceHistory(m_history); });
 }
 

@@ -112,6 +112,7 @@ private:
     engine::PriceHistory m_history;
     char m_decimalSeparator = '.';
     bool m_historySaved = false;
+    bool m_historyUnreadable = false;
     QWidget* m_settingsForm = nullptr;
 };
 

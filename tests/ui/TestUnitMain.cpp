@@ -215,6 +215,24 @@ private slots:
                  QByteArray("9.50\r\n11.00\r\nquote_sh000001=\"N\r\n11.00\r\nquote_sz399001=\"N\r\n"));
     }
 
+    void unreadableHistoryIsReportedAndNeverOverwritten()
+    {
+        TempDir dir;
+        // Exists and opens, but every read fails.
+        QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), QString::fromStdString(dir.File("price.txt"))));
+        FakeQuotes quotes;
+        ReportCatcher catcher;
+        {
+            auto form = MakeForm(dir, quotes);
+            form->ShowFirstTime();
+            QCOMPARE(catcher.reports.size(), 1);
+            QCOMPARE(catcher.reports[0], QStringLiteral("Cannot open file \"%1\". Input/output error.")
+                                             .arg(QString::fromStdString(dir.File("price.txt"))));
+        }
+        QCOMPARE(catcher.reports.size(), 1);
+        QVERIFY(QFileInfo(QString::fromStdString(dir.File("price.txt"))).isSymLink());
+    }
+
     void failedExitSaveIsReported()
     {
         TempDir dir;
