@@ -15,74 +15,130 @@ inline bool IsDigit(char c)
 }
 } // namespace
 
-std::optional<long double> ReadNumber(std::string_view text, char decimalSeparator)
+namespace {
+
+// The pieces of a valid number text, found without copying.
+struct NumberParts
 {
+    bool negative = false;
+    bool plusSign = false;
+    std::string_view intDigits;
+    bool hasSeparator = false;
+    std::string_view fracDigits;
+    bool hasExponent = false;
+    char exponentSign = 0;
+    std::string_view exponentDigits;
+    size_t start = 0; // the number without its blanks
+    size_t end = 0;
+};
+
+std::optional<NumberParts> ScanNumber(std::string_view text, char decimalSeparator)
+{
+    NumberParts parts;
     size_t i = 0;
     const size_t n = text.size();
     while (i < n && text[i] == ' ')
         ++i;
-
-    // Rebuild the number in the fixed form that from_chars reads: [-]int.fracE[-]exp
-    std::string canonical;
-    canonical.reserve(n + 4);
+    parts.start = i;
     if (i < n && (text[i] == '+' || text[i] == '-')) {
-        if (text[i] == '-')
-            canonical += '-';
+        parts.negative = text[i] == '-';
+        parts.plusSign = text[i] == '+';
         ++i;
     }
     const size_t intStart = i;
     while (i < n && IsDigit(text[i]))
         ++i;
-    const std::string_view intDigits = text.substr(intStart, i - intStart);
-    bool hasSeparator = false;
-    std::string_view fracDigits;
+    parts.intDigits = text.substr(intStart, i - intStart);
     if (i < n && text[i] == decimalSeparator) {
-        hasSeparator = true;
+        parts.hasSeparator = true;
         const size_t fracStart = ++i;
         while (i < n && IsDigit(text[i]))
             ++i;
-        fracDigits = text.substr(fracStart, i - fracStart);
+        parts.fracDigits = text.substr(fracStart, i - fracStart);
     }
-    if (intDigits.empty() && fracDigits.empty() && !hasSeparator)
+    if (parts.intDigits.empty() && parts.fracDigits.empty() && !parts.hasSeparator)
         return std::nullopt;
-    canonical += intDigits.empty() ? std::string_view("0") : intDigits;
-    if (!fracDigits.empty()) {
-        canonical += '.';
-        canonical += fracDigits;
-    }
     if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        parts.hasExponent = true;
         ++i;
-        canonical += 'e';
-        if (i < n && (text[i] == '+' || text[i] == '-')) {
-            canonical += text[i];
-            ++i;
-        }
+        if (i < n && (text[i] == '+' || text[i] == '-'))
+            parts.exponentSign = text[i++];
         const size_t expStart = i;
         while (i < n && IsDigit(text[i]))
             ++i;
         if (i == expStart)
             return std::nullopt;
-        canonical += text.substr(expStart, i - expStart);
+        parts.exponentDigits = text.substr(expStart, i - expStart);
     }
+    parts.end = i;
     while (i < n && text[i] == ' ')
         ++i;
     if (i != n)
         return std::nullopt;
+    return parts;
+}
 
+std::optional<long double> Convert(std::string_view text, const NumberParts& parts, char decimalSeparator)
+{
     long double value = 0;
+    // The usual shape ("3316.360") reads as it stands.
+    if (decimalSeparator == '.' && !parts.plusSign && text[parts.end - 1] != '.') {
+        const char* first = text.data() + parts.start;
+        const char* last = text.data() + parts.end;
+        const auto [end, error] = std::from_chars(first, last, value, std::chars_format::general);
+        if (error == std::errc() && end == last && std::isfinite(value))
+            return value;
+    }
+    // Otherwise in the fixed form that from_chars reads: [-]int.frac[e[-]exp]
+    std::string canonical;
+    canonical.reserve(text.size() + 4);
+    if (parts.negative)
+        canonical += '-';
+    canonical += parts.intDigits.empty() ? std::string_view("0") : parts.intDigits;
+    if (!parts.fracDigits.empty()) {
+        canonical += '.';
+        canonical += parts.fracDigits;
+    }
+    if (parts.hasExponent) {
+        canonical += 'e';
+        if (parts.exponentSign)
+            canonical += parts.exponentSign;
+        canonical += parts.exponentDigits;
+    }
     const char* first = canonical.data();
     const char* last = first + canonical.size();
     const auto [end, error] = std::from_chars(first, last, value, std::chars_format::general);
     if (error == std::errc::result_out_of_range) {
         // A tiny magnitude reads as zero; one beyond the extended range is no number.
-        const auto e = canonical.find('e');
-        if (e != std::string::npos && canonical.size() > e + 1 && canonical[e + 1] == '-')
-            return (canonical[0] == '-') ? -0.0L : 0.0L;
+        if (parts.hasExponent && parts.exponentSign == '-')
+            return parts.negative ? -0.0L : 0.0L;
         return std::nullopt;
     }
     if (error != std::errc() || end != last || !std::isfinite(value))
         return std::nullopt;
     return value;
+}
+
+} // namespace
+
+std::optional<long double> ReadNumber(std::string_view text, char decimalSeparator)
+{
+    const auto parts = ScanNumber(text, decimalSeparator);
+    if (!parts)
+        return std::nullopt;
+    return Convert(text, *parts, decimalSeparator);
+}
+
+bool IsPriceOtherThanMinusOne(std::string_view text, char decimalSeparator)
+{
+    const auto parts = ScanNumber(text, decimalSeparator);
+    if (!parts)
+        return false;
+    // Without a sign or an exponent the value is finite and not -1: no need to work it out.
+    if (!parts->negative && !parts->hasExponent && parts->intDigits.size() < 4000)
+        return true;
+    const auto value = Convert(text, *parts, decimalSeparator);
+    return value && *value != -1.0L;
 }
 
 std::string FormatTwoDecimals(long double value, char decimalSeparator)

@@ -11,6 +11,9 @@ namespace varnex::engine {
 // optional trailing blanks, and nothing else. No thousands separators. Independent of the C locale.
 std::optional<long double> ReadNumber(std::string_view text, char decimalSeparator);
 
+// Same as ReadNumber(text).value_or(-1) != -1, the test that ends a run of shown prices, faster.
+bool IsPriceOtherThanMinusOne(std::string_view text, char decimalSeparator);
+
 // The pattern "0.00": rounded half away from zero on the value's 18-significant-digit
 // decimal form, never grouped, no sign on a value that rounds to zero.
 std::string FormatTwoDecimals(long double value, char decimalSeparator);

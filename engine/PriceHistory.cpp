@@ -4,6 +4,7 @@
 #include "engine/Text.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 
@@ -11,13 +12,10 @@ namespace varnex::engine {
 
 bool LooksNumeric(std::string_view text)
 {
-    for (const char c : text) {
-        const bool numeric = (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == ',' || c == ' '
-            || c == 'e' || c == 'E';
-        if (!numeric)
-            return false;
-    }
-    return true;
+    if (text.empty())
+        return true;
+    const char c = text.front();
+    return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == ',' || c == ' ';
 }
 
 std::string FoldKey(std::string_view text)
@@ -89,20 +87,24 @@ void PriceHistory::Load(std::string text)
     m_file = std::move(text);
     const char* data = m_file.data();
     const size_t size = m_file.size();
-    m_base.reserve(static_cast<size_t>(std::count(data, data + size, '\n')) + 1);
+    // Room for lines of five bytes and more; pages of the part left unused are never touched.
+    m_base.reserve(size / 5 + 16);
 
+    // Lines split at CR LF, lone LF or lone CR. Bytes above CR are never breaks, which keeps the
+    // scan of a large file to one comparison per byte.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
     size_t start = 0;
     while (start < size) {
-        const char* lineStart = data + start;
         size_t end = start;
-        while (end < size && data[end] != '\r' && data[end] != '\n')
+        while (end < size && bytes[end] > '\r')
             ++end;
-        const auto index = static_cast<uint32_t>(m_base.size());
-        m_base.push_back(static_cast<uint32_t>(start));
-        const std::string_view line(lineStart, end - start);
-        if (!LooksNumeric(line))
-            IndexIfFirst(line, Pos{index, -1});
-        if (end + 1 < size && data[end] == '\r' && data[end + 1] == '\n') {
+        while (end < size && bytes[end] != '\r' && bytes[end] != '\n') {
+            ++end;
+            while (end < size && bytes[end] > '\r')
+                ++end;
+        }
+        AddFileLine(start, end);
+        if (end + 1 < size && bytes[end] == '\r' && bytes[end + 1] == '\n') {
             start = end + 2;
         } else {
             m_fileClean = false; // LF, CR or no break at the end: the text is rewritten line by line
@@ -110,6 +112,15 @@ void PriceHistory::Load(std::string text)
         }
     }
     m_fileCount = static_cast<uint32_t>(m_base.size());
+}
+
+void PriceHistory::AddFileLine(size_t start, size_t end)
+{
+    const auto index = static_cast<uint32_t>(m_base.size());
+    m_base.push_back(static_cast<uint32_t>(start));
+    const std::string_view line(m_file.data() + start, end - start);
+    if (!LooksNumeric(line))
+        IndexIfFirst(line, Pos{index, -1});
 }
 
 void PriceHistory::IndexIfFirst(std::string_view entry, Pos pos)

@@ -62,6 +62,7 @@ private:
 
     bool IsEarlier(Pos a, Pos b) const;
     void IndexIfFirst(std::string_view entry, Pos pos);
+    void AddFileLine(size_t start, size_t end);
     std::optional<Pos> ScanFromTop(std::string_view key) const;
     void AppendBaseRun(uint32_t first, uint32_t last, const std::function<void(std::string_view)>& sink) const;
 
@@ -76,9 +77,9 @@ private:
     FoldedIndex m_index;                // folded text -> first entry, for entries that cannot be numbers
 };
 
-// True when the text is made only of bytes that numbers are written with (digits, signs, blanks,
-// '.', ',', 'e', 'E'). Such entries, the prices, stay out of the hash index; a key of that shape is
-// searched by a scan. Letter case never changes the answer, so equal keys are always treated alike.
+// True when the text is empty or starts like a number (a digit, a sign, '.', ',' or a blank).
+// Such entries, the prices, stay out of the hash index; a key of that shape is searched by a scan.
+// Letter case never changes the answer, so entries that compare equal are always treated alike.
 bool LooksNumeric(std::string_view text);
 
 // The case-folded form under which SameText compares: ASCII letters upper-cased, GBK characters kept.

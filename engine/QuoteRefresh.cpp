@@ -87,10 +87,10 @@ std::string UpdateHistoryFromReply(PriceHistory& history, std::string_view body,
         // Up to six prices, newest first, until an entry that is not a price (or is -1).
         for (int shown = 0;; ++shown) {
             const std::string_view entry = history.Entry(pos);
-            const long double price = ReadNumber(entry, decimalSeparator).value_or(-1.0L);
-            if (price == -1.0L)
+            if (!IsPriceOtherThanMinusOne(entry, decimalSeparator))
                 break;
             if (shown == 0) {
+                const long double price = *ReadNumber(entry, decimalSeparator);
                 const auto previousClose = ReadNumber(Token(tokens, 3), decimalSeparator);
                 if (!previousClose)
                     throw EngineError("'" + Token(tokens, 3) + "' is not a valid floating point value");

@@ -131,3 +131,19 @@ TEST(NumbersTest, IgnoresTheGlobalCLocale)
 }
 
 } // namespace
+
+namespace {
+
+TEST(NumbersTest, PriceRunTestAgreesWithReadingTheNumber)
+{
+    const std::string longDigits(5000, '9');
+    for (const std::string& text : std::vector<std::string>{"3316.360", "-1", "-1.0", " -1 ", "-10e-1", "-.1e1", "-0", "-2.5", "1e99999", "1e-99999",
+                                   "-1e-99999", "", "x", "+1", "1.", ".", "1,5", longDigits, "-" + longDigits, "0.000"}) {
+        for (const char separator : {'.', ','}) {
+            EXPECT_EQ(IsPriceOtherThanMinusOne(text, separator), ReadNumber(text, separator).value_or(-1.0L) != -1.0L)
+                << "'" << text.substr(0, 20) << "' with '" << separator << "'";
+        }
+    }
+}
+
+} // namespace

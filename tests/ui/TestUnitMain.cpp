@@ -127,9 +127,10 @@ private slots:
         auto form = MakeForm(dir, quotes);
         form->ApplySettings();
         QCOMPARE(form->Timer->interval(), 8000);
-        QTest::qWait(300);
+        // Long enough to stand out from the slack of a coarse timer (5 %).
+        QTest::qWait(1000);
         const int before = form->Timer->remainingTime();
-        QVERIFY(before <= 7800);
+        QVERIFY2(before <= 7600, qPrintable(QString::number(before)));
         form->ApplySettings();
         QVERIFY(form->Timer->remainingTime() <= before);
         dir.Write("setting.txt", "0\r\n30\r\n50\r\n");

@@ -1,0 +1,232 @@
+// The price history at scale: a refresh of 20 codes, loading and saving, memory after loading.
+// The plain line list (the tests' oracle) is the baseline.
+
+#include "PlainHistory.h"
+
+#include "engine/DataFiles.h"
+#include "engine/FileSystem.h"
+#include "engine/PriceHistory.h"
+#include "engine/QuoteRefresh.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <unistd.h>
+
+using namespace varnex;
+
+namespace {
+
+constexpr int Codes = 20;
+
+std::string Key(int stock)
+{
+    char code[16];
+    std::snprintf(code, sizeof code, "sh6%05d", stock);
+    return std::string("quote_") + code + "=\"\xB9\xC9\xC6\xB1";
+}
+
+// A history of about `entries` lines: 20 stocks, their prices grouped, as years of refreshes leave it.
+const std::string& HistoryText(long entries)
+{
+    static std::map<long, std::string> made;
+    auto& text = made[entries];
+    if (!text.empty())
+        return text;
+    text.reserve(static_cast<size_t>(entries) * 10);
+    const long perStock = entries / Codes - 1;
+    char price[32];
+    for (int stock = 0; stock < Codes; ++stock) {
+        for (long i = 0; i < perStock; ++i) {
+            const int length = std::snprintf(price, sizeof price, "%ld.%03ld\r\n", 10 + (i * 7 + stock) % 3000, i % 1000);
+            text.append(price, static_cast<size_t>(length));
+        }
+        text += Key(stock) + "\r\n";
+    }
+    return text;
+}
+
+std::string Reply(long round)
+{
+    std::string body;
+    for (int stock = 0; stock < Codes; ++stock)
+        body += "var " + Key(stock) + ",10.00,10.00," + std::to_string(10 + round % 50) + ".25,11,9\";\n";
+    return body;
+}
+
+template <class History>
+void Refresh(benchmark::State& state)
+{
+    History history;
+    history.Load(HistoryText(state.range(0)));
+    long round = 0;
+    std::vector<std::string> replies;
+    for (int i = 0; i < 64; ++i)
+        replies.push_back(Reply(i));
+    for (auto _ : state) {
+        std::string text;
+        if constexpr (std::is_same_v<History, engine::PriceHistory>)
+            text = engine::UpdateHistoryFromReply(history, replies[round++ % 64], '.');
+        else
+            text = oracle::UpdateHistoryFromReply(history, replies[round++ % 64], '.');
+        benchmark::DoNotOptimize(text);
+    }
+    state.counters["entries"] = static_cast<double>(history.Count());
+}
+
+void RefreshCompact(benchmark::State& state) { Refresh<engine::PriceHistory>(state); }
+void RefreshPlain(benchmark::State& state) { Refresh<oracle::PlainPriceHistory>(state); }
+
+BENCHMARK(RefreshCompact)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RefreshPlain)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
+
+std::string BenchDirectory()
+{
+    static const std::string dir = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "varnex-bench-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            throw std::runtime_error("mkdtemp failed");
+        return pattern + "/";
+    }();
+    return dir;
+}
+
+long ResidentBytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6)) * 1024;
+    return 0;
+}
+
+// Load and save of "price.txt" through the program's own path (atomic save with fsync).
+void LoadSave(benchmark::State& state)
+{
+    const engine::DataFiles files(BenchDirectory());
+    const std::string& text = HistoryText(state.range(0));
+    engine::fs::WriteWholeFile(files.PathOf(engine::PriceFileName), text);
+    for (auto _ : state) {
+        engine::PriceHistory history;
+        files.LoadPriceHistory(history);
+        files.SavePriceHistory(history);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+
+// The same bytes read and written plainly: read whole, write whole, fsync.
+void PlainReadWrite(benchmark::State& state)
+{
+    const std::string path = BenchDirectory() + "plain.txt";
+    const std::string& text = HistoryText(state.range(0));
+    engine::fs::WriteWholeFile(path, text);
+    for (auto _ : state) {
+        std::string bytes = engine::fs::ReadWholeFile(path);
+        const int fd = ::open((path + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (put <= 0)
+                break;
+            done += static_cast<size_t>(put);
+        }
+        ::fsync(fd);
+        ::close(fd);
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+
+BENCHMARK(LoadSave)->Arg(10'000'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(PlainReadWrite)->Arg(10'000'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Resident memory that loading a 10^7-entry file adds, against the file's size.
+void MemoryAfterLoad(benchmark::State& state)
+{
+    const std::string& text = HistoryText(state.range(0));
+    const std::string path = BenchDirectory() + "memory.txt";
+    engine::fs::WriteWholeFile(path, text);
+    double ratio = 0;
+    for (auto _ : state) {
+        const long before = ResidentBytes();
+        engine::PriceHistory history;
+        history.Load(engine::fs::ReadWholeFile(path));
+        const long after = ResidentBytes();
+        ratio = static_cast<double>(after - before) / static_cast<double>(text.size());
+        benchmark::DoNotOptimize(history);
+    }
+    state.counters["memory_per_file_byte"] = ratio;
+    state.counters["file_MB"] = static_cast<double>(text.size()) / 1e6;
+}
+
+BENCHMARK(MemoryAfterLoad)->Arg(10'000'000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Collects the runs so that one table of ratios can be printed at the end.
+class SummaryReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const auto& run : runs) {
+            if (run.run_type != Run::RT_Iteration)
+                continue;
+            const double seconds = run.GetAdjustedRealTime()
+                / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            // "LoadSave/10000000/iterations:3" is filed as "LoadSave/10000000".
+            std::string name = run.benchmark_name();
+            if (const auto cut = name.find("/iterations:"); cut != std::string::npos)
+                name.resize(cut);
+            times[name] = seconds;
+            for (const auto& [counterName, counter] : run.counters)
+                counters[name + ":" + counterName] = counter.value;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+    std::map<std::string, double> counters;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    auto& t = reporter.times;
+    std::printf("\n| measure | value | target | met |\n|---|---|---|---|\n");
+    for (const char* size : {"10000", "100000", "1000000", "10000000"}) {
+        const std::string compact = std::string("RefreshCompact/") + size;
+        const std::string plain = std::string("RefreshPlain/") + size;
+        if (!t.count(compact))
+            continue;
+        std::printf("| refresh of 20 codes at %s entries | %.1f us", size, t[compact] * 1e6);
+        if (t.count(plain))
+            std::printf(" (plain list %.1f us, %.0fx)", t[plain] * 1e6, t[plain] / t[compact]);
+        if (std::string(size) == "1000000" && t.count(plain))
+            std::printf(" | >= 1000x | %s |\n", t[plain] / t[compact] >= 1000 ? "yes" : "NO");
+        else if (std::string(size) == "10000000")
+            std::printf(" | < 1 ms | %s |\n", t[compact] < 1e-3 ? "yes" : "NO");
+        else
+            std::printf(" | | |\n");
+    }
+    if (t.count("LoadSave/10000000") && t.count("PlainReadWrite/10000000")) {
+        const double ratio = t["LoadSave/10000000"] / t["PlainReadWrite/10000000"];
+        std::printf("| load + save of 10^7 entries | %.0f ms (plain read + write %.0f ms, %.2fx) | <= 3x | %s |\n",
+                    t["LoadSave/10000000"] * 1e3, t["PlainReadWrite/10000000"] * 1e3, ratio, ratio <= 3 ? "yes" : "NO");
+    }
+    if (reporter.counters.count("MemoryAfterLoad/10000000:memory_per_file_byte")) {
+        const double ratio = reporter.counters["MemoryAfterLoad/10000000:memory_per_file_byte"];
+        std::printf("| memory after loading 10^7 entries (%.0f MB file) | %.2fx the file | <= 2x | %s |\n",
+                    reporter.counters["MemoryAfterLoad/10000000:file_MB"], ratio, ratio <= 2 ? "yes" : "NO");
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(BenchDirectory(), ignored);
+    return 0;
+}
