@@ -7,11 +7,40 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <algorithm>
+#include <set>
+
 
 using namespace varnex;
 
 namespace {
+
+// "<digits>.<decimals digits>", with a leading "-" when allowed.
+bool IsFixed(std::string_view text, size_t decimals, bool signAllowed = false)
+{
+    if (signAllowed && !text.empty() && text[0] == '-')
+        text.remove_prefix(1);
+    const auto dot = text.find('.');
+    if (dot == std::string_view::npos || dot == 0 || text.size() - dot - 1 != decimals)
+        return false;
+    return std::all_of(text.begin(), text.end(), [](char c) { return c == '.' || (c >= '0' && c <= '9'); });
+}
+
+// "<percent> | <price>,<price>,...," with `prices` prices of three decimals.
+bool IsTickerLine(const std::string& line, size_t prices)
+{
+    const auto bar = line.find(" | ");
+    if (bar == std::string::npos || !IsFixed(std::string_view(line).substr(0, bar), 2, true))
+        return false;
+    std::string_view rest = std::string_view(line).substr(bar + 3);
+    for (size_t i = 0; i < prices; ++i) {
+        const auto comma = rest.find(',');
+        if (comma == std::string_view::npos || !IsFixed(rest.substr(0, comma), 3))
+            return false;
+        rest.remove_prefix(comma + 1);
+    }
+    return rest.empty();
+}
 
 class QuoteSimTest : public testing::Test
 {
@@ -31,7 +60,7 @@ TEST_F(QuoteSimTest, AnswersOneWellFormedLinePerCode)
     EXPECT_EQ(tokens[0], "var");
     EXPECT_EQ(tokens[1], "quote_sh000001=\"\xC9\xCF\xD6\xA4\xD6\xB8\xCA\xFD");
     EXPECT_EQ(tokens[3], "3304.700");
-    EXPECT_TRUE(std::regex_match(tokens[4], std::regex(R"(\d+\.\d{3})"))) << tokens[4];
+    EXPECT_TRUE(IsFixed(tokens[4], 3)) << tokens[4];
     EXPECT_EQ(engine::SplitQuoteLine(lines[1])[1], "quote_sz399001=\"\xC9\xEE\xD6\xA4\xB3\xC9\xD6\xB8");
     EXPECT_EQ(lines[2], "var quote_sh60000=\"\";");
     EXPECT_EQ(lines[3], "var quote_xx123456=\"\";");
@@ -71,7 +100,7 @@ TEST_F(QuoteSimTest, RefreshThroughTheRealClientFillsHistoryAndText)
     const auto lines = engine::SplitLines(window.text);
     ASSERT_EQ(lines.size(), 2u);
     for (const auto& line : lines)
-        EXPECT_TRUE(std::regex_match(line, std::regex(R"(-?\d+\.\d\d \| (\d+\.\d{3},){3})"))) << line;
+        EXPECT_TRUE(IsTickerLine(line, 3)) << line;
 }
 
 } // namespace
