@@ -22,7 +22,7 @@ varnex::ui::TFormMain* g_formMain = nullptr;
 void SaveHistoryAtExit()
 {
     if (g_formMain)
-        g_formMain->SaveHistoryOnce();
+        g_formMain->SaveHistoryOnce(false);
 }
 
 } // namespace

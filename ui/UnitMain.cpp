@@ -119,7 +119,7 @@ void TFormMain::FormDestroy()
     SaveHistoryOnce();
 }
 
-void TFormMain::SaveHistoryOnce()
+void TFormMain::SaveHistoryOnce(bool reportErrors)
 {
     if (m_historySaved)
         return;
@@ -128,6 +128,14 @@ void TFormMain::SaveHistoryOnce()
     // run's few prices over it would destroy it.
     if (m_historyUnreadable)
         return;
+    if (!reportErrors) {
+        try {
+            m_files.SavePriceHistory(m_history);
+        } catch (const std::exception&) {
+            // Nowhere left to report to; the old file is untouched.
+        }
+        return;
+    }
     platform::RunReported([this] { m_files.SavePriceHistory(m_history); });
 }
 

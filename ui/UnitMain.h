@@ -55,8 +55,9 @@ public:
     void FormShow();
     void ApplySettings();
     void RefreshQuotes();
-    // Writes "price.txt" now; later calls do nothing. Runs as the window is destroyed.
-    void SaveHistoryOnce();
+    // Writes "price.txt" now; later calls do nothing. Runs as the window is destroyed. Without
+    // reportErrors a failure is dropped (the display may already be gone).
+    void SaveHistoryOnce(bool reportErrors = true);
 
     int TickerFontSize() const override;
     void SetTickerHeight(int pixels) override;

@@ -161,7 +161,6 @@ void TFormSetting::FormCreate()
 
 void TFormSetting::LoadSettings()
 {
-    const std::string codePath = m_files.PathOf(engine::CodeFileName);
     const engine::LineList codes = m_files.LoadCodeList();
     QStringList lines;
     for (const auto& line : codes.Lines())
