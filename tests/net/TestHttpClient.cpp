@@ -112,6 +112,10 @@ TEST_P(HttpConnectionTest, ConnectionIsKeptUnlessTheServerEndsIt)
     server.Play(HttpResponse("200 OK", "second"));
     HttpClient client;
     EXPECT_EQ(client.Get(server.Url("/a")), "first");
+    // The next refresh comes seconds later, long after a closing server's FIN has arrived.
+    if (GetParam().first.close) {
+        ASSERT_TRUE(server.Server().WaitAllClosed(std::chrono::seconds(5)));
+    }
     EXPECT_EQ(client.Get(server.Url("/b")), "second");
     EXPECT_EQ(server.Server().ConnectionCount(), GetParam().connectionsAfterTwo);
 }

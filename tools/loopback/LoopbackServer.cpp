@@ -91,6 +91,12 @@ std::vector<LoopbackRequest> LoopbackServer::Requests() const
     return m_requests;
 }
 
+bool LoopbackServer::WaitAllClosed(std::chrono::milliseconds timeout) const
+{
+    std::unique_lock lock(m_mutex);
+    return m_closed.wait_for(lock, timeout, [this] { return m_openFds.empty(); });
+}
+
 bool LoopbackServer::WaitStopped(std::chrono::milliseconds timeout)
 {
     std::unique_lock lock(m_mutex);
@@ -166,10 +172,13 @@ void LoopbackServer::Serve(int fd, int connection)
         if (reply.close)
             break;
     }
-    std::lock_guard lock(m_mutex);
-    ::shutdown(fd, SHUT_RDWR);
-    ::close(fd);
-    std::erase(m_openFds, fd);
+    {
+        std::lock_guard lock(m_mutex);
+        ::shutdown(fd, SHUT_RDWR);
+        ::close(fd);
+        std::erase(m_openFds, fd);
+    }
+    m_closed.notify_all();
 }
 
 } // namespace varnex::tools

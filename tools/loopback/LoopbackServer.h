@@ -40,6 +40,8 @@ public:
 
     uint16_t Port() const { return m_port; }
     int ConnectionCount() const;
+    // Waits until no connection is open any more; false when that takes longer than the timeout.
+    bool WaitAllClosed(std::chrono::milliseconds timeout) const;
     std::vector<LoopbackRequest> Requests() const;
 
 private:
@@ -52,6 +54,7 @@ private:
     uint16_t m_port = 0;
     mutable std::mutex m_mutex;
     std::condition_variable m_stopped;
+    mutable std::condition_variable m_closed;
     bool m_stopping = false;
     int m_connections = 0;
     std::vector<int> m_openFds;
