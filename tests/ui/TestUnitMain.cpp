@@ -298,6 +298,31 @@ private slots:
         QCOMPARE(form->mask(), QRegion(0, 0, 1, 1));
     }
 
+    void keyboardOpensTheMenuAtTheTopLeft()
+    {
+        TempDir dir;
+        FakeQuotes quotes;
+        auto form = MakeForm(dir, quotes);
+        form->ShowFirstTime();
+        QTest::keyClick(form.get(), Qt::Key_F10, Qt::ShiftModifier);
+        QTRY_VERIFY(form->PopupMenu1->isVisible());
+        QCOMPARE(form->PopupMenu1->pos(), form->mapToGlobal(QPoint(0, 0)));
+        form->PopupMenu1->close();
+
+        QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(5, 5), form->mapToGlobal(QPoint(5, 5)));
+        QCoreApplication::sendEvent(form.get(), &menuKey);
+        QTRY_VERIFY(form->PopupMenu1->isVisible());
+        QCOMPARE(form->PopupMenu1->pos(), form->mapToGlobal(QPoint(0, 0)));
+        form->PopupMenu1->close();
+
+        const QPoint cursor = form->mapToGlobal(QPoint(40, 8));
+        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(40, 8), cursor);
+        QCoreApplication::sendEvent(form.get(), &click);
+        QTRY_VERIFY(form->PopupMenu1->isVisible());
+        QCOMPARE(form->PopupMenu1->pos(), cursor);
+        form->PopupMenu1->close();
+    }
+
     void minimisingIsRefused()
     {
         TempDir dir;

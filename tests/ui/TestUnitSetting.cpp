@@ -6,6 +6,7 @@
 #include "ui/UnitSetting.h"
 
 #include <QCheckBox>
+#include <QDesktopServices>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -65,6 +66,13 @@ class TestUnitSetting : public QObject
 {
     Q_OBJECT
 
+public slots:
+    // Stands in for the desktop's browser while a test runs.
+    void OpenedUrl(const QUrl& url) { m_opened << url.toString(); }
+
+private:
+    QStringList m_opened;
+
 private slots:
     void designValues()
     {
@@ -88,6 +96,18 @@ private slots:
         QCOMPARE(f.MemoCode->toPlainText(), QStringLiteral("sh000001\nsz399001"));
         QCOMPARE(w.Choices(), QStringLiteral("0 30s 50p"));
         QCOMPARE(dir.EntryCount(), size_t(0));
+    }
+
+    void homePageLinkOpensTheBrowser()
+    {
+        TempDir dir;
+        Windows w(dir);
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "OpenedUrl");
+        w.main->N4Click();
+        w.setting->PageControl1->setCurrentWidget(w.setting->TabSheetAbout);
+        QTest::mouseClick(w.setting->Label8, Qt::LeftButton);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+        QCOMPARE(m_opened, QStringList{QStringLiteral("http://varnex.example/")});
     }
 
     void readMapping_data()
