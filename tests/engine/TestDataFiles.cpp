@@ -45,13 +45,13 @@ TEST(DataFilesTest, FilesAreReadAsByteLinesWithoutTrimming)
     DataFiles files(dir.Path());
     dir.Write("code.txt", " sh600000 \r\n\r\nsz000001\n");
     dir.Write("setting.txt", "1\n30 \n80");
-    dir.Write("price.txt", "10.5\r\nhq_str_sh600000=\"\xC6\xD6\xB7\xA2\r\n");
+    dir.Write("price.txt", "10.5\r\nquote_sh600000=\"\xC6\xD6\xB7\xA2\r\n");
     EXPECT_EQ(files.LoadCodeList().Lines(), (std::vector<std::string>{" sh600000 ", "", "sz000001"}));
     EXPECT_EQ(files.LoadTickerSettings()->Lines(), (std::vector<std::string>{"1", "30 ", "80"}));
     PriceHistory history;
     files.LoadPriceHistory(history);
     ASSERT_EQ(history.Count(), 2);
-    EXPECT_EQ(history.Entries()[1], "hq_str_sh600000=\"\xC6\xD6\xB7\xA2");
+    EXPECT_EQ(history.Entries()[1], "quote_sh600000=\"\xC6\xD6\xB7\xA2");
 }
 
 TEST(DataFilesTest, SavesWriteExactBytes)

@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ReadCase{"nan", '.', std::nullopt},
                     ReadCase{"1 2", '.', std::nullopt},
                     ReadCase{"1e99999", '.', std::nullopt},
-                    ReadCase{"hq_str_sh000001=\"\xC9\xCF", '.', std::nullopt}));
+                    ReadCase{"quote_sh000001=\"\xC9\xCF", '.', std::nullopt}));
 
 struct FormatCase
 {

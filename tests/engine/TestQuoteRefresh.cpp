@@ -32,16 +32,16 @@ public:
     int shows = 0;
 };
 
-// One quote line in the service's shape: var hq_<code>="<name>,<open>,<close>,<price>,<high>,<low>";
+// One quote line in the service's shape: var quote_<code>="<name>,<open>,<close>,<price>,<high>,<low>";
 std::string Quote(const std::string& code, const std::string& close, const std::string& price,
                   const std::string& name = "\xC9\xCF\xD6\xA4")
 {
-    return "var hq_" + code + "=\"" + name + ",1.000," + close + "," + price + ",1.100,0.900,0,0\";\n";
+    return "var quote_" + code + "=\"" + name + ",1.000," + close + "," + price + ",1.100,0.900,0,0\";\n";
 }
 
 std::string Key(const std::string& code, const std::string& name = "\xC9\xCF\xD6\xA4")
 {
-    return "hq_" + code + "=\"" + name;
+    return "quote_" + code + "=\"" + name;
 }
 
 class RefreshFixture : public testing::Test
@@ -158,8 +158,8 @@ INSTANTIATE_TEST_SUITE_P(
     Replies, RefreshFailureTest,
     testing::Values(
         FailureCase{"UnknownCodeWithEmptyValue",
-                    Quote("sh000001", "10", "9.5") + "var hq_sh999999=\"\";\n",
-                    {"9.000", "9.5", Key("sh000001"), "hq_sh999999=\"\";"}},
+                    Quote("sh000001", "10", "9.5") + "var quote_sh999999=\"\";\n",
+                    {"9.000", "9.5", Key("sh000001"), "quote_sh999999=\"\";"}},
         FailureCase{"PreviousCloseZero", Quote("sh000001", "0", "9.5"), {"9.000", "9.5", Key("sh000001")}},
         FailureCase{"PreviousCloseNotANumber", Quote("sh000001", "n/a", "9.5"), {"9.000", "9.5", Key("sh000001")}},
         FailureCase{"OneTokenOnly", "garbage\n", {"9.000", Key("sh000001")}}),
@@ -182,7 +182,7 @@ TEST_F(RefreshFixture, NonNumberEntriesEndThePriceRun)
     EXPECT_EQ(window.text, "-100.00 | 0.000,\r\n");
 
     // A price that is not a number is stored all the same and shows only the line break.
-    Refresh("var hq_sh600000=\"\xC6\xD6\xB7\xA2,1,10.000,,1,1\";\r\n");
+    Refresh("var quote_sh600000=\"\xC6\xD6\xB7\xA2,1,10.000,,1,1\";\r\n");
     EXPECT_EQ(window.text, "\r\n");
     Refresh(Quote("sh600000", "10.000", "10.100", "\xC6\xD6\xB7\xA2"));
     EXPECT_EQ(window.text, "1.00 | 10.100,\r\n");
@@ -203,12 +203,12 @@ TEST_F(RefreshFixture, NonNumberEntriesEndThePriceRun)
 TEST_F(RefreshFixture, KeyMatchIgnoresAsciiCaseButNotGbkTrailBytes)
 {
     history.Append("1.00");
-    history.Append("HQ_SH600000=\"\x81\x61");
+    history.Append("QUOTE_SH600000=\"\x81\x61");
     // Same stock, other letter case: joins the stored group.
-    Refresh("var hq_sh600000=\"\x81\x61,1,1.00,1.01,1,1\";\n");
+    Refresh("var quote_sh600000=\"\x81\x61,1,1.00,1.01,1,1\";\n");
     EXPECT_EQ(window.text, "1.00 | 1.01,1.00,\r\n");
     // Name differs only in a trail byte that looks like a letter: a new group.
-    Refresh("var hq_sh600000=\"\x81\x41,1,1.00,1.02,1,1\";\n");
+    Refresh("var quote_sh600000=\"\x81\x41,1,1.00,1.02,1,1\";\n");
     EXPECT_EQ(window.text, "2.00 | 1.02,\r\n");
     EXPECT_EQ(history.Count(), 5);
 }
@@ -241,8 +241,8 @@ TEST_P(SplitQuoteLineTest, Tokens)
 INSTANTIATE_TEST_SUITE_P(
     Lines, SplitQuoteLineTest,
     testing::Values(
-        SplitCase{"var hq_str_sh000001=\"\xC9\xCF\xD6\xA4\xD6\xB8\xCA\xFD,3316.360,3304.700,3330.118,3331.2,3300.1\";",
-                  {"var", "hq_str_sh000001=\"\xC9\xCF\xD6\xA4\xD6\xB8\xCA\xFD", "3316.360", "3304.700", "3330.118",
+        SplitCase{"var quote_sh000001=\"\xC9\xCF\xD6\xA4\xD6\xB8\xCA\xFD,3316.360,3304.700,3330.118,3331.2,3300.1\";",
+                  {"var", "quote_sh000001=\"\xC9\xCF\xD6\xA4\xD6\xB8\xCA\xFD", "3316.360", "3304.700", "3330.118",
                    "3331.2", "3300.1\";"}},
         SplitCase{"var x=\"A B,1,2,3\";", {"var", "x=\"A", "B", "1", "2", "3\";"}},  // blank in the name
         SplitCase{"", {}},

@@ -93,7 +93,7 @@ TEST_P(SameTextTest, FoldsAsciiOnlyOutsideDoubleByteCharacters)
 // GBK: 0x81 0x61 and 0x81 0x41 are two different characters whose trail bytes are 'a' and 'A'.
 INSTANTIATE_TEST_SUITE_P(
     Keys, SameTextTest,
-    testing::Values(SameTextCase{"hq_str_SH000001", "hq_str_sh000001", true},
+    testing::Values(SameTextCase{"quote_SH000001", "quote_sh000001", true},
                     SameTextCase{"var_x=\"\xC9\xCF\xD6\xA4", "VAR_X=\"\xC9\xCF\xD6\xA4", true},
                     SameTextCase{"k=\"\x81\x61", "k=\"\x81\x41", false},
                     SameTextCase{"k=\"\x81\x61z", "K=\"\x81\x61Z", true},
