@@ -4,7 +4,6 @@
 #include "engine/Text.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <limits>
 
