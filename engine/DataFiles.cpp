@@ -122,7 +122,7 @@ std::string CodeTextForSaving(std::string_view editedText)
 {
     const std::string_view trimmed = Trim(editedText);
     if (trimmed.empty())
-        return "sh000001\r\nsz399001\r\n";
+        return DefaultCodeList().Text(); // each default line carries its own CR LF
     return std::string(trimmed);
 }
 

@@ -36,7 +36,6 @@ public:
     const std::string& At(long long index) const;
     void Append(std::string line) { m_lines.push_back(std::move(line)); }
     void Insert(long long index, std::string line);
-    void Clear() { m_lines.clear(); }
     // Index of the first line equal to text under SameText, or -1.
     long long IndexOf(std::string_view text) const;
 

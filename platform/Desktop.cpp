@@ -8,6 +8,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -76,6 +77,13 @@ QRect DesktopRect()
     for (const QScreen* screen : QGuiApplication::screens())
         bounds = bounds.united(screen->geometry());
     return bounds;
+}
+
+QPoint CentredOnDesktop(const QSize& size)
+{
+    const QRect desktop = DesktopRect();
+    return {std::max(desktop.left(), desktop.left() + (desktop.width() - size.width()) / 2),
+            std::max(desktop.top(), desktop.top() + (desktop.height() - size.height()) / 2)};
 }
 
 bool OpenUrl(const QString& url)

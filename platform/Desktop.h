@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QList>
+#include <QPoint>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 class QWidget;
@@ -16,6 +18,10 @@ void KeepOffTaskbar(QWidget* window);
 
 // The rectangle bounding all screens.
 QRect DesktopRect();
+
+// Top-left corner that centres a window of this size in DesktopRect() (halves rounded toward zero),
+// never left of or above the rectangle's own top-left corner.
+QPoint CentredOnDesktop(const QSize& size);
 
 // Opens the URL with the desktop's standard opener (no shell is involved).
 bool OpenUrl(const QString& url);

@@ -143,21 +143,13 @@ void TFormMain::ShowFirstTime()
 {
     platform::KeepOffTaskbar(this);
     platform::RunReported([this] { FormShow(); });
-    CentreOnDesktop();
+    move(platform::CentredOnDesktop(size()));
     show();
 }
 
 void TFormMain::FormShow()
 {
     ApplySettings();
-}
-
-void TFormMain::CentreOnDesktop()
-{
-    const QRect desktop = platform::DesktopRect();
-    const int x = desktop.left() + (desktop.width() - width()) / 2;
-    const int y = desktop.top() + (desktop.height() - height()) / 2;
-    move(std::max(x, desktop.left()), std::max(y, desktop.top()));
 }
 
 void TFormMain::ApplySettings()

@@ -103,7 +103,6 @@ private:
     void SetRefreshInterval(int milliseconds);
     void SetTickerFontSize(int points);
     void UpdateMask();
-    void CentreOnDesktop();
 
     engine::DataFiles m_files;
     engine::HttpGet m_quoteGet;

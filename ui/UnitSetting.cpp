@@ -253,10 +253,7 @@ void TFormSetting::showEvent(QShowEvent* event)
 {
     if (!m_shownBefore) {
         m_shownBefore = true;
-        const QRect desktop = platform::DesktopRect();
-        const QSize frame = frameGeometry().size().expandedTo(size());
-        move(std::max(desktop.left(), desktop.left() + (desktop.width() - frame.width()) / 2),
-             std::max(desktop.top(), desktop.top() + (desktop.height() - frame.height()) / 2));
+        move(platform::CentredOnDesktop(frameGeometry().size().expandedTo(size())));
     }
     QDialog::showEvent(event);
 }
