@@ -65,82 +65,12 @@ void DataFiles::SavePriceHistory(const PriceHistory& history) const
     fs::WriteWholeFile(PathOf(PriceFileName), [&history](const fs::ByteSink& sink) { history.Write(sink); });
 }
 
-bool ReadStayOnTopLine(const std::string& line)
-{
-    return line == "1";
-}
-
-RefreshChoice ReadRefreshLine(const std::string& line)
-{
-    if (line == "8")
-        return RefreshChoice::Every8s;
-    if (line == "30")
-        return RefreshChoice::Every30s;
-    return RefreshChoice::None;
-}
-
-SizeChoice ReadSizeLine(const std::string& line)
-{
-    if (line == "30")
-        return SizeChoice::Small;
-    if (line == "50")
-        return SizeChoice::Normal;
-    if (line == "80")
-        return SizeChoice::Large;
-    return SizeChoice::None;
-}
-
-int RefreshIntervalMs(RefreshChoice choice)
-{
-    switch (choice) {
-    case RefreshChoice::Every8s:
-        return 8000;
-    case RefreshChoice::Every30s:
-        return 30000;
-    case RefreshChoice::None:
-        break;
-    }
-    return 0;
-}
-
-int FontSizePoints(SizeChoice choice)
-{
-    switch (choice) {
-    case SizeChoice::Small:
-        return 8;
-    case SizeChoice::Normal:
-        return 10;
-    case SizeChoice::Large:
-        return 14;
-    case SizeChoice::None:
-        break;
-    }
-    return 0;
-}
-
 std::string CodeTextForSaving(std::string_view editedText)
 {
     const std::string_view trimmed = Trim(editedText);
     if (trimmed.empty())
         return DefaultCodeList().Text(); // each default line carries its own CR LF
     return std::string(trimmed);
-}
-
-LineList WriteSettingLines(bool stayOnTop, RefreshChoice refresh, SizeChoice size)
-{
-    LineList lines;
-    lines.Append(stayOnTop ? "1" : "0");
-    if (refresh == RefreshChoice::Every8s)
-        lines.Append("8");
-    else if (refresh == RefreshChoice::Every30s)
-        lines.Append("30");
-    if (size == SizeChoice::Small)
-        lines.Append("30");
-    else if (size == SizeChoice::Normal)
-        lines.Append("50");
-    else if (size == SizeChoice::Large)
-        lines.Append("80");
-    return lines;
 }
 
 } // namespace varnex::engine

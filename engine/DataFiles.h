@@ -44,22 +44,8 @@ private:
     std::optional<std::string> m_directory;
 };
 
-// The stored values of "setting.txt", line by line. Each line is compared whole and byte for byte.
-enum class RefreshChoice { None, Every8s, Every30s };
-enum class SizeChoice { None, Small, Normal, Large };
-
-bool ReadStayOnTopLine(const std::string& line);
-RefreshChoice ReadRefreshLine(const std::string& line);
-SizeChoice ReadSizeLine(const std::string& line);
-
-int RefreshIntervalMs(RefreshChoice choice);   // 8000, 30000, or 0 for None
-int FontSizePoints(SizeChoice choice);         // 8, 10, 14, or 0 for None
-
 // What the settings dialog saves as "code.txt" for its edited text: the text trimmed at both ends,
 // or, when nothing is left, the two default codes each followed by CR LF.
 std::string CodeTextForSaving(std::string_view editedText);
-
-// The lines the settings dialog writes: "1"/"0", then "8"/"30" and "30"/"50"/"80" unless None.
-LineList WriteSettingLines(bool stayOnTop, RefreshChoice refresh, SizeChoice size);
 
 } // namespace varnex::engine

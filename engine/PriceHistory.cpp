@@ -17,20 +17,6 @@ bool LooksNumeric(std::string_view text)
     return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == ',' || c == ' ';
 }
 
-std::string FoldKey(std::string_view text)
-{
-    std::string folded(text);
-    const size_t size = folded.size();
-    for (size_t i = 0; i < size; ++i) {
-        const auto c = static_cast<unsigned char>(folded[i]);
-        if (c >= 0x81 && c <= 0xFE)
-            ++i; // the trail byte of a GBK character stays as it is
-        else if (c >= 'a' && c <= 'z')
-            folded[i] = static_cast<char>(c - 'a' + 'A');
-    }
-    return folded;
-}
-
 // Append-only storage for entries added at run time: length-prefixed texts in large blocks.
 struct PriceHistory::Arena
 {
@@ -124,7 +110,7 @@ void PriceHistory::AddFileLine(size_t start, size_t end)
 
 void PriceHistory::IndexIfFirst(std::string_view entry, Pos pos)
 {
-    const auto [it, inserted] = m_index.try_emplace(FoldKey(entry), pos);
+    const auto [it, inserted] = m_index.try_emplace(FoldCase(entry), pos);
     if (!inserted && IsEarlier(pos, it->second))
         it->second = pos;
 }
@@ -157,7 +143,7 @@ std::optional<PriceHistory::Pos> PriceHistory::Find(std::string_view key) const
 {
     if (LooksNumeric(key))
         return ScanFromTop(key);
-    const auto found = m_index.find(FoldKey(key));
+    const auto found = m_index.find(FoldCase(key));
     if (found == m_index.end())
         return std::nullopt;
     return found->second;

@@ -1,6 +1,5 @@
 #include "engine/QuoteRefresh.h"
 
-#include "engine/DataFiles.h"
 #include "engine/Errors.h"
 #include "engine/Numbers.h"
 #include "engine/PriceHistory.h"
@@ -116,11 +115,10 @@ int TickerHeight(long long codeLines, int fontPoints)
     return static_cast<int>(codeLines * fontPoints * 2 + 10);
 }
 
-void RefreshQuotes(PriceHistory& history, const RefreshContext& context)
+QuoteRequest QuoteRequestFor(const LineList& codes, std::string_view baseUrl)
 {
-    const LineList codes = context.files.LoadCodeList();
-    context.window.SetTickerHeight(TickerHeight(codes.Count(), context.window.TickerFontSize()));
-
+    QuoteRequest request;
+    request.codeLines = codes.Count();
     std::string parameter;
     for (const auto& line : codes.Lines()) {
         const std::string_view code = Trim(line);
@@ -130,16 +128,36 @@ void RefreshQuotes(PriceHistory& history, const RefreshContext& context)
             parameter += ',';
         parameter += code;
     }
-    if (parameter.empty())
-        return;
+    if (!parameter.empty())
+        request.url = std::string(baseUrl) + parameter;
+    return request;
+}
 
+RefreshOutcome ApplyQuoteReply(PriceHistory& history, std::string_view body, char decimalSeparator)
+{
     try {
-        const std::string body = context.get(std::string(context.baseUrl) + parameter);
-        const std::string text = UpdateHistoryFromReply(history, body, context.decimalSeparator);
-        context.window.ShowTickerText(text);
-    } catch (...) {
-        // The network and the reply are outside our control: the next tick tries again.
+        return {RefreshOutcome::Status::Updated, UpdateHistoryFromReply(history, body, decimalSeparator), {}};
+    } catch (const std::exception& e) {
+        // The reply is outside our control: the text stays, the next refresh tries again.
+        return {RefreshOutcome::Status::ReplyRejected, {}, e.what()};
     }
+}
+
+RefreshResult RefreshQuotes(PriceHistory& history, const LineList& codes, const HttpGet& get, std::string_view baseUrl,
+                            char decimalSeparator)
+{
+    RefreshResult result{QuoteRequestFor(codes, baseUrl), {}};
+    if (result.request.url.empty())
+        return result;
+    std::string body;
+    try {
+        body = get(result.request.url);
+    } catch (const std::exception& e) {
+        result.outcome = RefreshOutcome::RequestFailed(e.what());
+        return result;
+    }
+    result.outcome = ApplyQuoteReply(history, body, decimalSeparator);
+    return result;
 }
 
 } // namespace varnex::engine

@@ -7,43 +7,54 @@
 
 namespace varnex::engine {
 
-class DataFiles;
+class LineList;
 class PriceHistory;
 
 // The reply line tokenizer: comma-delimited, double-quote quoted, blanks also separate.
 std::vector<std::string> SplitQuoteLine(std::string_view line);
 
-// What the refresh needs of the ticker window.
-class TickerWindow
-{
-public:
-    virtual ~TickerWindow() = default;
-    virtual int TickerFontSize() const = 0;          // points
-    virtual void SetTickerHeight(int pixels) = 0;
-    virtual void ShowTickerText(const std::string& text) = 0;
-};
-
 // One blocking GET: the URL in, the body bytes out; throws on any failure.
 using HttpGet = std::function<std::string(const std::string& url)>;
-
-struct RefreshContext
-{
-    const DataFiles& files;
-    const HttpGet& get;
-    TickerWindow& window;
-    std::string_view baseUrl;       // "http://host/list="
-    char decimalSeparator = '.';
-};
 
 // Window height for a code list: lines (blank ones included) x points x 2 + 10.
 int TickerHeight(long long codeLines, int fontPoints);
 
-// One refresh: code list, height, one request, history update, ticker text. Reading "code.txt"
-// may throw; every failure from the request on is swallowed and leaves the shown text as it was.
-void RefreshQuotes(PriceHistory& history, const RefreshContext& context);
+// What a refresh asks for. The code list's line count sizes the window whether or not a request
+// is made; url is empty when no code is left after trimming.
+struct QuoteRequest
+{
+    long long codeLines = 0;
+    std::string url;
+};
+
+QuoteRequest QuoteRequestFor(const LineList& codes, std::string_view baseUrl);
+
+// How one refresh ended: the new ticker text, or why the shown text stays as it was.
+struct RefreshOutcome
+{
+    enum class Status { Updated, NoCodes, RequestFailed, ReplyRejected };
+    Status status = Status::NoCodes;
+    std::string text;   // the whole new ticker text when Updated (it may be empty)
+    std::string reason; // a short reason when RequestFailed or ReplyRejected
+
+    bool Updated() const { return status == Status::Updated; }
+    static RefreshOutcome RequestFailed(std::string reason) { return {Status::RequestFailed, {}, std::move(reason)}; }
+};
 
 // The part after the request: updates the history from the reply body and returns the ticker text.
 // Throws on a malformed line, with the entries inserted before it kept.
 std::string UpdateHistoryFromReply(PriceHistory& history, std::string_view body, char decimalSeparator);
+
+// The same, with a rejected reply turned into its outcome instead of an exception.
+RefreshOutcome ApplyQuoteReply(PriceHistory& history, std::string_view body, char decimalSeparator);
+
+// One whole refresh in a single blocking call: the request for codes, the GET, the history update.
+struct RefreshResult
+{
+    QuoteRequest request;
+    RefreshOutcome outcome;
+};
+RefreshResult RefreshQuotes(PriceHistory& history, const LineList& codes, const HttpGet& get, std::string_view baseUrl,
+                            char decimalSeparator);
 
 } // namespace varnex::engine

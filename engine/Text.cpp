@@ -52,36 +52,23 @@ std::string_view Trim(std::string_view text)
     return text.substr(begin, end - begin);
 }
 
-namespace {
-inline unsigned char FoldAscii(unsigned char c)
+std::string FoldCase(std::string_view text)
 {
-    return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+    std::string folded(text);
+    const size_t size = folded.size();
+    for (size_t i = 0; i < size; ++i) {
+        const auto c = static_cast<unsigned char>(folded[i]);
+        if (c >= 0x81 && c <= 0xFE)
+            ++i; // the trail byte of a GBK character stays as it is, whatever it looks like
+        else if (c >= 'a' && c <= 'z')
+            folded[i] = static_cast<char>(c - 'a' + 'A');
+    }
+    return folded;
 }
-} // namespace
 
 bool SameText(std::string_view a, std::string_view b)
 {
-    if (a.size() != b.size())
-        return false;
-    const size_t size = a.size();
-    for (size_t i = 0; i < size; ++i) {
-        const auto ca = static_cast<unsigned char>(a[i]);
-        const auto cb = static_cast<unsigned char>(b[i]);
-        if (ca >= 0x81 && ca <= 0xFE) {
-            // Lead byte: the character's two bytes must match exactly.
-            if (ca != cb)
-                return false;
-            if (i + 1 < size) {
-                ++i;
-                if (a[i] != b[i])
-                    return false;
-            }
-            continue;
-        }
-        if (FoldAscii(ca) != FoldAscii(cb))
-            return false;
-    }
-    return true;
+    return a.size() == b.size() && FoldCase(a) == FoldCase(b);
 }
 
 const std::string& LineList::At(long long index) const

@@ -19,6 +19,9 @@ std::string_view Trim(std::string_view text);
 // the two bytes of a GBK double-byte character (lead 0x81..0xFE and the byte after it) compare exactly.
 bool SameText(std::string_view a, std::string_view b);
 
+// The text in the form SameText compares: ASCII letters in upper case, GBK characters untouched.
+std::string FoldCase(std::string_view text);
+
 // An ordered list of byte strings with indexed access that fails like the platform's list does.
 class LineList
 {

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <ctime>
 #include <mutex>
 #include <vector>
@@ -149,17 +150,64 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user)
 
 } // namespace
 
+// The transfer runs on a multi handle of its own, which also keeps the connection between
+// requests; its wake-up lets another thread cut a transfer short without waiting for a timeout.
 struct HttpClient::Curl
 {
     CURL* handle = nullptr;
+    CURLM* multi = nullptr;
+    std::atomic<bool> abort{false};
     Curl()
     {
         InitCurlOnce();
         handle = curl_easy_init();
-        if (!handle)
+        multi = curl_multi_init();
+        if (!handle || !multi) {
+            curl_easy_cleanup(handle);
+            curl_multi_cleanup(multi);
             throw HttpError("cannot create an HTTP session");
+        }
     }
-    ~Curl() { curl_easy_cleanup(handle); }
+    ~Curl()
+    {
+        curl_multi_cleanup(multi);
+        curl_easy_cleanup(handle);
+    }
+
+    // Runs the prepared easy handle to its end; false when aborted.
+    bool Perform(CURLcode& result)
+    {
+        if (curl_multi_add_handle(multi, handle) != CURLM_OK) {
+            result = CURLE_OUT_OF_MEMORY;
+            return true;
+        }
+        bool aborted = false;
+        result = CURLE_OK;
+        for (;;) {
+            if (abort.exchange(false)) {
+                aborted = true;
+                break;
+            }
+            int running = 0;
+            if (curl_multi_perform(multi, &running) != CURLM_OK) {
+                result = CURLE_RECV_ERROR;
+                break;
+            }
+            if (running == 0)
+                break;
+            if (curl_multi_poll(multi, nullptr, 0, 1000, nullptr) != CURLM_OK) {
+                result = CURLE_RECV_ERROR;
+                break;
+            }
+        }
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &queued))
+            if (message->msg == CURLMSG_DONE && message->easy_handle == handle)
+                result = message->data.result;
+        // Removing a handle mid-transfer halts it and closes its connection.
+        curl_multi_remove_handle(multi, handle);
+        return !aborted;
+    }
     Curl(const Curl&) = delete;
     Curl& operator=(const Curl&) = delete;
 };
@@ -213,7 +261,9 @@ std::string HttpClient::Get(const std::string& url)
     curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, OnBeforeRequest);
     curl_easy_setopt(curl, CURLOPT_PREREQDATA, &transfer);
 
-    const CURLcode result = curl_easy_perform(curl);
+    CURLcode result = CURLE_OK;
+    if (!m_curl->Perform(result))
+        throw HttpError("request abandoned");
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     // Cookies count even on a reply that reports an error status.
@@ -228,6 +278,12 @@ std::string HttpClient::Get(const std::string& url)
     if (status < 200 || status > 299)
         throw HttpError("HTTP status " + std::to_string(status));
     return std::move(transfer.body);
+}
+
+void HttpClient::Abort()
+{
+    m_curl->abort = true;
+    curl_multi_wakeup(m_curl->multi);
 }
 
 } // namespace varnex::net

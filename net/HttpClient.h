@@ -40,6 +40,10 @@ public:
     // Throws HttpError on every other status and on every network failure.
     std::string Get(const std::string& url);
 
+    // Safe from any thread: the Get running now (or, when none runs, the next one) ends at once
+    // with HttpError, its connection dropped. Used to abandon a transfer when the program quits.
+    void Abort();
+
 private:
     struct Curl;
     std::unique_ptr<Curl> m_curl;

@@ -46,15 +46,20 @@ bool Application::notify(QObject* receiver, QEvent* event)
     return false;
 }
 
+void Report(const QString& message)
+{
+    if (auto* app = dynamic_cast<Application*>(QCoreApplication::instance()))
+        app->Report(message);
+    else
+        ShowErrorReport(message);
+}
+
 void RunReported(const std::function<void()>& action)
 {
     try {
         action();
     } catch (const std::exception& e) {
-        if (auto* app = dynamic_cast<Application*>(QCoreApplication::instance()))
-            app->Report(QString::fromLocal8Bit(e.what()));
-        else
-            ShowErrorReport(QString::fromLocal8Bit(e.what()));
+        Report(QString::fromLocal8Bit(e.what()));
     }
 }
 

@@ -33,6 +33,9 @@ private:
     Reporter m_reporter;
 };
 
+// Hands a failure to the general error report of the running application.
+void Report(const QString& message);
+
 // Runs action and reports what it throws, for work done outside an event (start-up, shutdown).
 void RunReported(const std::function<void()>& action);
 

@@ -1,6 +1,7 @@
 #include "TempDir.h"
 
 #include "engine/DataFiles.h"
+#include "engine/Settings.h"
 #include "engine/Errors.h"
 #include "engine/FileSystem.h"
 #include "engine/PriceHistory.h"
@@ -59,7 +60,7 @@ TEST(DataFilesTest, SavesWriteExactBytes)
     TempDir dir;
     DataFiles files(dir.Path());
     files.SaveCodeText("sh000001\r\nsz399001");
-    files.SaveTickerSettings(WriteSettingLines(true, RefreshChoice::Every8s, SizeChoice::Large));
+    files.SaveTickerSettings(WriteSettingLines({true, RefreshChoice::Every8s, SizeChoice::Large}));
     PriceHistory history;
     files.SavePriceHistory(history);
     EXPECT_EQ(dir.Read("code.txt"), "sh000001\r\nsz399001");
@@ -124,7 +125,7 @@ TEST(DataFilesTest, KeepsThePermissionsOfTheReplacedFile)
     TempDir dir;
     dir.Write("setting.txt", "0\r\n");
     ::chmod(dir.File("setting.txt").c_str(), 0640);
-    DataFiles(dir.Path()).SaveTickerSettings(WriteSettingLines(false, RefreshChoice::Every30s, SizeChoice::Normal));
+    DataFiles(dir.Path()).SaveTickerSettings(WriteSettingLines({false, RefreshChoice::Every30s, SizeChoice::Normal}));
     struct stat info {};
     ::stat(dir.File("setting.txt").c_str(), &info);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
@@ -137,53 +138,6 @@ TEST(DataFilesTest, DefaultDirectoryIsTheExecutables)
     ASSERT_FALSE(dir.empty());
     EXPECT_EQ(dir.back(), '/');
     EXPECT_TRUE(fs::FileExists(dir + "test_data_files"));
-}
-
-struct SettingLineCase
-{
-    std::string line;
-    bool onTop;
-    RefreshChoice refresh;
-    SizeChoice size;
-    friend void PrintTo(const SettingLineCase& c, std::ostream* os) { *os << testing::PrintToString(c.line); }
-};
-
-class SettingLineTest : public testing::TestWithParam<SettingLineCase>
-{
-};
-
-TEST_P(SettingLineTest, EachLineIsComparedWholeAndByteForByte)
-{
-    const auto& c = GetParam();
-    EXPECT_EQ(ReadStayOnTopLine(c.line), c.onTop);
-    EXPECT_EQ(ReadRefreshLine(c.line), c.refresh);
-    EXPECT_EQ(ReadSizeLine(c.line), c.size);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Lines, SettingLineTest,
-    testing::Values(SettingLineCase{"1", true, RefreshChoice::None, SizeChoice::None},
-                    SettingLineCase{"0", false, RefreshChoice::None, SizeChoice::None},
-                    SettingLineCase{"8", false, RefreshChoice::Every8s, SizeChoice::None},
-                    SettingLineCase{"30", false, RefreshChoice::Every30s, SizeChoice::Small},
-                    SettingLineCase{"50", false, RefreshChoice::None, SizeChoice::Normal},
-                    SettingLineCase{"80", false, RefreshChoice::None, SizeChoice::Large},
-                    SettingLineCase{"30 ", false, RefreshChoice::None, SizeChoice::None},
-                    SettingLineCase{" 1", false, RefreshChoice::None, SizeChoice::None},
-                    SettingLineCase{"15", false, RefreshChoice::None, SizeChoice::None},
-                    SettingLineCase{"", false, RefreshChoice::None, SizeChoice::None}));
-
-TEST(SettingLinesTest, ValuesAndWrittenLines)
-{
-    EXPECT_EQ(RefreshIntervalMs(RefreshChoice::Every8s), 8000);
-    EXPECT_EQ(RefreshIntervalMs(RefreshChoice::Every30s), 30000);
-    EXPECT_EQ(FontSizePoints(SizeChoice::Small), 8);
-    EXPECT_EQ(FontSizePoints(SizeChoice::Normal), 10);
-    EXPECT_EQ(FontSizePoints(SizeChoice::Large), 14);
-    EXPECT_EQ(WriteSettingLines(false, RefreshChoice::Every30s, SizeChoice::Small).Lines(),
-              (std::vector<std::string>{"0", "30", "30"}));
-    EXPECT_EQ(WriteSettingLines(true, RefreshChoice::None, SizeChoice::None).Lines(),
-              (std::vector<std::string>{"1"}));
 }
 
 } // namespace

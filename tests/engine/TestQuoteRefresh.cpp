@@ -15,21 +15,24 @@ namespace {
 
 constexpr std::string_view BaseUrl = "http://quotes.test/list=";
 
-class FakeWindow : public TickerWindow
+// What a window would show after each refresh, applied from the refresh's result.
+struct ShownTicker
 {
-public:
-    int TickerFontSize() const override { return fontSize; }
-    void SetTickerHeight(int pixels) override { height = pixels; }
-    void ShowTickerText(const std::string& shown) override
+    void Take(const RefreshResult& result)
     {
-        text = shown;
-        ++shows;
+        height = TickerHeight(result.request.codeLines, fontSize);
+        outcome = result.outcome;
+        if (outcome.Updated()) {
+            text = outcome.text;
+            ++shows;
+        }
     }
 
     int fontSize = 10;
     int height = -1;
     std::string text = "OLD";
     int shows = 0;
+    RefreshOutcome outcome;
 };
 
 // One quote line in the service's shape: var quote_<code>="<name>,<open>,<close>,<price>,<high>,<low>";
@@ -62,14 +65,14 @@ protected:
             replies.erase(replies.begin());
             return body;
         };
-        RefreshQuotes(history, RefreshContext{files, get, window, BaseUrl, '.'});
+        window.Take(RefreshQuotes(history, files.LoadCodeList(), get, BaseUrl, '.'));
     }
     std::vector<std::string> HistoryLines() const { return history.Entries(); }
 
     TempDir dir;
     DataFiles files{dir.Path()};
     PriceHistory history;
-    FakeWindow window;
+    ShownTicker window;
     std::vector<std::string> replies;
     std::vector<std::string> urls;
 };
@@ -85,6 +88,7 @@ TEST_F(RefreshFixture, CodeListDecidesHeightAndRequest)
     Run();
     EXPECT_EQ(window.height, 10);
     EXPECT_EQ(urls.size(), 1u);  // nothing to ask for: no request
+    EXPECT_EQ(window.outcome.status, RefreshOutcome::Status::NoCodes);
     EXPECT_EQ(window.text, "OLD");
 
     dir.Write("code.txt", " \tsh600000 \r\n\r\n");
@@ -151,6 +155,8 @@ TEST_P(RefreshFailureTest, FailureKeepsTextAndEntriesInsertedSoFar)
     EXPECT_EQ(window.text, "OLD");
     EXPECT_EQ(window.shows, 0);
     EXPECT_EQ(window.height, 50);
+    EXPECT_EQ(window.outcome.status, RefreshOutcome::Status::ReplyRejected);
+    EXPECT_FALSE(window.outcome.reason.empty());
     EXPECT_EQ(HistoryLines(), GetParam().historyAfter);
 }
 
@@ -171,6 +177,8 @@ TEST_F(RefreshFixture, FailedRequestChangesNothingButHeight)
     const auto before = HistoryLines();
     window.fontSize = 14;
     Run();  // no reply queued: the GET throws
+    EXPECT_EQ(window.outcome.status, RefreshOutcome::Status::RequestFailed);
+    EXPECT_EQ(window.outcome.reason, "connection refused");
     EXPECT_EQ(window.text, "0.00 | 10,\r\n");
     EXPECT_EQ(window.height, 66);
     EXPECT_EQ(HistoryLines(), before);

@@ -81,23 +81,18 @@ TEST_F(QuoteSimTest, PricesMoveAndStayWithinTheDailyLimit)
 
 TEST_F(QuoteSimTest, RefreshThroughTheRealClientFillsHistoryAndText)
 {
-    struct Window : engine::TickerWindow
-    {
-        int TickerFontSize() const override { return 10; }
-        void SetTickerHeight(int) override {}
-        void ShowTickerText(const std::string& t) override { text = t; }
-        std::string text;
-    } window;
     net::HttpClient client;
     engine::HttpGet get = [&client](const std::string& url) { return client.Get(url); };
-    const char* dir = ::getenv("TMPDIR");
-    engine::DataFiles files(std::string(dir ? dir : "/tmp") + "/varnex-no-such-dir/");
     engine::PriceHistory history;
     const std::string base = Base();
-    for (int i = 0; i < 3; ++i)
-        engine::RefreshQuotes(history, {files, get, window, base, '.'});
+    std::string text;
+    for (int i = 0; i < 3; ++i) {
+        const auto result = engine::RefreshQuotes(history, engine::DefaultCodeList(), get, base, '.');
+        ASSERT_TRUE(result.outcome.Updated()) << result.outcome.reason;
+        text = result.outcome.text;
+    }
     EXPECT_EQ(history.Count(), 8);
-    const auto lines = engine::SplitLines(window.text);
+    const auto lines = engine::SplitLines(text);
     ASSERT_EQ(lines.size(), 2u);
     for (const auto& line : lines)
         EXPECT_TRUE(IsTickerLine(line, 3)) << line;

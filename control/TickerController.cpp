@@ -1,0 +1,218 @@
+#include "control/TickerController.h"
+
+#include "net/HttpClient.h"
+#include "varnex/BuildConfig.h"
+
+#include <QTimer>
+
+namespace varnex::control {
+
+namespace {
+
+// The given GET, or one on the client, which is created for it.
+BlockingGet OrClient(BlockingGet given, std::unique_ptr<net::HttpClient>& client)
+{
+    if (given.get)
+        return given;
+    client = std::make_unique<net::HttpClient>();
+    net::HttpClient* owned = client.get();
+    return {[owned](const std::string& url) { return owned->Get(url); }, [owned] { owned->Abort(); }};
+}
+
+} // namespace
+
+TickerController::TickerController(ControllerSetup setup, QObject* parent)
+    : QObject(parent)
+    , m_files(std::move(setup.files))
+    , m_quoteBaseUrl(setup.quoteBaseUrl.empty() ? std::string(config::QuoteBaseUrl) : std::move(setup.quoteBaseUrl))
+    , m_versionCheckUrl(setup.versionCheckUrl.empty() ? std::string(config::VersionCheckUrl)
+                                                      : std::move(setup.versionCheckUrl))
+    , m_decimalSeparator(setup.decimalSeparator)
+{
+    m_quoteFetch = std::make_unique<BackgroundGet>(OrClient(std::move(setup.quoteGet), m_quoteClient));
+    m_versionFetch = std::make_unique<BackgroundGet>(OrClient(std::move(setup.versionGet), m_versionClient));
+    connect(m_quoteFetch.get(), &BackgroundGet::Finished, this, &TickerController::OnQuoteFinished);
+
+    m_refreshTimer = new QTimer(this);
+    m_refreshTimer->setObjectName(QStringLiteral("refreshTimer"));
+    m_refreshTimer->setInterval(engine::RefreshIntervalMs(m_settings.refresh));
+    connect(m_refreshTimer, &QTimer::timeout, this, &TickerController::OnRefreshTimer);
+    m_versionCheckTimer = new QTimer(this);
+    m_versionCheckTimer->setObjectName(QStringLiteral("versionCheckTimer"));
+    m_versionCheckTimer->setInterval(setup.versionCheckDelayMs);
+    connect(m_versionCheckTimer, &QTimer::timeout, this, &TickerController::OnVersionCheckTimer);
+    m_refreshTimer->start();
+    m_versionCheckTimer->start();
+}
+
+TickerController::~TickerController()
+{
+    m_quoteFetch->Stop();
+    m_versionFetch->Stop();
+    SaveHistoryOnce();
+}
+
+bool TickerController::Reported(const std::function<void()>& action)
+{
+    try {
+        action();
+        return true;
+    } catch (const std::exception& e) {
+        emit ErrorReported(QString::fromLocal8Bit(e.what()));
+        return false;
+    }
+}
+
+void TickerController::LoadHistory()
+{
+    // A history that exists but cannot be read stays as it is on disk: writing this run's few
+    // prices over it would destroy it.
+    m_historyUnreadable = !Reported([this] { m_files.LoadPriceHistory(m_history); });
+}
+
+void TickerController::Start()
+{
+    m_starting = true;
+    ApplySettings();
+    if (m_starting && !m_quoteFetch->Busy()) {
+        m_starting = false;
+        emit Started();
+    }
+}
+
+std::optional<EditableSettings> TickerController::ReadEditableSettings()
+{
+    EditableSettings editable;
+    if (!Reported([&] { editable.codes = m_files.LoadCodeList(); }))
+        return std::nullopt;
+    Reported([&] {
+        if (const auto lines = m_files.LoadTickerSettings())
+            engine::ReadSettingLines(*lines, editable.settings);
+    });
+    return editable;
+}
+
+int TickerController::RefreshIntervalMs() const
+{
+    return m_refreshTimer->interval();
+}
+
+bool TickerController::RefreshNow()
+{
+    return Reported([this] { Refresh(); });
+}
+
+void TickerController::ApplySettings()
+{
+    Reported([this] {
+        if (const auto lines = m_files.LoadTickerSettings()) {
+            engine::TickerSettings read = m_settings;
+            try {
+                engine::ReadSettingLines(*lines, read);
+            } catch (...) {
+                Apply(read); // the lines before the missing one count
+                throw;
+            }
+            Apply(read);
+        }
+        Refresh();
+    });
+}
+
+void TickerController::SaveSettings(const QByteArray& codeText, const engine::TickerSettings& settings)
+{
+    Reported([&] {
+        m_files.SaveCodeText(std::string_view(codeText.constData(), static_cast<size_t>(codeText.size())));
+        m_files.SaveTickerSettings(engine::WriteSettingLines(settings));
+        emit SettingsSaved();
+        Apply(settings);
+        Refresh();
+    });
+}
+
+void TickerController::Apply(const engine::TickerSettings& settings)
+{
+    m_settings = settings;
+    emit StayOnTopChanged(settings.stayOnTop);
+    // The same interval again must not restart the count.
+    const int interval = engine::RefreshIntervalMs(settings.refresh);
+    if (m_refreshTimer->interval() != interval)
+        m_refreshTimer->setInterval(interval);
+}
+
+void TickerController::Refresh()
+{
+    // Refreshes never overlap; settings applied meanwhile take effect from the next one.
+    if (m_quitting || m_quoteFetch->Busy())
+        return;
+    const engine::QuoteRequest request = engine::QuoteRequestFor(m_files.LoadCodeList(), m_quoteBaseUrl);
+    emit TickerLayoutChanged(static_cast<int>(request.codeLines), engine::FontSizePoints(m_settings.size));
+    if (request.url.empty()) {
+        FinishRefresh({});
+        return;
+    }
+    m_quoteFetch->Start(request.url);
+}
+
+void TickerController::OnQuoteFinished(bool succeeded, const QByteArray& body, const QString& error)
+{
+    if (!succeeded) {
+        FinishRefresh(engine::RefreshOutcome::RequestFailed(error.toStdString()));
+        return;
+    }
+    FinishRefresh(engine::ApplyQuoteReply(m_history, std::string_view(body.constData(), static_cast<size_t>(body.size())),
+                                          m_decimalSeparator));
+}
+
+void TickerController::FinishRefresh(const engine::RefreshOutcome& outcome)
+{
+    if (outcome.Updated())
+        emit TickerTextChanged(QByteArray::fromStdString(outcome.text));
+    emit RefreshFinished(outcome);
+    if (m_starting) {
+        m_starting = false;
+        emit Started();
+    }
+}
+
+void TickerController::OnRefreshTimer()
+{
+    RefreshNow();
+}
+
+void TickerController::OnVersionCheckTimer()
+{
+    // Once per run; the reply and any failure are ignored.
+    m_versionCheckTimer->stop();
+    m_versionFetch->Start(m_versionCheckUrl);
+}
+
+void TickerController::Quit()
+{
+    m_quitting = true;
+    m_refreshTimer->stop();
+    m_versionCheckTimer->stop();
+    m_quoteFetch->Stop();
+    m_versionFetch->Stop();
+    SaveHistoryOnce();
+}
+
+void TickerController::SaveHistoryOnce(bool reportErrors)
+{
+    if (m_historySaved)
+        return;
+    m_historySaved = true;
+    if (m_historyUnreadable)
+        return;
+    if (reportErrors) {
+        Reported([this] { m_files.SavePriceHistory(m_history); });
+        return;
+    }
+    try {
+        m_files.SavePriceHistory(m_history);
+    } catch (const std::exception&) {
+        // Nowhere left to report to; the old file is untouched.
+    }
+}
+
+} // namespace varnex::control

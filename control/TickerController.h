@@ -1,0 +1,126 @@
+#pragma once
+
+#include "control/BackgroundGet.h"
+#include "engine/DataFiles.h"
+#include "engine/PriceHistory.h"
+#include "engine/QuoteRefresh.h"
+#include "engine/Settings.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QTimer;
+
+namespace varnex::net {
+class HttpClient;
+}
+
+namespace varnex::control {
+
+// What the controller is given. Tests replace the data directory, the GETs and the timings.
+struct ControllerSetup
+{
+    engine::DataFiles files;
+    BlockingGet quoteGet;        // empty get: the controller's own quote client
+    BlockingGet versionGet;      // empty get: the controller's own version client
+    std::string quoteBaseUrl;    // empty: the build's quote service
+    std::string versionCheckUrl; // empty: the build's web site
+    int versionCheckDelayMs = 10000;
+    char decimalSeparator = '.';
+};
+
+// What the settings dialog starts from: the code list and the settings as the files hold them.
+struct EditableSettings
+{
+    engine::LineList codes;
+    engine::TickerSettings settings;
+};
+
+// Owns the price history, the data files, both HTTP clients, both timers and the settings in force.
+// The views render what it announces and forward the user's actions; it shows nothing itself.
+// At most one quote request is in flight; its reply is applied here, on the owner's thread.
+class TickerController : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TickerController(ControllerSetup setup = {}, QObject* parent = nullptr);
+    // Stops both transfers and writes "price.txt" if Quit has not.
+    ~TickerController() override;
+
+    // Loads "price.txt" when it exists. A failure is reported, and such a file is never overwritten.
+    void LoadHistory();
+    // The start-up: applies "setting.txt" and makes the first refresh; Started follows once that
+    // refresh has finished or failed (at once when no request was made).
+    void Start();
+    // The files as the settings dialog shows them. A failure is reported; what was read before it
+    // is returned (nothing when the code list could not be read).
+    std::optional<EditableSettings> ReadEditableSettings();
+
+    const engine::PriceHistory& History() const { return m_history; }
+    const engine::TickerSettings& Settings() const { return m_settings; }
+    bool RefreshInFlight() const { return m_quoteFetch->Busy(); }
+    int RefreshIntervalMs() const;
+
+public slots:
+    // "刷新价格": a refresh unless one is in flight. False when it failed before any request.
+    bool RefreshNow();
+    // Re-reads "setting.txt", applies it and refreshes.
+    void ApplySettings();
+    // Writes "code.txt" and "setting.txt", then applies the settings and refreshes. SettingsSaved
+    // follows only when both files were written.
+    void SaveSettings(const QByteArray& codeText, const engine::TickerSettings& settings);
+    // Abandons any transfer at once, stops the timers and writes "price.txt".
+    void Quit();
+    void SetDecimalSeparator(char separator) { m_decimalSeparator = separator; }
+    // Writes "price.txt" now; later calls do nothing. Without reporting, a failure is dropped
+    // (at exit the display may already be gone).
+    void SaveHistoryOnce(bool reportErrors = true);
+
+signals:
+    void TickerTextChanged(const QByteArray& text);
+    // At the start of each refresh: the code list's line count and the text size in force.
+    void TickerLayoutChanged(int codeLines, int fontPoints);
+    void StayOnTopChanged(bool onTop);
+    // The end of each refresh that got as far as the code list.
+    void RefreshFinished(const engine::RefreshOutcome& outcome);
+    void Started();
+    void SettingsSaved();
+    // A failure for the general error report.
+    void ErrorReported(const QString& message);
+
+private:
+    bool Reported(const std::function<void()>& action);
+    void Refresh();
+    void Apply(const engine::TickerSettings& settings);
+    void OnRefreshTimer();
+    void OnVersionCheckTimer();
+    void OnQuoteFinished(bool succeeded, const QByteArray& body, const QString& error);
+    void FinishRefresh(const engine::RefreshOutcome& outcome);
+
+    engine::DataFiles m_files;
+    std::string m_quoteBaseUrl;
+    std::string m_versionCheckUrl;
+    char m_decimalSeparator = '.';
+    engine::PriceHistory m_history;
+    engine::TickerSettings m_settings;
+    bool m_historyUnreadable = false;
+    bool m_historySaved = false;
+    bool m_starting = false;
+    bool m_quitting = false;
+
+    // The clients outlive the threads that use them.
+    std::unique_ptr<net::HttpClient> m_quoteClient;
+    std::unique_ptr<net::HttpClient> m_versionClient;
+    std::unique_ptr<BackgroundGet> m_quoteFetch;
+    std::unique_ptr<BackgroundGet> m_versionFetch;
+    QTimer* m_refreshTimer = nullptr;
+    QTimer* m_versionCheckTimer = nullptr;
+};
+
+} // namespace varnex::control

@@ -1,0 +1,97 @@
+#include "engine/Settings.h"
+
+#include <array>
+
+namespace varnex::engine {
+
+int RefreshIntervalMs(RefreshChoice choice)
+{
+    return choice == RefreshChoice::Every8s ? 8000 : 30000;
+}
+
+int FontSizePoints(SizeChoice choice)
+{
+    switch (choice) {
+    case SizeChoice::Small:
+        return 8;
+    case SizeChoice::Large:
+        return 14;
+    case SizeChoice::Normal:
+        break;
+    }
+    return 10;
+}
+
+namespace {
+
+// One line of "setting.txt": its stored texts and the value each stands for. Values are compared
+// whole and byte for byte. A new line is one more row of the table below.
+struct LineRule
+{
+    const char* whenAbsent; // the text read for a missing line; nullptr: the line is required
+    void (*read)(const std::string& text, TickerSettings& settings);
+    std::string (*write)(const TickerSettings& settings);
+};
+
+template <typename Choice, size_t N>
+struct ChoiceTexts
+{
+    std::array<std::pair<Choice, const char*>, N> texts;
+
+    bool Read(const std::string& text, Choice& choice) const
+    {
+        for (const auto& [value, stored] : texts)
+            if (text == stored) {
+                choice = value;
+                return true;
+            }
+        return false;
+    }
+    std::string Write(Choice choice) const
+    {
+        for (const auto& [value, stored] : texts)
+            if (value == choice)
+                return stored;
+        return {};
+    }
+};
+
+constexpr ChoiceTexts<RefreshChoice, 2> RefreshTexts{{{{RefreshChoice::Every8s, "8"}, {RefreshChoice::Every30s, "30"}}}};
+constexpr ChoiceTexts<SizeChoice, 3> SizeTexts{
+    {{{SizeChoice::Small, "30"}, {SizeChoice::Normal, "50"}, {SizeChoice::Large, "80"}}}};
+
+constexpr LineRule Rules[] = {
+    // 1: stay on top, "1" or anything else
+    {nullptr, [](const std::string& text, TickerSettings& s) { s.stayOnTop = text == "1"; },
+     [](const TickerSettings& s) -> std::string { return s.stayOnTop ? "1" : "0"; }},
+    // 2: refresh interval
+    {nullptr, [](const std::string& text, TickerSettings& s) { RefreshTexts.Read(text, s.refresh); },
+     [](const TickerSettings& s) { return RefreshTexts.Write(s.refresh); }},
+    // 3: text size
+    {nullptr, [](const std::string& text, TickerSettings& s) { SizeTexts.Read(text, s.size); },
+     [](const TickerSettings& s) { return SizeTexts.Write(s.size); }},
+};
+
+} // namespace
+
+void ReadSettingLines(const LineList& lines, TickerSettings& settings)
+{
+    long long index = 0;
+    for (const LineRule& rule : Rules) {
+        if (index >= lines.Count() && rule.whenAbsent)
+            rule.read(rule.whenAbsent, settings);
+        else
+            rule.read(lines.At(index), settings); // throws for a missing required line
+        ++index;
+    }
+}
+
+LineList WriteSettingLines(const TickerSettings& settings)
+{
+    LineList lines;
+    for (const LineRule& rule : Rules)
+        lines.Append(rule.write(settings));
+    return lines;
+}
+
+} // namespace varnex::engine

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "engine/Text.h"
+
+namespace varnex::engine {
+
+enum class RefreshChoice { Every8s, Every30s };
+enum class SizeChoice { Small, Normal, Large };
+
+int RefreshIntervalMs(RefreshChoice choice); // 8000 or 30000
+int FontSizePoints(SizeChoice choice);       // 8, 10 or 14
+
+// The values "setting.txt" holds. The defaults are the ticker's look before any file is read.
+struct TickerSettings
+{
+    bool stayOnTop = false;
+    RefreshChoice refresh = RefreshChoice::Every30s;
+    SizeChoice size = SizeChoice::Normal;
+
+    bool operator==(const TickerSettings&) const = default;
+};
+
+// Reads the file's lines onto settings, line by line. A line whose value matches nothing leaves
+// that value as it was. A missing required line throws ListIndexError, with every line before it
+// already read.
+void ReadSettingLines(const LineList& lines, TickerSettings& settings);
+
+// The lines written for settings, in file order, each line whole.
+LineList WriteSettingLines(const TickerSettings& settings);
+
+} // namespace varnex::engine

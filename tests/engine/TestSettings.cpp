@@ -1,0 +1,80 @@
+#include "engine/Errors.h"
+#include "engine/Settings.h"
+
+#include <gtest/gtest.h>
+
+using namespace varnex::engine;
+
+namespace {
+
+// The settings in force before a file is read: every line of a file must visibly change them.
+const TickerSettings Before{true, RefreshChoice::Every8s, SizeChoice::Large};
+
+struct ReadCase
+{
+    const char* name;
+    std::vector<std::string> lines;
+    TickerSettings expected;
+    long long missingLine; // -1: none
+};
+
+class SettingLinesRead : public testing::TestWithParam<ReadCase>
+{
+};
+
+TEST_P(SettingLinesRead, AppliesEachLineInOrder)
+{
+    const ReadCase& c = GetParam();
+    TickerSettings settings = Before;
+    if (c.missingLine < 0) {
+        ReadSettingLines(LineList(c.lines), settings);
+    } else {
+        try {
+            ReadSettingLines(LineList(c.lines), settings);
+            FAIL() << "no error for a short file";
+        } catch (const ListIndexError& e) {
+            EXPECT_EQ(std::string(e.what()), "List index out of bounds (" + std::to_string(c.missingLine) + ")");
+        }
+    }
+    EXPECT_EQ(settings, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SettingLinesRead,
+    testing::Values(
+        ReadCase{"all_values", {"0", "30", "30"}, {false, RefreshChoice::Every30s, SizeChoice::Small}, -1},
+        ReadCase{"normal_size", {"1", "8", "50"}, {true, RefreshChoice::Every8s, SizeChoice::Normal}, -1},
+        // Values are compared whole and byte for byte; anything else leaves lines 2 and 3 as they were.
+        ReadCase{"unknown_values", {"2", "15", "40"}, {false, RefreshChoice::Every8s, SizeChoice::Large}, -1},
+        ReadCase{"blanks_count", {" 1", "30 ", "50 "}, {false, RefreshChoice::Every8s, SizeChoice::Large}, -1},
+        ReadCase{"extra_lines_ignored", {"0", "30", "50", "x", "y"}, {false, RefreshChoice::Every30s, SizeChoice::Normal}, -1},
+        // A short file: the lines before the missing one count.
+        ReadCase{"two_lines", {"0", "30"}, {false, RefreshChoice::Every30s, SizeChoice::Large}, 2},
+        ReadCase{"one_line", {"0"}, {false, RefreshChoice::Every8s, SizeChoice::Large}, 1},
+        ReadCase{"empty", {}, Before, 0}),
+    [](const testing::TestParamInfo<ReadCase>& info) { return info.param.name; });
+
+TEST(SettingLines, WrittenLinesReadBackToTheSameValue)
+{
+    for (bool onTop : {false, true})
+        for (auto refresh : {RefreshChoice::Every8s, RefreshChoice::Every30s})
+            for (auto size : {SizeChoice::Small, SizeChoice::Normal, SizeChoice::Large}) {
+                const TickerSettings written{onTop, refresh, size};
+                TickerSettings read = Before;
+                ReadSettingLines(WriteSettingLines(written), read);
+                EXPECT_EQ(read, written);
+            }
+    EXPECT_EQ(WriteSettingLines({false, RefreshChoice::Every30s, SizeChoice::Small}).Text(), "0\r\n30\r\n30\r\n");
+    EXPECT_EQ(WriteSettingLines({true, RefreshChoice::Every8s, SizeChoice::Large}).Text(), "1\r\n8\r\n80\r\n");
+}
+
+TEST(SettingLines, Mappings)
+{
+    EXPECT_EQ(RefreshIntervalMs(RefreshChoice::Every8s), 8000);
+    EXPECT_EQ(RefreshIntervalMs(RefreshChoice::Every30s), 30000);
+    EXPECT_EQ(FontSizePoints(SizeChoice::Small), 8);
+    EXPECT_EQ(FontSizePoints(SizeChoice::Normal), 10);
+    EXPECT_EQ(FontSizePoints(SizeChoice::Large), 14);
+}
+
+} // namespace

@@ -1,0 +1,170 @@
+#include "ui/TickerWindow.h"
+
+#include "ui/TickerLabel.h"
+
+#include "engine/QuoteRefresh.h"
+#include "platform/Desktop.h"
+
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QWindow>
+
+// The pictures are compiled into this static library; they must be registered before use.
+static void InitUiResources()
+{
+    Q_INIT_RESOURCE(resources);
+}
+
+namespace varnex::ui {
+
+void EnsureResources()
+{
+    static const bool done = (InitUiResources(), true);
+    (void)done;
+}
+
+QIcon ApplicationIcon()
+{
+    EnsureResources();
+    QIcon icon;
+    for (const char* file : {":/varnex/icon.png", ":/varnex/icon-64.png", ":/varnex/icon-48.png",
+                             ":/varnex/icon-32.png", ":/varnex/icon-16.png"})
+        icon.addFile(QString::fromLatin1(file));
+    return icon;
+}
+
+TickerWindow::TickerWindow(QWidget* parent)
+    : QWidget(parent, Qt::FramelessWindowHint | Qt::Tool | Qt::NoDropShadowWindowHint)
+{
+    setObjectName(QStringLiteral("tickerWindow"));
+    setWindowTitle(QStringLiteral("tr"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    resize(DesignWidth, DesignHeight);
+
+    m_tickerLabel = new TickerLabel(this);
+    m_tickerLabel->setObjectName(QStringLiteral("tickerLabel"));
+    QFont font(QStringLiteral("Verdana"));
+    font.setStyleHint(QFont::SansSerif);
+    // Crisp pixels: every drawn pixel is text and part of the window's shape.
+    font.setStyleStrategy(QFont::NoAntialias);
+    font.setPointSize(10);
+    m_tickerLabel->setFont(font);
+    m_tickerLabel->setGeometry(rect());
+
+    // The native window exists from the start, so stay-on-top only ever flips its flag.
+    winId();
+    UpdateMask();
+}
+
+void TickerWindow::ShowCentred()
+{
+    platform::KeepOffTaskbar(this);
+    move(platform::CentredOnDesktop(size()));
+    show();
+}
+
+bool TickerWindow::IsStayOnTop() const
+{
+    const QWindow* window = windowHandle();
+    return window && window->flags().testFlag(Qt::WindowStaysOnTopHint);
+}
+
+QString TickerWindow::TickerText() const
+{
+    return m_tickerLabel->Caption();
+}
+
+int TickerWindow::FontPoints() const
+{
+    return m_tickerLabel->font().pointSize();
+}
+
+void TickerWindow::ShowTickerText(const QByteArray& text)
+{
+    m_tickerLabel->SetCaption(QString::fromLocal8Bit(text));
+    UpdateMask();
+}
+
+void TickerWindow::SetLayout(int codeLines, int fontPoints)
+{
+    if (m_tickerLabel->font().pointSize() != fontPoints) {
+        QFont font = m_tickerLabel->font();
+        font.setPointSize(fontPoints);
+        m_tickerLabel->setFont(font);
+    }
+    resize(DesignWidth, engine::TickerHeight(codeLines, fontPoints));
+    UpdateMask();
+}
+
+void TickerWindow::SetStayOnTop(bool onTop)
+{
+    // On the native window itself: changing the widget's flags would rebuild (and hide) the window.
+    QWindow* window = windowHandle();
+    if (window && window->flags().testFlag(Qt::WindowStaysOnTopHint) != onTop)
+        window->setFlag(Qt::WindowStaysOnTopHint, onTop);
+}
+
+void TickerWindow::UpdateMask()
+{
+    QRegion region = m_tickerLabel->TextRegion();
+    // An empty region would mean no shape at all, the whole window showing: keep one pixel instead.
+    if (region.isEmpty())
+        region = QRegion(0, 0, 1, 1);
+    setMask(region);
+}
+
+void TickerWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_tickerLabel->setGeometry(rect());
+    UpdateMask();
+}
+
+void TickerWindow::OpenMenuAt(const QPoint& globalPos)
+{
+    if (m_contextMenu)
+        m_contextMenu->popup(globalPos);
+}
+
+void TickerWindow::contextMenuEvent(QContextMenuEvent* event)
+{
+    OpenMenuAt(event->reason() == QContextMenuEvent::Mouse ? event->globalPos() : mapToGlobal(QPoint(0, 0)));
+    event->accept();
+}
+
+void TickerWindow::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && windowHandle()) {
+        windowHandle()->startSystemMove();
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void TickerWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        OpenMenuAt(mapToGlobal(QPoint(0, 0)));
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TickerWindow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized)) {
+        // Minimising is refused: the ticker stays where it is.
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+        QTimer::singleShot(0, this, [this] { showNormal(); });
+    } else if (event->type() == QEvent::LocaleChange) {
+        emit LocaleChanged();
+    }
+    QWidget::changeEvent(event);
+}
+
+} // namespace varnex::ui

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QByteArray>
+#include <QIcon>
+#include <QWidget>
+
+class QMenu;
+
+namespace varnex::ui {
+
+class TickerLabel;
+
+// Registers the icon and logo compiled into this library.
+void EnsureResources();
+
+// The program's icon, in all its sizes.
+QIcon ApplicationIcon();
+
+// The floating ticker: borderless, only the digits show and only they catch the mouse. A left
+// drag moves it, a right click opens the menu.
+class TickerWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int DesignWidth = 629;
+    static constexpr int DesignHeight = 107;
+
+    explicit TickerWindow(QWidget* parent = nullptr);
+
+    // The menu the digits open; it belongs to the tray icon.
+    void SetContextMenu(QMenu* menu) { m_contextMenu = menu; }
+    // The first showing: off the taskbar, centred on the desktop, visible.
+    void ShowCentred();
+
+    bool IsStayOnTop() const;
+    QString TickerText() const;
+    int FontPoints() const;
+
+public slots:
+    // The bytes of the ticker text, in the system's 8-bit code page.
+    void ShowTickerText(const QByteArray& text);
+    // Sets the text size and sizes the window for this many code lines; the top edge stays.
+    void SetLayout(int codeLines, int fontPoints);
+    // Flips only the stacking flag: the native window is neither rebuilt nor moved.
+    void SetStayOnTop(bool onTop);
+
+signals:
+    // The user's regional settings changed (the decimal separator may have).
+    void LocaleChanged();
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void OpenMenuAt(const QPoint& globalPos);
+    void UpdateMask();
+
+    TickerLabel* m_tickerLabel = nullptr;
+    QMenu* m_contextMenu = nullptr;
+};
+
+} // namespace varnex::ui

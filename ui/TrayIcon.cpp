@@ -1,0 +1,50 @@
+#include "ui/TrayIcon.h"
+
+#include "ui/TickerWindow.h"
+
+#include "platform/ProgramInfo.h"
+
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+namespace varnex::ui {
+
+TrayIcon::TrayIcon(QObject* parent)
+    : QObject(parent)
+    , m_menu(new QMenu)
+{
+    m_menu->setObjectName(QStringLiteral("tickerMenu"));
+    m_refreshAction = m_menu->addAction(QStringLiteral("刷新价格"), this, &TrayIcon::RefreshRequested);
+    m_refreshAction->setObjectName(QStringLiteral("refreshAction"));
+    m_settingsAction = m_menu->addAction(QStringLiteral("设置"), this, &TrayIcon::SettingsRequested);
+    m_settingsAction->setObjectName(QStringLiteral("settingsAction"));
+    m_quitAction = m_menu->addAction(QStringLiteral("退出"), this, &TrayIcon::QuitRequested);
+    m_quitAction->setObjectName(QStringLiteral("quitAction"));
+
+    m_trayIcon = new QSystemTrayIcon(ApplicationIcon(), this);
+    m_trayIcon->setObjectName(QStringLiteral("trayIcon"));
+    m_trayIcon->setToolTip(platform::ProgramTitle());
+    m_trayIcon->setContextMenu(m_menu);
+    connect(m_trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger)
+            emit Clicked();
+    });
+}
+
+TrayIcon::~TrayIcon()
+{
+    delete m_trayIcon; // leaves the notification area before its menu goes
+    delete m_menu;
+}
+
+void TrayIcon::Show()
+{
+    m_trayIcon->show();
+}
+
+void TrayIcon::Hide()
+{
+    m_trayIcon->hide();
+}
+
+} // namespace varnex::ui

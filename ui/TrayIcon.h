@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QObject>
+
+class QAction;
+class QMenu;
+class QSystemTrayIcon;
+
+namespace varnex::ui {
+
+// The notification-area icon and the menu it shares with the digits: "刷新价格", "设置", "退出".
+class TrayIcon : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TrayIcon(QObject* parent = nullptr);
+    ~TrayIcon() override;
+
+    QMenu* Menu() const { return m_menu; }
+    void Show();
+    void Hide();
+
+signals:
+    void RefreshRequested();
+    void SettingsRequested();
+    void QuitRequested();
+    // A left click on the icon.
+    void Clicked();
+
+private:
+    QMenu* m_menu = nullptr; // owned; a menu cannot be a QObject child of a non-widget
+    QAction* m_refreshAction = nullptr;
+    QAction* m_settingsAction = nullptr;
+    QAction* m_quitAction = nullptr;
+    QSystemTrayIcon* m_trayIcon = nullptr;
+};
+
+} // namespace varnex::ui
