@@ -9,10 +9,13 @@
 #include "ui/TrayIcon.h"
 #include "ui/ViewWiring.h"
 
+#include <QCommandLineParser>
 #include <QMessageBox>
 
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -27,11 +30,64 @@ void SaveHistoryAtExit()
         g_controller->SaveHistoryOnce(false);
 }
 
+// What the command line asks for. Read before any window or marker exists, so that --help,
+// --version and a bad option work without a display and disturb no running copy.
+struct Options
+{
+    std::string quoteBaseUrl; // empty: the build's quote service
+    std::optional<int> exitNow;
+};
+
+Options ParseOptions(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Varnex Lumeo: a tiny desktop stock ticker."));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption quoteHost(QStringLiteral("quote-host"),
+                                       QStringLiteral("The quote service to ask for this run, instead of the built-in one."),
+                                       QStringLiteral("HOST[:PORT]"));
+    parser.addOption(quoteHost);
+
+    Options options;
+    if (!parser.parse(arguments)) {
+        std::fprintf(stderr, "varnex-lumeo: %s\n", qPrintable(parser.errorText()));
+        options.exitNow = 2;
+    } else if (parser.isSet(help)) {
+        // No application object exists yet to name the program in the usage line.
+        QString text = parser.helpText();
+        text.replace(QStringLiteral("<executable_name>"), QStringLiteral("varnex-lumeo"));
+        std::fputs(qPrintable(text), stdout);
+        options.exitNow = 0;
+    } else if (parser.isSet(version)) {
+        std::printf("varnex-lumeo %s\n", qPrintable(QCoreApplication::applicationVersion()));
+        options.exitNow = 0;
+    } else if (parser.isSet(quoteHost)) {
+        const std::string host = parser.value(quoteHost).toStdString();
+        if (!varnex::engine::IsHostAndPort(host)) {
+            std::fprintf(stderr, "varnex-lumeo: --quote-host must be HOST[:PORT], got '%s'\n", host.c_str());
+            options.exitNow = 2;
+        } else {
+            options.quoteBaseUrl = varnex::engine::QuoteBaseUrlFor(host);
+        }
+    }
+    return options;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     using namespace varnex;
+    QCoreApplication::setApplicationName(QStringLiteral("varnex-lumeo"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
+    const Options options = ParseOptions(argc, argv);
+    if (options.exitNow)
+        return *options.exitNow;
+
     platform::Application app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     app.setWindowIcon(ui::ApplicationIcon());
@@ -55,7 +111,9 @@ int main(int argc, char** argv)
 
     int exitCode = 0;
     {
-        control::TickerController controller;
+        control::ControllerSetup setup;
+        setup.quoteBaseUrl = options.quoteBaseUrl;
+        control::TickerController controller(std::move(setup));
         g_controller = &controller;
         std::atexit(SaveHistoryAtExit);
         ui::TickerWindow ticker;

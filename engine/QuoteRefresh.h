@@ -16,6 +16,13 @@ std::vector<std::string> SplitQuoteLine(std::string_view line);
 // One blocking GET: the URL in, the body bytes out; throws on any failure.
 using HttpGet = std::function<std::string(const std::string& url)>;
 
+// True for "host[:port]": a name of letters, digits, ".", "_" and "-", or a bracketed IPv6
+// address, with an optional port of 1 to 65535.
+bool IsHostAndPort(std::string_view text);
+
+// The quote request's prefix for a host[:port]: "http://" + host + "/list=".
+std::string QuoteBaseUrlFor(std::string_view hostAndPort);
+
 // Window height for a code list: lines (blank ones included) x points x 2 + 10.
 int TickerHeight(long long codeLines, int fontPoints);
 

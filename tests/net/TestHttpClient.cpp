@@ -6,6 +6,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 using namespace varnex::net;
 using varnex::tools::HttpResponse;
@@ -222,6 +223,30 @@ TEST(HttpClientTest, ClientRecoversAfterAFailure)
     HttpClient client;
     EXPECT_THROW(client.Get(server.Url("/")), HttpError);
     EXPECT_EQ(client.Get(server.Url("/")), "back");
+}
+
+TEST(HttpClientTest, AbortFromAnotherThreadEndsAHangingRequest)
+{
+    ScriptedServer server;
+    server.Play(LoopbackReply{"", false, true}); // never answers
+    server.Play(HttpResponse("200 OK", "after"));
+    // Limits far beyond the test's patience: only the abort can end the first request.
+    HttpClient client(HttpLimits{60000ms, 60000ms, 4096});
+    std::thread aborter([&] {
+        while (server.Server().Requests().empty())
+            std::this_thread::sleep_for(5ms);
+        client.Abort();
+    });
+    try {
+        client.Get(server.Url("/hang"));
+        ADD_FAILURE() << "the hanging request returned";
+    } catch (const HttpError& e) {
+        EXPECT_STREQ(e.what(), "request abandoned");
+    }
+    aborter.join();
+    // The client stays usable, on a fresh connection.
+    EXPECT_EQ(client.Get(server.Url("/")), "after");
+    EXPECT_EQ(server.Server().ConnectionCount(), 2);
 }
 
 TEST(HttpClientTest, UrlsThatCannotGoOnTheWireAreRefused)

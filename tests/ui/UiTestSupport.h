@@ -1,49 +1,25 @@
 #pragma once
-// Shared pieces of the window tests: a scripted quote GET and a report catcher.
+// Shared pieces of the window tests: the program's controller and views, assembled and connected
+// as the program does it, over a test folder and a GET the test controls; and a report catcher.
 
-#include "engine/QuoteRefresh.h"
+#include "GatedGet.h"
+#include "TempDir.h"
+
+#include "control/TickerController.h"
 #include "platform/ErrorReport.h"
+#include "ui/SettingsDialog.h"
+#include "ui/TickerWindow.h"
+#include "ui/TrayIcon.h"
+#include "ui/ViewWiring.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QStringList>
 
-#include <stdexcept>
+#include <memory>
 #include <string>
-#include <vector>
 
 namespace varnex::testing {
-
-// Answers every quote request with one line per requested code, at a price that rises by one
-// cent per request, or fails when told to.
-class FakeQuotes
-{
-public:
-    engine::HttpGet Get()
-    {
-        return [this](const std::string& url) -> std::string {
-            urls.push_back(url);
-            if (failing)
-                throw std::runtime_error("connection refused");
-            ++served;
-            std::string body;
-            const std::string codes = url.substr(url.find("/list=") + 6);
-            size_t start = 0;
-            while (start <= codes.size()) {
-                size_t comma = codes.find(',', start);
-                if (comma == std::string::npos)
-                    comma = codes.size();
-                const std::string code = codes.substr(start, comma - start);
-                body += "var quote_" + code + "=\"N,10.00,10.00," + std::to_string(10 + served) + ".00,1,1\";\n";
-                start = comma + 1;
-            }
-            return body;
-        };
-    }
-
-    std::vector<std::string> urls;
-    int served = 0;
-    bool failing = false;
-};
 
 // Catches the general error report instead of showing a box.
 class ReportCatcher
@@ -58,6 +34,56 @@ public:
 
 private:
     static platform::Application& App() { return *static_cast<platform::Application*>(QCoreApplication::instance()); }
+};
+
+// The controller and the three views over one data folder.
+struct Shell
+{
+    explicit Shell(const TempDir& dir, std::string folder = {}, std::string quoteBaseUrl = "http://quotes.test/list=")
+    {
+        control::ControllerSetup setup;
+        setup.files = engine::DataFiles(folder.empty() ? dir.Path() : folder);
+        if (!quoteBaseUrl.starts_with("http://127.0.0.1"))
+            setup.quoteGet = quotes.Blocking(); // else the controller's own client
+        setup.versionGet = versions.Blocking();
+        setup.quoteBaseUrl = std::move(quoteBaseUrl);
+        quotes.autoAnswer = true;
+        controller = std::make_unique<control::TickerController>(std::move(setup));
+        ui::ConnectViews(*controller, {ticker, settings, tray});
+        controller->LoadHistory();
+        ui::FillSettingsDialog(*controller, settings);
+    }
+    ~Shell()
+    {
+        quotes.Answer("");
+        versions.Answer("");
+        controller->Quit();
+    }
+    // The start-up: the ticker shows once the first refresh has ended.
+    bool Start()
+    {
+        controller->Start();
+        QDeadlineTimer deadline(5000);
+        while (!ticker.isVisible() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return ticker.isVisible();
+    }
+    // Runs the event loop until the refresh in flight, if any, has ended.
+    bool Settle()
+    {
+        QDeadlineTimer deadline(5000);
+        do
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        while (controller->RefreshInFlight() && !deadline.hasExpired());
+        return !controller->RefreshInFlight();
+    }
+
+    GatedGet quotes;
+    GatedGet versions;
+    std::unique_ptr<control::TickerController> controller;
+    ui::TickerWindow ticker;
+    ui::SettingsDialog settings;
+    ui::TrayIcon tray;
 };
 
 } // namespace varnex::testing

@@ -1,0 +1,417 @@
+// The controller on its own: a GET that answers when the test says so, the data files in a
+// folder of the test's own, no window anywhere.
+
+#include "GatedGet.h"
+#include "TempDir.h"
+
+#include "control/TickerController.h"
+
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+using namespace varnex;
+using varnex::testing::GatedGet;
+using varnex::testing::TempDir;
+
+Q_DECLARE_METATYPE(engine::RefreshOutcome)
+
+namespace {
+
+// A controller over one folder, with every signal recorded.
+struct Rig
+{
+    explicit Rig(const TempDir& dir, int versionDelayMs = 10000, std::string folder = {})
+    {
+        control::ControllerSetup setup;
+        setup.files = engine::DataFiles(folder.empty() ? dir.Path() : folder);
+        setup.quoteGet = quotes.Blocking();
+        setup.versionGet = versions.Blocking();
+        setup.quoteBaseUrl = "http://quotes.test/list=";
+        setup.versionCheckUrl = "http://site.test/checkvarsion.htm?v=1.0";
+        setup.versionCheckDelayMs = versionDelayMs;
+        controller = std::make_unique<control::TickerController>(std::move(setup));
+        using C = control::TickerController;
+        QObject::connect(controller.get(), &C::TickerTextChanged, [this](const QByteArray& t) { texts << t; });
+        QObject::connect(controller.get(), &C::TickerLayoutChanged, [this](int lines, int points) {
+            layouts << QPair<int, int>(lines, points);
+        });
+        QObject::connect(controller.get(), &C::StayOnTopChanged, [this](bool onTop) { stayOnTop = onTop; });
+        QObject::connect(controller.get(), &C::RefreshFinished,
+                         [this](const engine::RefreshOutcome& o) { outcomes.push_back(o); });
+        QObject::connect(controller.get(), &C::Started, [this] { ++started; });
+        QObject::connect(controller.get(), &C::ErrorReported, [this](const QString& m) { reports << m; });
+    }
+    ~Rig()
+    {
+        // Nothing may be left hanging for the controller's threads.
+        quotes.Answer("");
+        versions.Answer("");
+    }
+    QTimer* RefreshTimer() const { return controller->findChild<QTimer*>(QStringLiteral("refreshTimer")); }
+    QTimer* VersionTimer() const { return controller->findChild<QTimer*>(QStringLiteral("versionCheckTimer")); }
+    void Tick() const { QMetaObject::invokeMethod(RefreshTimer(), "timeout"); }
+    // Runs the event loop until this many refreshes have finished.
+    bool WaitForOutcomes(size_t count) const
+    {
+        QDeadlineTimer deadline(5000);
+        while (outcomes.size() < count && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return outcomes.size() >= count;
+    }
+
+    GatedGet quotes;
+    GatedGet versions;
+    std::unique_ptr<control::TickerController> controller;
+    QList<QByteArray> texts;
+    QList<QPair<int, int>> layouts;
+    std::optional<bool> stayOnTop;
+    std::vector<engine::RefreshOutcome> outcomes;
+    int started = 0;
+    QStringList reports;
+};
+
+} // namespace
+
+class TestTickerController : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void startsOnlyOnceTheFirstRequestHasEnded()
+    {
+        TempDir dir;
+        Rig rig(dir);
+        rig.controller->Start();
+        QVERIFY(rig.quotes.WaitForRequests(1));
+        QCOMPARE(rig.quotes.Urls().front(), std::string("http://quotes.test/list=sh000001,sz399001"));
+        QCOMPARE(rig.layouts, (QList<QPair<int, int>>{{2, 10}}));
+        QTest::qWait(50);
+        QCOMPARE(rig.started, 0);
+        rig.quotes.AnswerRising();
+        QVERIFY(rig.WaitForOutcomes(1));
+        QCOMPARE(rig.started, 1);
+        QCOMPARE(rig.texts, QList<QByteArray>{"10.00 | 11.00,\r\n10.00 | 11.00,\r\n"});
+    }
+
+    void refreshesNeverOverlap()
+    {
+        TempDir dir;
+        Rig rig(dir);
+        rig.controller->Start();
+        QVERIFY(rig.quotes.WaitForRequests(1));
+        // A tick and "刷新价格" while the request is in flight start nothing.
+        rig.Tick();
+        QVERIFY(rig.controller->RefreshNow());
+        QTest::qWait(100);
+        QCOMPARE(rig.quotes.Requests(), size_t(1));
+        QVERIFY(rig.controller->RefreshInFlight());
+        QVERIFY(rig.RefreshTimer()->isActive());
+
+        rig.quotes.AnswerRising();
+        QVERIFY(rig.WaitForOutcomes(1));
+        QVERIFY(!rig.controller->RefreshInFlight());
+        rig.Tick();
+        QVERIFY(rig.quotes.WaitForRequests(2));
+        rig.quotes.AnswerRising();
+        QVERIFY(rig.WaitForOutcomes(2));
+        QCOMPARE(rig.texts.back(), QByteArray("20.00 | 12.00,11.00,\r\n20.00 | 12.00,11.00,\r\n"));
+    }
+
+    void quitDuringARequestReturnsAtOnceWithTheHistoryWritten()
+    {
+        TempDir dir;
+        dir.Write("price.txt", "9.50\r\nquote_sh000001=\"N\r\n");
+        Rig rig(dir, 50);
+        rig.controller->LoadHistory();
+        rig.controller->Start();
+        QVERIFY(rig.quotes.WaitForRequests(1));
+        QVERIFY(rig.versions.WaitForRequests(1)); // the version check hangs too
+        rig.controller->Quit();
+        QCOMPARE(rig.quotes.Aborts(), 1);
+        QCOMPARE(rig.versions.Aborts(), 1);
+        QCOMPARE(QByteArray::fromStdString(dir.Read("price.txt")), QByteArray("9.50\r\nquote_sh000001=\"N\r\n"));
+        // A reply that still arrives is never applied, and nothing more is asked.
+        rig.quotes.AnswerRising();
+        rig.Tick();
+        QTest::qWait(100);
+        QVERIFY(rig.outcomes.empty());
+        QCOMPARE(rig.quotes.Requests(), size_t(1));
+        QCOMPARE(rig.started, 0);
+        QVERIFY(!rig.RefreshTimer()->isActive());
+        rig.controller.reset(); // joins its threads; writes nothing more
+        QVERIFY(rig.reports.isEmpty());
+    }
+
+    void settingsSavedMidRequestReachTheNextRequest()
+    {
+        TempDir dir;
+        Rig rig(dir);
+        rig.controller->Start();
+        QVERIFY(rig.quotes.WaitForRequests(1));
+        QSignalSpy saved(rig.controller.get(), &control::TickerController::SettingsSaved);
+        rig.controller->SaveSettings("sh600000\r\nsz000001\r\nsh601299",
+                                     {true, engine::RefreshChoice::Every8s, engine::SizeChoice::Large});
+        QCOMPARE(saved.size(), 1);
+        QCOMPARE(QByteArray::fromStdString(dir.Read("code.txt")), QByteArray("sh600000\r\nsz000001\r\nsh601299"));
+        QCOMPARE(QByteArray::fromStdString(dir.Read("setting.txt")), QByteArray("1\r\n8\r\n80\r\n"));
+        QCOMPARE(rig.stayOnTop, std::optional<bool>(true));
+        QCOMPARE(rig.controller->RefreshIntervalMs(), 8000);
+        QCOMPARE(rig.quotes.Requests(), size_t(1)); // the one in flight stays the only one
+
+        rig.quotes.AnswerRising();
+        QVERIFY(rig.WaitForOutcomes(1));
+        rig.Tick();
+        QVERIFY(rig.quotes.WaitForRequests(2));
+        QCOMPARE(rig.quotes.Urls().back(), std::string("http://quotes.test/list=sh600000,sz000001,sh601299"));
+        QCOMPARE(rig.layouts.back(), (QPair<int, int>(3, 14)));
+    }
+
+    void applySettings_data()
+    {
+        QTest::addColumn<QByteArray>("settingFile"); // empty: no file
+        QTest::addColumn<bool>("onTop");
+        QTest::addColumn<int>("interval");
+        QTest::addColumn<int>("fontSize");
+        QTest::addColumn<QString>("report");
+
+        QTest::newRow("no file") << QByteArray() << false << 30000 << 10 << QString();
+        QTest::newRow("top, 8 s, large") << QByteArray("1\r\n8\r\n80\r\n") << true << 8000 << 14 << QString();
+        QTest::newRow("normal, 30 s, small") << QByteArray("0\r\n30\r\n30\r\n") << false << 30000 << 8 << QString();
+        QTest::newRow("other values change nothing") << QByteArray("2\r\n15\r\n40\r\n") << false << 30000 << 10 << QString();
+        QTest::newRow("trailing blank") << QByteArray("1\r\n8 \r\n50 \r\n") << true << 30000 << 10 << QString();
+        QTest::newRow("short file") << QByteArray("1\r\n8\r\n") << true << 8000 << 10
+                                    << QStringLiteral("List index out of bounds (2)");
+        QTest::newRow("empty file") << QByteArray("\r\n") << false << 30000 << 10
+                                    << QStringLiteral("List index out of bounds (1)");
+    }
+
+    void applySettings()
+    {
+        QFETCH(QByteArray, settingFile);
+        QFETCH(bool, onTop);
+        QFETCH(int, interval);
+        QFETCH(int, fontSize);
+        QFETCH(QString, report);
+
+        TempDir dir;
+        if (!settingFile.isEmpty())
+            dir.Write("setting.txt", settingFile.toStdString());
+        Rig rig(dir);
+        rig.quotes.autoAnswer = true;
+        rig.controller->Start();
+        QCOMPARE(rig.controller->Settings().stayOnTop, onTop);
+        QCOMPARE(rig.controller->RefreshIntervalMs(), interval);
+        QCOMPARE(engine::FontSizePoints(rig.controller->Settings().size), fontSize);
+        if (report.isEmpty()) {
+            QVERIFY(rig.reports.isEmpty());
+            QCOMPARE(rig.stayOnTop.value_or(false), onTop);
+            QVERIFY(rig.WaitForOutcomes(1));
+            QCOMPARE(rig.layouts.front(), (QPair<int, int>(2, fontSize)));
+        } else {
+            // The lines before the missing one are applied; the refresh is skipped, and the
+            // ticker shows all the same.
+            QCOMPARE(rig.reports, QStringList{report});
+            QCOMPARE(rig.started, 1);
+            QTest::qWait(50);
+            QCOMPARE(rig.quotes.Requests(), size_t(0));
+        }
+    }
+
+    void sameIntervalDoesNotRestartTheCount()
+    {
+        TempDir dir;
+        dir.Write("setting.txt", "0\r\n8\r\n50\r\n");
+        Rig rig(dir);
+        rig.quotes.autoAnswer = true;
+        rig.controller->ApplySettings();
+        QTimer* timer = rig.RefreshTimer();
+        QCOMPARE(timer->interval(), 8000);
+        // Long enough to stand out from the slack of a coarse timer (5 %).
+        QTest::qWait(1000);
+        const int before = timer->remainingTime();
+        QVERIFY2(before <= 7600, qPrintable(QString::number(before)));
+        QVERIFY(rig.WaitForOutcomes(1));
+        rig.controller->ApplySettings();
+        QVERIFY(timer->remainingTime() <= before);
+        QVERIFY(rig.WaitForOutcomes(2));
+        dir.Write("setting.txt", "0\r\n30\r\n50\r\n");
+        rig.controller->ApplySettings();
+        QCOMPARE(timer->interval(), 30000);
+        QVERIFY(timer->remainingTime() > 29000);
+        QVERIFY(timer->isActive());
+    }
+
+    void layoutFollowsCodesAndFont_data()
+    {
+        QTest::addColumn<QByteArray>("codes");
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("points");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("3 codes, large") << QByteArray("sh000001\r\nsz399001\r\nsh600000") << QByteArray("0\r\n30\r\n80") << 3 << 14 << 1;
+        QTest::newRow("2 codes, small") << QByteArray("sh000001\r\nsz399001\r\n") << QByteArray("0\r\n30\r\n30") << 2 << 8 << 1;
+        QTest::newRow("defaults") << QByteArray() << QByteArray() << 2 << 10 << 1;
+        QTest::newRow("blank line counts") << QByteArray(" sh600000 \r\n\r\n") << QByteArray() << 2 << 10 << 1;
+        QTest::newRow("empty code list") << QByteArray("\0", 1) << QByteArray() << 0 << 10 << 0;
+    }
+
+    void layoutFollowsCodesAndFont()
+    {
+        QFETCH(QByteArray, codes);
+        QFETCH(QByteArray, settings);
+        QFETCH(int, lines);
+        QFETCH(int, points);
+        QFETCH(int, requests);
+        TempDir dir;
+        if (!codes.isEmpty())
+            dir.Write("code.txt", codes.toStdString());
+        if (!settings.isEmpty())
+            dir.Write("setting.txt", settings.toStdString());
+        Rig rig(dir);
+        rig.quotes.autoAnswer = true;
+        rig.controller->Start();
+        QVERIFY(rig.WaitForOutcomes(1));
+        QCOMPARE(rig.layouts, (QList<QPair<int, int>>{{lines, points}}));
+        QCOMPARE(rig.quotes.Requests(), size_t(requests));
+        QCOMPARE(rig.started, 1);
+        if (requests == 0) {
+            QCOMPARE(rig.outcomes.front().status, engine::RefreshOutcome::Status::NoCodes);
+            QVERIFY(rig.texts.isEmpty());
+        }
+    }
+
+    void failedRefreshKeepsTheTextAndSaysWhy()
+    {
+        TempDir dir;
+        Rig rig(dir);
+        rig.controller->Start();
+        QVERIFY(rig.quotes.WaitForRequests(1));
+        rig.quotes.AnswerRising();
+        QVERIFY(rig.WaitForOutcomes(1));
+
+        rig.quotes.Fail("connection refused");
+        rig.controller->RefreshNow();
+        QVERIFY(rig.WaitForOutcomes(2));
+        QCOMPARE(rig.outcomes[1].status, engine::RefreshOutcome::Status::RequestFailed);
+        QCOMPARE(rig.outcomes[1].reason, std::string("connection refused"));
+
+        rig.quotes.Answer("var quote_sh000001=\"\";\n");
+        rig.controller->RefreshNow();
+        QVERIFY(rig.WaitForOutcomes(3));
+        QCOMPARE(rig.outcomes[2].status, engine::RefreshOutcome::Status::ReplyRejected);
+        QCOMPARE(rig.texts.size(), 1); // the text shown stays what it was
+        QVERIFY(rig.reports.isEmpty());
+        QCOMPARE(rig.controller->History().Count(), 5); // the rejected reply's new key stays
+    }
+
+    void unreadableCodeListIsReportedAtEachRefresh()
+    {
+        TempDir dir;
+        QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), QString::fromStdString(dir.File("code.txt"))));
+        Rig rig(dir);
+        rig.controller->Start();
+        QCOMPARE(rig.started, 1);
+        QVERIFY(!rig.controller->RefreshNow());
+        rig.Tick();
+        const QString expected = QStringLiteral("Cannot open file \"%1\". Input/output error").arg(QString::fromStdString(dir.File("code.txt")));
+        QCOMPARE(rig.reports, (QStringList{expected, expected, expected}));
+        QVERIFY(rig.RefreshTimer()->isActive());
+        QCOMPARE(rig.quotes.Requests(), size_t(0));
+    }
+
+    void versionCheckRunsOnceAndIsIgnored()
+    {
+        TempDir dir;
+        Rig rig(dir, 50);
+        rig.versions.Fail("site unreachable");
+        QVERIFY(rig.versions.WaitForRequests(1));
+        QTRY_VERIFY(!rig.VersionTimer()->isActive());
+        QTest::qWait(150);
+        QCOMPARE(rig.versions.Urls(), std::vector<std::string>{"http://site.test/checkvarsion.htm?v=1.0"});
+        QVERIFY(rig.reports.isEmpty());
+    }
+
+    void historyIsLoadedAndWrittenOnce()
+    {
+        TempDir dir;
+        dir.Write("price.txt", "9.50\r\nquote_sh000001=\"N\r\n");
+        {
+            Rig rig(dir);
+            rig.quotes.autoAnswer = true;
+            rig.controller->LoadHistory();
+            QCOMPARE(rig.controller->History().Count(), 2);
+            rig.controller->Start();
+            QVERIFY(rig.WaitForOutcomes(1));
+            QVERIFY(rig.texts.front().startsWith("10.00 | 11.00,9.50,\r\n"));
+            rig.controller->Quit();
+            dir.Write("price.txt", "changed by someone else\r\n");
+        } // destroying it after Quit writes nothing again
+        QCOMPARE(QByteArray::fromStdString(dir.Read("price.txt")), QByteArray("changed by someone else\r\n"));
+        {
+            Rig rig(dir);
+            rig.quotes.autoAnswer = true;
+            rig.controller->Start();
+            QVERIFY(rig.WaitForOutcomes(1));
+        } // no Quit: destruction writes it
+        QCOMPARE(QByteArray::fromStdString(dir.Read("price.txt")),
+                 QByteArray("11.00\r\nquote_sh000001=\"N\r\n11.00\r\nquote_sz399001=\"N\r\n"));
+    }
+
+    void unreadableHistoryIsReportedAndNeverOverwritten()
+    {
+        TempDir dir;
+        // Exists and opens, but every read fails.
+        QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), QString::fromStdString(dir.File("price.txt"))));
+        QStringList reports;
+        {
+            Rig rig(dir);
+            rig.quotes.autoAnswer = true;
+            rig.controller->LoadHistory();
+            rig.controller->Start();
+            QVERIFY(rig.WaitForOutcomes(1));
+            rig.controller->Quit();
+            reports = rig.reports;
+        }
+        QCOMPARE(reports, QStringList{QStringLiteral("Cannot open file \"%1\". Input/output error")
+                                          .arg(QString::fromStdString(dir.File("price.txt")))});
+        QVERIFY(QFileInfo(QString::fromStdString(dir.File("price.txt"))).isSymLink());
+    }
+
+    void failedSavesAreReported()
+    {
+        TempDir dir;
+        Rig rig(dir, 10000, dir.File("missing-folder"));
+        QSignalSpy saved(rig.controller.get(), &control::TickerController::SettingsSaved);
+        rig.controller->SaveSettings("sh600000", {true, engine::RefreshChoice::Every8s, engine::SizeChoice::Large});
+        QCOMPARE(saved.size(), 0);
+        QCOMPARE(rig.controller->RefreshIntervalMs(), 30000); // not applied
+        QVERIFY(!rig.stayOnTop);
+        rig.controller->Quit();
+        QCOMPARE(rig.reports.size(), 2);
+        QVERIFY(rig.reports[0].startsWith(QStringLiteral("Cannot create file \"%1").arg(QString::fromStdString(dir.File("missing-folder/code.txt")))));
+        QVERIFY(rig.reports[1].startsWith(QStringLiteral("Cannot create file \"%1").arg(QString::fromStdString(dir.File("missing-folder/price.txt")))));
+        QVERIFY(rig.reports[1].endsWith(QStringLiteral("No such file or directory")));
+        QCOMPARE(rig.quotes.Requests(), size_t(0));
+    }
+
+    void editableSettingsComeFromTheFiles()
+    {
+        TempDir dir;
+        dir.Write("code.txt", "sh600000\nsz000001\r\n");
+        dir.Write("setting.txt", "1\r\n8\r\n");
+        Rig rig(dir);
+        const auto editable = rig.controller->ReadEditableSettings();
+        QVERIFY(editable);
+        QCOMPARE(editable->codes.Lines(), (std::vector<std::string>{"sh600000", "sz000001"}));
+        // Short file: what came before the missing line counts, and the failure is reported.
+        QCOMPARE(editable->settings, (engine::TickerSettings{true, engine::RefreshChoice::Every8s, engine::SizeChoice::Normal}));
+        QCOMPARE(rig.reports, QStringList{QStringLiteral("List index out of bounds (2)")});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTickerController)
+#include "TestTickerController.moc"

@@ -1,0 +1,270 @@
+// The settings dialog, connected to the controller as the program does it.
+
+#include "UiTestSupport.h"
+
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QtTest>
+
+using namespace varnex;
+using varnex::testing::ReportCatcher;
+using varnex::testing::Shell;
+using varnex::testing::TempDir;
+
+namespace {
+
+template <typename T>
+T* Control(const Shell& shell, const char* name)
+{
+    T* control = shell.settings.findChild<T*>(QLatin1String(name));
+    if (!control)
+        qFatal("no control named %s", name);
+    return control;
+}
+
+QPlainTextEdit* CodeEdit(const Shell& shell)
+{
+    return Control<QPlainTextEdit>(shell, "codeEdit");
+}
+
+QRadioButton* Radio(const Shell& shell, const char* name)
+{
+    return Control<QRadioButton>(shell, name);
+}
+
+// The choices as "<on top> <8s|30s|-> <30p|50p|80p|->".
+QString Choices(const Shell& shell)
+{
+    QString text = Control<QCheckBox>(shell, "stayOnTopBox")->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    text += Radio(shell, "every8sButton")->isChecked()    ? QStringLiteral(" 8s")
+            : Radio(shell, "every30sButton")->isChecked() ? QStringLiteral(" 30s")
+                                                          : QStringLiteral(" -");
+    text += Radio(shell, "smallTextButton")->isChecked()    ? QStringLiteral(" 30p")
+            : Radio(shell, "normalTextButton")->isChecked() ? QStringLiteral(" 50p")
+            : Radio(shell, "largeTextButton")->isChecked()  ? QStringLiteral(" 80p")
+                                                            : QStringLiteral(" -");
+    return text;
+}
+
+void Click(const Shell& shell, const char* button)
+{
+    QTest::mouseClick(Control<QPushButton>(shell, button), Qt::LeftButton);
+}
+
+} // namespace
+
+class TestSettingsDialog : public QObject
+{
+    Q_OBJECT
+
+public slots:
+    // Stands in for the desktop's browser while a test runs.
+    void OpenedUrl(const QUrl& url) { m_opened << url.toString(); }
+
+private:
+    QStringList m_opened;
+
+private slots:
+    void designValues()
+    {
+        TempDir dir;
+        Shell shell(dir);
+        const ui::SettingsDialog& dialog = shell.settings;
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Varnex"));
+        QCOMPARE(dialog.size(), QSize(472, 243));
+        auto* tabs = Control<QTabWidget>(shell, "tabs");
+        QCOMPARE(tabs->count(), 3);
+        QCOMPARE(tabs->tabText(0), QStringLiteral("代码设置"));
+        QCOMPARE(tabs->tabText(1), QStringLiteral("基本设置"));
+        QCOMPARE(tabs->tabText(2), QStringLiteral("关于"));
+        QCOMPARE(tabs->currentIndex(), 0);
+        QCOMPARE(Control<QPushButton>(shell, "closeButton")->text(), QStringLiteral("关闭"));
+        QCOMPARE(Control<QPushButton>(shell, "applyButton")->text(), QStringLiteral("应用"));
+        QCOMPARE(Control<QPushButton>(shell, "okButton")->text(), QStringLiteral("确定"));
+        QCOMPARE(Control<QPushButton>(shell, "okButton")->geometry(), QRect(393, 6, 75, 25));
+        auto* link = Control<QLabel>(shell, "homePageLink");
+        QCOMPARE(link->text(), QStringLiteral("http://varnex.example/"));
+        QVERIFY(link->font().underline());
+        QCOMPARE(Control<QLabel>(shell, "logo")->pixmap().size(), QSize(64, 64));
+        QCOMPARE(CodeEdit(shell)->toPlainText(), QStringLiteral("sh000001\nsz399001"));
+        QCOMPARE(Choices(shell), QStringLiteral("0 30s 50p"));
+        QCOMPARE(dir.EntryCount(), size_t(0));
+    }
+
+    void homePageLinkOpensTheBrowser()
+    {
+        TempDir dir;
+        Shell shell(dir);
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "OpenedUrl");
+        shell.tray.Menu()->findChild<QAction*>(QStringLiteral("settingsAction"))->trigger();
+        QVERIFY(shell.settings.isVisible());
+        Control<QTabWidget>(shell, "tabs")->setCurrentIndex(2);
+        QTest::mouseClick(Control<QLabel>(shell, "homePageLink"), Qt::LeftButton);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+        QCOMPARE(m_opened, QStringList{QStringLiteral("http://varnex.example/")});
+    }
+
+    void readMapping_data()
+    {
+        QTest::addColumn<QByteArray>("settingFile");
+        QTest::addColumn<QString>("choices");
+        QTest::addColumn<QString>("report");
+        QTest::newRow("all set") << QByteArray("1\r\n8\r\n80\r\n") << QStringLiteral("1 8s 80p") << QString();
+        QTest::newRow("30 twice") << QByteArray("0\r\n30\r\n30\r\n") << QStringLiteral("0 30s 30p") << QString();
+        QTest::newRow("unknown values keep design") << QByteArray("yes\r\n15\r\n81\r\n") << QStringLiteral("0 30s 50p") << QString();
+        QTest::newRow("lf only") << QByteArray("1\n8\n30") << QStringLiteral("1 8s 30p") << QString();
+        QTest::newRow("short") << QByteArray("1\r\n8\r\n") << QStringLiteral("1 8s 50p") << QStringLiteral("List index out of bounds (2)");
+    }
+
+    void readMapping()
+    {
+        QFETCH(QByteArray, settingFile);
+        QFETCH(QString, choices);
+        QFETCH(QString, report);
+        TempDir dir;
+        dir.Write("setting.txt", settingFile.toStdString());
+        dir.Write("code.txt", "sh600000\nsz000001\r\n");
+        ReportCatcher catcher;
+        Shell shell(dir);
+        QCOMPARE(Choices(shell), choices);
+        QCOMPARE(catcher.reports, report.isEmpty() ? QStringList() : QStringList{report});
+        QCOMPARE(CodeEdit(shell)->toPlainText(), QStringLiteral("sh600000\nsz000001"));
+    }
+
+    void writeMapping_data()
+    {
+        QTest::addColumn<bool>("onTop");
+        QTest::addColumn<QString>("refresh");
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("design") << false << "every30sButton" << "normalTextButton" << QByteArray("0\r\n30\r\n50\r\n");
+        QTest::newRow("top, 8 s, small") << true << "every8sButton" << "smallTextButton" << QByteArray("1\r\n8\r\n30\r\n");
+        QTest::newRow("large") << false << "every30sButton" << "largeTextButton" << QByteArray("0\r\n30\r\n80\r\n");
+    }
+
+    void writeMapping()
+    {
+        QFETCH(bool, onTop);
+        QFETCH(QString, refresh);
+        QFETCH(QString, size);
+        QFETCH(QByteArray, written);
+        TempDir dir;
+        Shell shell(dir);
+        Control<QCheckBox>(shell, "stayOnTopBox")->setChecked(onTop);
+        Radio(shell, refresh.toLatin1().constData())->setChecked(true);
+        Radio(shell, size.toLatin1().constData())->setChecked(true);
+        Click(shell, "applyButton");
+        QCOMPARE(QByteArray::fromStdString(dir.Read("setting.txt")), written);
+        QCOMPARE(QByteArray::fromStdString(dir.Read("code.txt")), QByteArray("sh000001\r\nsz399001"));
+    }
+
+    void codeListIsTrimmedOrDefaulted_data()
+    {
+        QTest::addColumn<QString>("edited");
+        QTest::addColumn<QByteArray>("written");
+        QTest::addColumn<QString>("shownAfter");
+        QTest::newRow("empty") << QString() << QByteArray("sh000001\r\nsz399001\r\n") << QStringLiteral("sh000001\nsz399001\n");
+        QTest::newRow("blanks only") << QStringLiteral(" \n\t\n ") << QByteArray("sh000001\r\nsz399001\r\n") << QStringLiteral("sh000001\nsz399001\n");
+        QTest::newRow("leading empty lines, trailing blanks") << QStringLiteral("\n\nsh600000\n\nsz000001  \n ")
+                                                             << QByteArray("sh600000\r\n\r\nsz000001")
+                                                             << QStringLiteral("sh600000\n\nsz000001");
+        QTest::newRow("as is") << QStringLiteral("sh601299") << QByteArray("sh601299") << QStringLiteral("sh601299");
+    }
+
+    void codeListIsTrimmedOrDefaulted()
+    {
+        QFETCH(QString, edited);
+        QFETCH(QByteArray, written);
+        QFETCH(QString, shownAfter);
+        TempDir dir;
+        Shell shell(dir);
+        CodeEdit(shell)->setPlainText(edited);
+        Click(shell, "applyButton");
+        QCOMPARE(QByteArray::fromStdString(dir.Read("code.txt")), written);
+        QCOMPARE(CodeEdit(shell)->toPlainText(), shownAfter);
+    }
+
+    void okAndApplyChangeTheRunningTicker()
+    {
+        TempDir dir;
+        Shell shell(dir);
+        QVERIFY(shell.Start());
+        const size_t requestsBefore = shell.quotes.Requests();
+        shell.settings.ShowInFront();
+
+        CodeEdit(shell)->setPlainText(QStringLiteral("sh600000\nsh601299\nsz002315"));
+        Radio(shell, "every8sButton")->setChecked(true);
+        Radio(shell, "largeTextButton")->setChecked(true);
+        Control<QCheckBox>(shell, "stayOnTopBox")->setChecked(true);
+        Click(shell, "applyButton");
+        QVERIFY(shell.settings.isVisible());
+        QVERIFY(shell.ticker.IsStayOnTop());
+        QCOMPARE(shell.controller->RefreshIntervalMs(), 8000);
+        QVERIFY(shell.Settle());
+        QCOMPARE(shell.ticker.FontPoints(), 14);
+        QCOMPARE(shell.ticker.height(), 3 * 14 * 2 + 10);
+        QCOMPARE(shell.quotes.Requests(), requestsBefore + 1);
+        QCOMPARE(shell.quotes.Urls().back(), std::string("http://quotes.test/list=sh600000,sh601299,sz002315"));
+
+        Control<QCheckBox>(shell, "stayOnTopBox")->setChecked(false);
+        Radio(shell, "smallTextButton")->setChecked(true);
+        Click(shell, "okButton");
+        QVERIFY(!shell.settings.isVisible());
+        QVERIFY(!shell.ticker.IsStayOnTop());
+        QVERIFY(shell.Settle());
+        QCOMPARE(shell.ticker.FontPoints(), 8);
+        QCOMPARE(shell.quotes.Requests(), requestsBefore + 2);
+        QCOMPARE(QByteArray::fromStdString(dir.Read("setting.txt")), QByteArray("0\r\n8\r\n30\r\n"));
+    }
+
+    void closeKeepsEditsWithoutWriting()
+    {
+        TempDir dir;
+        Shell shell(dir);
+        shell.settings.ShowInFront();
+        CodeEdit(shell)->setPlainText(QStringLiteral("sh600519"));
+        Radio(shell, "every8sButton")->setChecked(true);
+        Click(shell, "closeButton");
+        QVERIFY(!shell.settings.isVisible());
+        QCOMPARE(dir.EntryCount(), size_t(0));
+        QCOMPARE(shell.controller->RefreshIntervalMs(), 30000);
+        shell.settings.ShowInFront();
+        QVERIFY(shell.settings.isVisible());
+        QCOMPARE(CodeEdit(shell)->toPlainText(), QStringLiteral("sh600519"));
+        QVERIFY(Radio(shell, "every8sButton")->isChecked());
+        // The window's close box hides it too.
+        shell.settings.close();
+        QVERIFY(!shell.settings.isVisible());
+        QVERIFY(Radio(shell, "every8sButton")->isChecked());
+    }
+
+    void failedSaveIsReportedAndNeitherAppliesNorCloses()
+    {
+        TempDir dir;
+        ReportCatcher catcher;
+        Shell shell(dir, dir.File("read-only-gone"));
+        QVERIFY(shell.Start());
+        const size_t requestsBefore = shell.quotes.Requests();
+        shell.settings.ShowInFront();
+        Radio(shell, "every8sButton")->setChecked(true);
+        Click(shell, "okButton");
+        QCOMPARE(catcher.reports.size(), 1);
+        QVERIFY(catcher.reports[0].startsWith(QStringLiteral("Cannot create file \"") + QString::fromStdString(dir.File("read-only-gone/code.txt"))));
+        QVERIFY(shell.settings.isVisible());
+        QCOMPARE(shell.controller->RefreshIntervalMs(), 30000);
+        QCOMPARE(shell.quotes.Requests(), requestsBefore);
+        Click(shell, "applyButton");
+        QCOMPARE(catcher.reports.size(), 2);
+        QCOMPARE(shell.quotes.Requests(), requestsBefore);
+    }
+};
+
+VARNEX_QTEST_MAIN(TestSettingsDialog)
+#include "TestSettingsDialog.moc"

@@ -1,0 +1,267 @@
+// The floating ticker and the tray menu, connected to the controller as the program does it.
+
+#include "UiTestSupport.h"
+
+#include "engine/Errors.h"
+#include "loopback/LoopbackServer.h"
+#include "platform/ProgramInfo.h"
+#include "quote-sim/QuoteSimulator.h"
+#include "ui/TickerLabel.h"
+
+#include <QMenu>
+#include <QRegularExpression>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QWindow>
+#include <QtTest>
+
+using namespace varnex;
+using varnex::testing::ReportCatcher;
+using varnex::testing::Shell;
+using varnex::testing::TempDir;
+
+namespace {
+
+QAction* Action(const Shell& shell, const char* name)
+{
+    return shell.tray.Menu()->findChild<QAction*>(QLatin1String(name));
+}
+
+const ui::TickerLabel* Label(const Shell& shell)
+{
+    return shell.ticker.findChild<ui::TickerLabel*>(QStringLiteral("tickerLabel"));
+}
+
+} // namespace
+
+class TestTickerWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void designValuesAndMenu()
+    {
+        TempDir dir;
+        Shell shell(dir);
+        const ui::TickerWindow& ticker = shell.ticker;
+        QCOMPARE(ticker.width(), 629);
+        QCOMPARE(ticker.FontPoints(), 10);
+        QVERIFY(ticker.windowFlags().testFlag(Qt::FramelessWindowHint));
+        QVERIFY(ticker.windowFlags().testFlag(Qt::Tool));
+        QVERIFY(!ticker.IsStayOnTop());
+        QVERIFY(!ticker.isVisible());
+        QCOMPARE(ticker.TickerText(), QString());
+        const auto actions = shell.tray.Menu()->actions();
+        QCOMPARE(actions.size(), 3);
+        QCOMPARE(actions[0]->text(), QStringLiteral("刷新价格"));
+        QCOMPARE(actions[1]->text(), QStringLiteral("设置"));
+        QCOMPARE(actions[2]->text(), QStringLiteral("退出"));
+        const auto* icon = shell.tray.findChild<QSystemTrayIcon*>(QStringLiteral("trayIcon"));
+        QVERIFY(icon);
+        QCOMPARE(icon->contextMenu(), shell.tray.Menu());
+        QCOMPARE(icon->toolTip(), platform::ProgramTitle());
+        QVERIFY(icon->icon().availableSizes().contains(QSize(16, 16)));
+        QVERIFY(icon->icon().availableSizes().contains(QSize(128, 128)));
+        QCOMPARE(shell.quotes.Requests(), size_t(0)); // nothing is asked before the start
+    }
+
+    void startShowsTheFirstRefresh()
+    {
+        TempDir dir;
+        dir.Write("code.txt", "sh000001\r\nsz399001\r\nsh600000");
+        dir.Write("setting.txt", "1\r\n30\r\n80\r\n");
+        Shell shell(dir);
+        QVERIFY(shell.Start());
+        QCOMPARE(shell.ticker.height(), 3 * 14 * 2 + 10);
+        QCOMPARE(shell.ticker.width(), 629);
+        QCOMPARE(shell.ticker.FontPoints(), 14);
+        QVERIFY(shell.ticker.IsStayOnTop());
+        QCOMPARE(shell.ticker.TickerText(), QStringLiteral("10.00 | 11.00,\r\n10.00 | 11.00,\r\n10.00 | 11.00,\r\n"));
+    }
+
+    void menuRefreshUpdatesTheText()
+    {
+        TempDir dir;
+        Shell shell(dir);
+        QVERIFY(shell.Start());
+        const QPoint topLeft = shell.ticker.pos();
+        Action(shell, "refreshAction")->trigger();
+        QVERIFY(shell.Settle());
+        QCOMPARE(shell.quotes.Requests(), size_t(2));
+        QCOMPARE(shell.ticker.TickerText(), QStringLiteral("20.00 | 12.00,11.00,\r\n20.00 | 12.00,11.00,\r\n"));
+        QCOMPARE(shell.ticker.pos(), topLeft);
+    }
+
+    void stayOnTopFlipsOnlyTheFlag()
+    {
+        TempDir dir;
+        Shell shell(dir);
+        QVERIFY(shell.Start());
+        const WId id = shell.ticker.winId();
+        const QRect geometry = shell.ticker.geometry();
+        dir.Write("setting.txt", "1\r\n30\r\n50\r\n");
+        shell.controller->ApplySettings();
+        QVERIFY(shell.ticker.IsStayOnTop());
+        QVERIFY(shell.Settle());
+        dir.Write("setting.txt", "0\r\n30\r\n50\r\n");
+        shell.controller->ApplySettings();
+        QVERIFY(!shell.ticker.IsStayOnTop());
+        QCOMPARE(shell.ticker.winId(), id);
+        QCOMPARE(shell.ticker.geometry(), geometry);
+        QVERIFY(shell.ticker.isVisible());
+    }
+
+    void onlyTheTextIsPartOfTheWindow()
+    {
+        TempDir dir;
+        Shell shell(dir);
+        QVERIFY(shell.Start());
+        const QRegion shape = shell.ticker.mask();
+        QVERIFY(!shape.isEmpty());
+        const QRect bounds = shape.boundingRect();
+        QVERIFY(bounds.width() < 200);
+        QVERIFY(bounds.height() <= shell.ticker.height());
+        QVERIFY(!shape.contains(QPoint(600, 5)));
+        // Every pixel of the shape is a pixel of text.
+        QImage image(Label(shell)->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        const_cast<ui::TickerLabel*>(Label(shell))->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        int checked = 0;
+        for (const QRect& r : shape) {
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x, ++checked)
+                    QVERIFY(qAlpha(image.pixel(x, y)) > 0);
+        }
+        QVERIFY(checked > 50);
+
+        // With no text, nothing but a single pixel remains.
+        shell.ticker.ShowTickerText({});
+        QCOMPARE(shell.ticker.mask(), QRegion(0, 0, 1, 1));
+    }
+
+    void keyboardOpensTheMenuAtTheTopLeft()
+    {
+        TempDir dir;
+        Shell shell(dir);
+        QVERIFY(shell.Start());
+        QMenu* menu = shell.tray.Menu();
+        QTest::keyClick(&shell.ticker, Qt::Key_F10, Qt::ShiftModifier);
+        QTRY_VERIFY(menu->isVisible());
+        QCOMPARE(menu->pos(), shell.ticker.mapToGlobal(QPoint(0, 0)));
+        menu->close();
+
+        QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(5, 5), shell.ticker.mapToGlobal(QPoint(5, 5)));
+        QCoreApplication::sendEvent(&shell.ticker, &menuKey);
+        QTRY_VERIFY(menu->isVisible());
+        QCOMPARE(menu->pos(), shell.ticker.mapToGlobal(QPoint(0, 0)));
+        menu->close();
+
+        const QPoint cursor = shell.ticker.mapToGlobal(QPoint(40, 8));
+        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(40, 8), cursor);
+        QCoreApplication::sendEvent(&shell.ticker, &click);
+        QTRY_VERIFY(menu->isVisible());
+        QCOMPARE(menu->pos(), cursor);
+        menu->close();
+    }
+
+    void minimisingIsRefused()
+    {
+        TempDir dir;
+        Shell shell(dir);
+        QVERIFY(shell.Start());
+        shell.ticker.setWindowState(Qt::WindowMinimized);
+        QTRY_VERIFY(!(shell.ticker.windowState() & Qt::WindowMinimized));
+        QVERIFY(shell.ticker.isVisible());
+    }
+
+    void failuresReachTheErrorReport()
+    {
+        TempDir dir;
+        ReportCatcher catcher;
+        Shell shell(dir);
+        QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), QString::fromStdString(dir.File("code.txt"))));
+        Action(shell, "refreshAction")->trigger();
+        QCOMPARE(catcher.reports, QStringList{QStringLiteral("Cannot open file \"%1\". Input/output error.")
+                                                  .arg(QString::fromStdString(dir.File("code.txt")))});
+    }
+
+    void refreshThroughTheQuoteSimulator()
+    {
+        tools::QuoteSimulator simulator(7);
+        tools::LoopbackServer server([&](const tools::LoopbackRequest& r) { return simulator.Handle(r); });
+        TempDir dir;
+        dir.Write("code.txt", "sh000001\r\nsz399001\r\nsh600000\r\n");
+        // The controller's own client, on its own thread.
+        Shell shell(dir, {}, "http://127.0.0.1:" + std::to_string(server.Port()) + "/list=");
+        QVERIFY(shell.Start());
+        Action(shell, "refreshAction")->trigger();
+        QVERIFY(shell.Settle());
+        const QStringList lines = shell.ticker.TickerText().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 3);
+        const QRegularExpression shape(QStringLiteral(R"(^-?\d+\.\d\d \| (\d+\.\d{2,3},){2}$)"));
+        for (const QString& line : lines)
+            QVERIFY2(shape.match(line).hasMatch(), qPrintable(line));
+        QCOMPARE(server.ConnectionCount(), 1); // the connection is kept between refreshes
+    }
+
+    void errorReportText_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("letter") << QStringLiteral("Cannot open file \"/x/code.txt\". Permission denied")
+                                << QStringLiteral("Cannot open file \"/x/code.txt\". Permission denied.");
+        QTest::newRow("dot") << QStringLiteral("Done.") << QStringLiteral("Done.");
+        QTest::newRow("bracket sorts before dot") << QStringLiteral("List index out of bounds (2)")
+                                                  << QStringLiteral("List index out of bounds (2)");
+        QTest::newRow("exclamation") << QStringLiteral("Oops!") << QStringLiteral("Oops!");
+        QTest::newRow("slash sorts after dot") << QStringLiteral("a/") << QStringLiteral("a/.");
+        QTest::newRow("chinese") << QStringLiteral("价格") << QStringLiteral("价格.");
+        QTest::newRow("empty") << QString() << QString();
+    }
+
+    void errorReportText()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        QCOMPARE(platform::ErrorReportText(message), shown);
+    }
+
+    void programTitle_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("plain") << QStringLiteral("/opt/varnex/varnex-lumeo") << QStringLiteral("varnex-lumeo");
+        QTest::newRow("cut at first dot") << QStringLiteral("/a.b/VARNEX.Lumeo.exe") << QStringLiteral("Varnex");
+        QTest::newRow("first kept") << QStringLiteral("/x/aBC") << QStringLiteral("abc");
+        QTest::newRow("long") << QStringLiteral("/x/") + QString(200, QLatin1Char('Z')) << QStringLiteral("Z") + QString(126, QLatin1Char('z'));
+    }
+
+    void programTitle()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, title);
+        QCOMPARE(platform::ProgramTitleFor(path), title);
+    }
+
+    void exceptionsEscapingAnEventAreReported()
+    {
+        ReportCatcher catcher;
+        bool ranAfter = false;
+        struct Thrower : QObject
+        {
+            bool event(QEvent* e) override
+            {
+                if (e->type() == QEvent::User)
+                    throw engine::EngineError("Cannot open file \"/x/code.txt\". Input/output error");
+                return QObject::event(e);
+            }
+        } thrower;
+        QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
+        QTimer::singleShot(0, [&] { ranAfter = true; });
+        QTRY_VERIFY(ranAfter);
+        QCOMPARE(catcher.reports, QStringList{QStringLiteral("Cannot open file \"/x/code.txt\". Input/output error.")});
+    }
+};
+
+VARNEX_QTEST_MAIN(TestTickerWindow)
+#include "TestTickerWindow.moc"
