@@ -1,12 +1,13 @@
 // Real-window checks on an X server with a window manager (see run-under-xvfb).
 
-#include "TempDir.h"
 #include "UiTestSupport.h"
 
-#include "ui/TickerLabel.h"
-#include "ui/UnitMain.h"
+#include "loopback/LoopbackServer.h"
+#include "quote-sim/QuoteSimulator.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QScreen>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMouseEvent>
@@ -20,7 +21,7 @@
 #include <memory>
 
 using namespace varnex;
-using varnex::testing::FakeQuotes;
+using varnex::testing::Shell;
 using varnex::testing::TempDir;
 
 namespace {
@@ -93,6 +94,101 @@ void Click(const QPoint& global, int button)
                                     QStringLiteral("click"), QString::number(button)});
 }
 
+// Top-level windows of a process that are mapped right now (a popup menu is one of them).
+int MappedWindowsOf(qint64 pid)
+{
+    int count = 0;
+    const xcb_window_t root = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
+                                  ? xcb_setup_roots_iterator(xcb_get_setup(Connection())).data->root
+                                  : 0;
+    auto* tree = xcb_query_tree_reply(Connection(), xcb_query_tree(Connection(), root), nullptr);
+    if (!tree)
+        return 0;
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+        if (!IsViewable(children[i]))
+            continue;
+        auto* reply = xcb_get_property_reply(
+            Connection(), xcb_get_property(Connection(), 0, children[i], Atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 0, 1), nullptr);
+        if (reply && xcb_get_property_value_length(reply) == 4
+            && *static_cast<const uint32_t*>(xcb_get_property_value(reply)) == uint32_t(pid))
+            ++count;
+        free(reply);
+    }
+    free(tree);
+    return count;
+}
+
+// A point on the digits of a window: a black pixel of a screenshot, the test's white window behind it.
+std::optional<QPoint> InkPoint(const QRect& area)
+{
+    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (shot.valid(x, y) && qGray(shot.pixel(x, y)) < 40)
+                return QPoint(x, y);
+    return std::nullopt;
+}
+
+// x, y, width and height of a window, as xdotool reads them.
+QRect WindowRect(const QString& id)
+{
+    const QString out = Run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
+    QRect rect;
+    for (const QString& line : out.split(QLatin1Char('\n'))) {
+        const auto parts = line.split(QLatin1Char('='));
+        if (parts.size() != 2)
+            continue;
+        const int value = parts[1].toInt();
+        if (parts[0] == QLatin1String("X"))
+            rect.moveLeft(value);
+        else if (parts[0] == QLatin1String("Y"))
+            rect.moveTop(value);
+        else if (parts[0] == QLatin1String("WIDTH"))
+            rect.setWidth(value);
+        else if (parts[0] == QLatin1String("HEIGHT"))
+            rect.setHeight(value);
+    }
+    return rect;
+}
+
+void Xdotool(const QStringList& arguments)
+{
+    Run(QStringLiteral("xdotool"), arguments);
+}
+
+QStringList Num(const QPoint& p)
+{
+    return {QString::number(p.x()), QString::number(p.y())};
+}
+
+// The program, copied to a folder of its own (it keeps its files beside itself), with a private
+// runtime folder for its single-instance marker.
+struct ProgramCopy
+{
+    ProgramCopy()
+    {
+        std::filesystem::permissions(runtime.Path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+        app = QString::fromStdString(dir.File("varnex-lumeo"));
+        copied = QFile::copy(QStringLiteral(VARNEX_APP_PATH), app);
+        env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtime.Path()));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    }
+    bool Start(QProcess& process, const QStringList& arguments = {}) const
+    {
+        process.setProcessEnvironment(env);
+        process.start(app, arguments);
+        return process.waitForStarted(5000);
+    }
+
+    TempDir dir;
+    TempDir runtime;
+    QString app;
+    bool copied = false;
+    QProcessEnvironment env;
+};
+
 class PressRecorder : public QWidget
 {
 public:
@@ -108,56 +204,41 @@ class TestX11Windows : public QObject
 {
     Q_OBJECT
 
-private:
-    std::unique_ptr<ui::TFormMain> ShowTicker(const TempDir& dir, FakeQuotes& quotes)
-    {
-        ui::FormMainSetup setup;
-        setup.files = engine::DataFiles(dir.Path());
-        setup.quoteGet = quotes.Get();
-        setup.versionGet = [](const std::string&) { return std::string(); };
-        setup.quoteBaseUrl = "http://quotes.test/list=";
-        auto form = std::make_unique<ui::TFormMain>(std::move(setup));
-        form->ShowFirstTime();
-        if (!QTest::qWaitForWindowExposed(form.get()))
-            return nullptr;
-        QTest::qWait(200);
-        return form;
-    }
-
 private slots:
     void initTestCase() { QVERIFY(QGuiApplication::platformName() == QLatin1String("xcb")); }
 
     void keptOffTheTaskbarAndCentred()
     {
         TempDir dir;
-        FakeQuotes quotes;
-        auto form = ShowTicker(dir, quotes);
-        QVERIFY(form);
-        const auto state = NetWmState(form->winId());
+        Shell shell(dir);
+        QVERIFY(shell.Start());
+        QVERIFY(QTest::qWaitForWindowExposed(&shell.ticker));
+        const auto state = NetWmState(shell.ticker.winId());
         QVERIFY2(state.contains("_NET_WM_STATE_SKIP_TASKBAR"), state.join(' ').constData());
         QVERIFY(state.contains("_NET_WM_STATE_SKIP_PAGER"));
         // 1280 x 800 screen, 629 x 50 window.
-        QTRY_COMPARE(form->geometry().topLeft(), QPoint((1280 - 629) / 2, (800 - 50) / 2));
+        QTRY_COMPARE(shell.ticker.geometry().topLeft(), QPoint((1280 - 629) / 2, (800 - 50) / 2));
     }
 
     void stayOnTopFlipsWithoutANewNativeWindow()
     {
         TempDir dir;
-        FakeQuotes quotes;
-        auto form = ShowTicker(dir, quotes);
-        QVERIFY(form);
-        const WId id = form->winId();
-        const QRect geometry = form->geometry();
+        Shell shell(dir);
+        QVERIFY(shell.Start());
+        QVERIFY(QTest::qWaitForWindowExposed(&shell.ticker));
+        const WId id = shell.ticker.winId();
+        const QRect geometry = shell.ticker.geometry();
         dir.Write("setting.txt", "1\r\n30\r\n50\r\n");
-        form->ApplySettings();
+        shell.controller->ApplySettings();
         QTRY_VERIFY(NetWmState(id).contains("_NET_WM_STATE_ABOVE"));
-        QCOMPARE(form->winId(), id);
+        QCOMPARE(shell.ticker.winId(), id);
         QVERIFY(IsViewable(id));
-        QCOMPARE(form->geometry(), geometry);
+        QCOMPARE(shell.ticker.geometry(), geometry);
+        QVERIFY(shell.Settle());
         dir.Write("setting.txt", "0\r\n30\r\n50\r\n");
-        form->ApplySettings();
+        shell.controller->ApplySettings();
         QTRY_VERIFY(!NetWmState(id).contains("_NET_WM_STATE_ABOVE"));
-        QCOMPARE(form->winId(), id);
+        QCOMPARE(shell.ticker.winId(), id);
         QVERIFY(IsViewable(id));
     }
 
@@ -169,71 +250,60 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&below));
         TempDir dir;
         dir.Write("setting.txt", "1\r\n30\r\n50\r\n"); // stays above the window it lets clicks through to
-        FakeQuotes quotes;
-        auto form = ShowTicker(dir, quotes);
-        QVERIFY(form);
+        Shell shell(dir);
+        QVERIFY(shell.Start());
+        QVERIFY(QTest::qWaitForWindowExposed(&shell.ticker));
+        QTest::qWait(200);
 
-        const QPoint beside = form->mapToGlobal(QPoint(600, 4));
+        const QPoint beside = shell.ticker.mapToGlobal(QPoint(600, 4));
         Click(beside, 1);
         QTRY_COMPARE(below.presses, 1);
 
         // On a pixel of text: the ticker takes it, and a right click opens the menu every time.
-        const QRegion shape = form->mask();
+        const QRegion shape = shell.ticker.mask();
         QVERIFY(!shape.isEmpty());
-        const QPoint onText = form->mapToGlobal(shape.begin()->center());
-        QSignalSpy shown(form->PopupMenu1, &QMenu::aboutToShow);
+        const QPoint onText = shell.ticker.mapToGlobal(shape.begin()->center());
+        QMenu* menu = shell.tray.Menu();
+        QSignalSpy shown(menu, &QMenu::aboutToShow);
         for (int i = 0; i < 2; ++i) {
             Run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(onText.x()), QString::number(onText.y()), QStringLiteral("mousedown"), QStringLiteral("3")});
             QTRY_COMPARE(shown.size(), i + 1);
             QTest::qWait(200); // a person's click, not a synthetic instant one
             Run(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("3")});
             QTest::qWait(200);
-            QVERIFY(form->PopupMenu1->isVisible());
-            form->PopupMenu1->close();
-            QTRY_VERIFY(!form->PopupMenu1->isVisible());
+            QVERIFY(menu->isVisible());
+            menu->close();
+            QTRY_VERIFY(!menu->isVisible());
         }
         QCOMPARE(below.presses, 1);
     }
 
     void oneCopyAtATime()
     {
-        // The program keeps its files beside itself: run a copy from a folder of its own.
-        TempDir dir;
-        TempDir runtime;
-        std::filesystem::permissions(runtime.Path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
-        const QString app = QString::fromStdString(dir.File("varnex-lumeo"));
-        QVERIFY(QFile::copy(QStringLiteral(VARNEX_APP_PATH), app));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtime.Path()));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        auto start = [&](QProcess& p) {
-            p.setProcessEnvironment(env);
-            p.start(app, {});
-            return p.waitForStarted(5000);
-        };
-
+        ProgramCopy copy;
+        QVERIFY(copy.copied);
         QProcess first;
-        QVERIFY(start(first));
+        QVERIFY(copy.Start(first));
         QTRY_VERIFY_WITH_TIMEOUT(!WindowsNamed(QStringLiteral("tr"), first.processId()).isEmpty(), 20000);
 
         QProcess second;
-        QVERIFY(start(second));
+        QVERIFY(copy.Start(second));
         QStringList box;
         QTRY_VERIFY_WITH_TIMEOUT(!(box = WindowsNamed(QStringLiteral("提示！"), second.processId())).isEmpty(), 20000);
         QVERIFY(WindowsNamed(QStringLiteral("tr"), second.processId()).isEmpty());
-        Run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), box.first()});
-        Run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--window"), box.first(), QStringLiteral("Return")});
+        Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), box.first()});
+        Xdotool({QStringLiteral("key"), QStringLiteral("--window"), box.first(), QStringLiteral("Return")});
         QVERIFY(second.waitForFinished(10000));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
         QCOMPARE(first.state(), QProcess::Running);
-        QVERIFY(!dir.Exists("price.txt"));
+        QVERIFY(!copy.dir.Exists("price.txt"));
 
         // A crash leaves no marker behind.
         ::kill(pid_t(first.processId()), SIGKILL);
         QVERIFY(first.waitForFinished(5000));
         QProcess third;
-        QVERIFY(start(third));
+        QVERIFY(copy.Start(third));
         QTRY_VERIFY_WITH_TIMEOUT(!WindowsNamed(QStringLiteral("tr"), third.processId()).isEmpty(), 20000);
 
         // A kill ends it as its own quit does: the history is written, exit code 0.
@@ -241,6 +311,127 @@ private slots:
         QVERIFY(third.waitForFinished(10000));
         QCOMPARE(third.exitStatus(), QProcess::NormalExit);
         QCOMPARE(third.exitCode(), 0);
+        QVERIFY(copy.dir.Exists("price.txt"));
+    }
+
+    // Once the first reply is in, every later request hangs: the program must stay as quick to use
+    // as ever, and quit at once.
+    void aHangingServiceFreezesNothing()
+    {
+        tools::QuoteSimulator simulator(3);
+        std::atomic<int> served{0};
+        tools::LoopbackServer server([&](const tools::LoopbackRequest& request) {
+            if (served++ == 0)
+                return simulator.Handle(request);
+            return tools::LoopbackReply{{}, false, true};
+        });
+        PressRecorder below; // white, under the stay-on-top ticker
+        below.setStyleSheet(QStringLiteral("background: white"));
+        below.setAutoFillBackground(true);
+        below.setGeometry(0, 0, 1280, 800);
+        below.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&below));
+
+        ProgramCopy copy;
+        QVERIFY(copy.copied);
+        copy.dir.Write("setting.txt", "1\r\n8\r\n80\r\n");
+        QProcess ticker;
+        QVERIFY(copy.Start(ticker, {QStringLiteral("--quote-host"), QStringLiteral("127.0.0.1:%1").arg(server.Port())}));
+        QStringList windows;
+        QTRY_VERIFY_WITH_TIMEOUT(!(windows = WindowsNamed(QStringLiteral("tr"), ticker.processId())).isEmpty(), 20000);
+        // The next refresh, 8 s on, hangs.
+        QTRY_VERIFY_WITH_TIMEOUT(server.Requests().size() >= 2, 20000);
+        QTest::qWait(300);
+
+        // The request line reached this server, as --quote-host said.
+        const std::string head = server.Requests().front().raw;
+        QVERIFY2(head.find("Host: 127.0.0.1:" + std::to_string(server.Port()) + "\r\n") != std::string::npos, head.c_str());
+
+        const QRect frame = WindowRect(windows.first());
+        std::optional<QPoint> ink;
+        QTRY_VERIFY((ink = InkPoint(frame)).has_value());
+
+        // A right click on the digits opens the menu at once.
+        const int before = MappedWindowsOf(ticker.processId());
+        QElapsedTimer clock;
+        Xdotool(QStringList{QStringLiteral("mousemove")} + Num(*ink) + QStringList{QStringLiteral("mousedown"), QStringLiteral("3")});
+        clock.start();
+        while (MappedWindowsOf(ticker.processId()) <= before && clock.elapsed() < 5000)
+            QTest::qWait(5);
+        const qint64 menuLatency = clock.elapsed();
+        QTest::qWait(150);
+        Xdotool({QStringLiteral("mouseup"), QStringLiteral("3")});
+        qInfo("menu opened %lld ms after the right button went down", menuLatency);
+        QVERIFY2(menuLatency < 300, qPrintable(QString::number(menuLatency)));
+        Xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+        QTRY_COMPARE(MappedWindowsOf(ticker.processId()), before);
+
+        // A drag moves it.
+        Xdotool(QStringList{QStringLiteral("mousemove")} + Num(*ink) + QStringList{QStringLiteral("mousedown"), QStringLiteral("1")});
+        QTest::qWait(150);
+        Xdotool(QStringList{QStringLiteral("mousemove")} + Num(*ink + QPoint(60, 40)));
+        QTest::qWait(150);
+        Xdotool(QStringList{QStringLiteral("mousemove")} + Num(*ink + QPoint(120, 80)));
+        QTest::qWait(150);
+        Xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+        QTRY_COMPARE(WindowRect(windows.first()).topLeft(), frame.topLeft() + QPoint(120, 80));
+
+        // A logout's SIGTERM ends it within a second, history written, with a request still hanging.
+        QElapsedTimer quitClock;
+        quitClock.start();
+        ::kill(pid_t(ticker.processId()), SIGTERM);
+        QVERIFY(ticker.waitForFinished(10000));
+        const qint64 quitTime = quitClock.elapsed();
+        QCOMPARE(ticker.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(ticker.exitCode(), 0);
+        qInfo("ended %lld ms after SIGTERM", quitTime);
+        QVERIFY2(quitTime < 1000, qPrintable(QString::number(quitTime)));
+        const std::string history = copy.dir.Read("price.txt");
+        QCOMPARE(std::count(history.begin(), history.end(), '\n'), 4L); // two codes: a price and a key each
+    }
+
+    // The event loop's worst gap while requests hang on the network.
+    void theEventLoopIsNeverHeldByTheNetwork()
+    {
+        std::atomic<int> served{0};
+        tools::QuoteSimulator simulator(5);
+        tools::LoopbackServer server([&](const tools::LoopbackRequest& request) {
+            if (served++ == 0)
+                return simulator.Handle(request);
+            return tools::LoopbackReply{{}, false, true};
+        });
+        TempDir dir;
+        Shell shell(dir, {}, "http://127.0.0.1:" + std::to_string(server.Port()) + "/list=");
+        QVERIFY(shell.Start());
+        QVERIFY(!shell.ticker.TickerText().isEmpty());
+
+        QElapsedTimer clock;
+        qint64 last = 0;
+        qint64 worstGap = 0;
+        QTimer idle;
+        idle.setInterval(0);
+        QObject::connect(&idle, &QTimer::timeout, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            worstGap = std::max(worstGap, now - last);
+            last = now;
+        });
+        clock.start();
+        idle.start();
+        shell.controller->RefreshNow();
+        QTRY_VERIFY(server.Requests().size() >= 2);
+        for (int i = 0; i < 10; ++i) {
+            shell.controller->RefreshNow(); // in flight: starts nothing
+            QTest::qWait(100);
+        }
+        QElapsedTimer quitClock;
+        quitClock.start();
+        shell.controller->Quit();
+        const qint64 quitTime = quitClock.elapsed();
+        idle.stop();
+        QCOMPARE(server.Requests().size(), size_t(2));
+        qInfo("worst event-loop gap %lld us; quit took %lld ms", worstGap / 1000, quitTime);
+        QVERIFY2(worstGap < 50'000'000, qPrintable(QString::number(worstGap / 1000) + " us"));
+        QVERIFY2(quitTime < 1000, qPrintable(QString::number(quitTime)));
         QVERIFY(dir.Exists("price.txt"));
     }
 };
