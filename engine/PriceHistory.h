@@ -82,7 +82,4 @@ private:
 // Letter case never changes the answer, so entries that compare equal are always treated alike.
 bool LooksNumeric(std::string_view text);
 
-// The case-folded form under which SameText compares: ASCII letters upper-cased, GBK characters kept.
-std::string FoldKey(std::string_view text);
-
 } // namespace varnex::engine

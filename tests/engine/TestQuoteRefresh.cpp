@@ -277,6 +277,7 @@ struct HostCase
 {
     const char* text;
     bool valid;
+    friend void PrintTo(const HostCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 };
 
 class HostAndPortTest : public testing::TestWithParam<HostCase>

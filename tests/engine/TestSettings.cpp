@@ -16,6 +16,7 @@ struct ReadCase
     std::vector<std::string> lines;
     TickerSettings expected;
     long long missingLine; // -1: none
+    friend void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class SettingLinesRead : public testing::TestWithParam<ReadCase>
