@@ -5,6 +5,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 namespace varnex::engine {
 
@@ -78,8 +79,38 @@ std::optional<NumberParts> ScanNumber(std::string_view text, char decimalSeparat
     return parts;
 }
 
+// 10^k for k = 0..27, each exact in extended precision (5^27 < 2^64).
+constexpr std::array<long double, 28> PowersOfTen = [] {
+    std::array<long double, 28> powers{};
+    long double power = 1;
+    for (auto& p : powers) {
+        p = power;
+        power *= 10;
+    }
+    return powers;
+}();
+
+// A plain decimal of at most 19 digits is its digits as a whole number, divided once by a power of
+// ten: both are exact, so the one rounding of the division gives the correctly rounded value, the
+// same that the general reader gives.
+std::optional<long double> ConvertPlainDecimal(const NumberParts& parts)
+{
+    if (parts.hasExponent || parts.intDigits.size() + parts.fracDigits.size() > 19
+        || parts.fracDigits.size() >= PowersOfTen.size())
+        return std::nullopt;
+    uint64_t digits = 0;
+    for (const char c : parts.intDigits)
+        digits = digits * 10 + static_cast<uint64_t>(c - '0');
+    for (const char c : parts.fracDigits)
+        digits = digits * 10 + static_cast<uint64_t>(c - '0');
+    const long double magnitude = static_cast<long double>(digits) / PowersOfTen[parts.fracDigits.size()];
+    return parts.negative ? -magnitude : magnitude;
+}
+
 std::optional<long double> Convert(std::string_view text, const NumberParts& parts, char decimalSeparator)
 {
+    if (const auto plain = ConvertPlainDecimal(parts))
+        return plain;
     long double value = 0;
     // The usual shape ("3316.360") reads as it stands.
     if (decimalSeparator == '.' && !parts.plusSign && text[parts.end - 1] != '.') {
@@ -131,6 +162,22 @@ std::optional<long double> ReadNumber(std::string_view text, char decimalSeparat
 
 bool IsPriceOtherThanMinusOne(std::string_view text, char decimalSeparator)
 {
+    // The stored prices: digits with at most one separator and at least one digit, nothing else.
+    bool digit = false;
+    bool separator = false;
+    bool plain = !text.empty() && text.size() < 4000; // shorter ones are always in range
+    for (const char c : text) {
+        if (IsDigit(c)) {
+            digit = true;
+        } else if (c == decimalSeparator && !separator) {
+            separator = true;
+        } else {
+            plain = false;
+            break;
+        }
+    }
+    if (plain && digit)
+        return true;
     const auto parts = ScanNumber(text, decimalSeparator);
     if (!parts)
         return false;
@@ -141,7 +188,9 @@ bool IsPriceOtherThanMinusOne(std::string_view text, char decimalSeparator)
     return value && *value != -1.0L;
 }
 
-std::string FormatTwoDecimals(long double value, char decimalSeparator)
+namespace detail {
+
+std::string FormatTwoDecimalsExact(long double value, char decimalSeparator)
 {
     if (!std::isfinite(value))
         throw EngineError("Invalid floating point operation");
@@ -205,6 +254,37 @@ std::string FormatTwoDecimals(long double value, char decimalSeparator)
     out += decimalSeparator;
     out += kept.substr(kept.size() - 2);
     return out;
+}
+
+} // namespace detail
+
+std::string FormatTwoDecimals(long double value, char decimalSeparator)
+{
+    // The usual magnitudes, away from a half cent: rounding the value's 18-digit form moves it by
+    // far less than the margin, so rounding the value itself gives the same cents.
+    const long double magnitude = std::fabs(value);
+    if (magnitude < 1e9L) {
+        const long double cents = magnitude * 100;
+        const long double whole = std::floor(cents);
+        const long double fraction = cents - whole;
+        if (std::fabs(fraction - 0.5L) > 1e-5L) {
+            const auto rounded = static_cast<uint64_t>(whole) + (fraction > 0.5L ? 1 : 0);
+            char buffer[32];
+            char* end = buffer + sizeof buffer;
+            char* at = end;
+            uint64_t rest = rounded;
+            for (int place = 0; place <= 2 || rest > 0; ++place) {
+                if (place == 2)
+                    *--at = decimalSeparator;
+                *--at = static_cast<char>('0' + rest % 10);
+                rest /= 10;
+            }
+            if (value < 0 && rounded != 0)
+                *--at = '-';
+            return std::string(at, static_cast<size_t>(end - at));
+        }
+    }
+    return detail::FormatTwoDecimalsExact(value, decimalSeparator);
 }
 
 namespace {

@@ -18,6 +18,11 @@ bool IsPriceOtherThanMinusOne(std::string_view text, char decimalSeparator);
 // decimal form, never grouped, no sign on a value that rounds to zero.
 std::string FormatTwoDecimals(long double value, char decimalSeparator);
 
+namespace detail {
+// FormatTwoDecimals the long way, through the 18-digit decimal form, for every value (tests).
+std::string FormatTwoDecimalsExact(long double value, char decimalSeparator);
+} // namespace detail
+
 // Extended-precision arithmetic that raises instead of giving infinities or NaN.
 long double CheckedSubtract(long double a, long double b);
 long double CheckedMultiply(long double a, long double b);

@@ -17,67 +17,80 @@ bool LooksNumeric(std::string_view text)
     return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == ',' || c == ' ';
 }
 
-// Append-only storage for entries added at run time: length-prefixed texts in large blocks.
-struct PriceHistory::Arena
+namespace {
+
+constexpr std::string_view LineBreak = "\r\n";
+
+inline bool IsBreak(char c)
 {
-    static constexpr size_t BlockSize = size_t(1) << 20;
-
-    uint64_t Add(std::string_view text)
-    {
-        const size_t need = sizeof(uint32_t) + text.size();
-        if (blocks.empty() || used + need > capacity) {
-            capacity = std::max(BlockSize, need);
-            blocks.push_back(std::make_unique<char[]>(capacity));
-            used = 0;
-        }
-        char* at = blocks.back().get() + used;
-        const auto length = static_cast<uint32_t>(text.size());
-        std::memcpy(at, &length, sizeof length);
-        std::memcpy(at + sizeof length, text.data(), text.size());
-        const uint64_t ref = (uint64_t(blocks.size() - 1) << 32) | used;
-        used += need;
-        return ref;
-    }
-
-    std::string_view Get(uint64_t ref) const
-    {
-        const char* at = blocks[ref >> 32].get() + (ref & 0xFFFFFFFFu);
-        uint32_t length = 0;
-        std::memcpy(&length, at, sizeof length);
-        return {at + sizeof length, length};
-    }
-
-    std::vector<std::unique_ptr<char[]>> blocks;
-    size_t used = 0;
-    size_t capacity = 0;
-};
-
-PriceHistory::PriceHistory()
-    : m_arena(std::make_unique<Arena>())
-{
+    return c == '\r' || c == '\n';
 }
 
-PriceHistory::~PriceHistory() = default;
-PriceHistory::PriceHistory(PriceHistory&&) noexcept = default;
-PriceHistory& PriceHistory::operator=(PriceHistory&&) noexcept = default;
+// One byte of FoldCase's result, walking a text from its start; trail carries the GBK state.
+inline unsigned char FoldedByte(char ch, bool& trail)
+{
+    const auto c = static_cast<unsigned char>(ch);
+    if (trail) {
+        trail = false;
+        return c;
+    }
+    if (c >= 0x81 && c <= 0xFE)
+        trail = true;
+    else if (c >= 'a' && c <= 'z')
+        return static_cast<unsigned char>(c - 'a' + 'A');
+    return c;
+}
+
+// Start of the entry that ends (with its CR LF) right before offset `end` of a run.
+size_t RunEntryStartBefore(const std::vector<char>& run, size_t end)
+{
+    size_t start = end - LineBreak.size();
+    while (start > 0 && run[start - 1] != '\n')
+        --start;
+    return start;
+}
+
+} // namespace
+
+size_t PriceHistory::FoldedHash::operator()(std::string_view text) const
+{
+    uint64_t hash = 14695981039346656037ull;
+    bool trail = false;
+    for (const char c : text)
+        hash = (hash ^ FoldedByte(c, trail)) * 1099511628211ull;
+    return static_cast<size_t>(hash);
+}
+
+bool PriceHistory::FoldedEqual::operator()(std::string_view a, std::string_view b) const
+{
+    // Folding keeps the length, and folding a folded text changes nothing.
+    if (a.size() != b.size())
+        return false;
+    bool trailA = false;
+    bool trailB = false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (FoldedByte(a[i], trailA) != FoldedByte(b[i], trailB))
+            return false;
+    return true;
+}
 
 void PriceHistory::Load(std::string text)
 {
-    if (const void* nul = std::memchr(text.data(), '\0', text.size()))
+    if (const void* nul = std::memchr(text.data(), '\0', text.size())) {
         text.resize(static_cast<size_t>(static_cast<const char*>(nul) - text.data()));
-    if (text.size() >= std::numeric_limits<uint32_t>::max())
-        throw EngineError("The price history is larger than 4 GiB");
+        text.shrink_to_fit();
+    }
+    if (text.size() >= AppendedBase)
+        throw EngineError("The price history is too large");
 
     *this = PriceHistory();
     m_file = std::move(text);
-    const char* data = m_file.data();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(m_file.data());
     const size_t size = m_file.size();
-    // Room for lines of five bytes and more; pages of the part left unused are never touched.
-    m_base.reserve(size / 5 + 16);
 
     // Lines split at CR LF, lone LF or lone CR. Bytes above CR are never breaks, which keeps the
-    // scan of a large file to one comparison per byte.
-    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+    // scan of a large file to one comparison per byte. Only lines that cannot be prices are kept
+    // track of (in the index); for the rest the count is all there is.
     size_t start = 0;
     while (start < size) {
         size_t end = start;
@@ -88,7 +101,10 @@ void PriceHistory::Load(std::string text)
             while (end < size && bytes[end] > '\r')
                 ++end;
         }
-        AddFileLine(start, end);
+        ++m_fileLines;
+        const std::string_view line(m_file.data() + start, end - start);
+        if (!LooksNumeric(line))
+            IndexIfFirst(line, Pos{start, -1});
         if (end + 1 < size && bytes[end] == '\r' && bytes[end + 1] == '\n') {
             start = end + 2;
         } else {
@@ -96,28 +112,20 @@ void PriceHistory::Load(std::string text)
             start = end + 1;
         }
     }
-    m_fileCount = static_cast<uint32_t>(m_base.size());
-}
-
-void PriceHistory::AddFileLine(size_t start, size_t end)
-{
-    const auto index = static_cast<uint32_t>(m_base.size());
-    m_base.push_back(static_cast<uint32_t>(start));
-    const std::string_view line(m_file.data() + start, end - start);
-    if (!LooksNumeric(line))
-        IndexIfFirst(line, Pos{index, -1});
 }
 
 void PriceHistory::IndexIfFirst(std::string_view entry, Pos pos)
 {
-    const auto [it, inserted] = m_index.try_emplace(FoldCase(entry), pos);
-    if (!inserted && IsEarlier(pos, it->second))
-        it->second = pos;
+    const auto found = m_index.find(entry);
+    if (found == m_index.end())
+        m_index.emplace(FoldCase(entry), pos);
+    else if (IsEarlier(pos, found->second))
+        found->second = pos;
 }
 
 bool PriceHistory::IsEarlier(Pos a, Pos b) const
 {
-    // A run inserted before base entry n comes after base entry n-1 and before base entry n.
+    // A run inserted before a base entry comes after the base entry above and before this one.
     if (a.base != b.base)
         return a.base < b.base;
     const int64_t orderA = a.run < 0 ? std::numeric_limits<int64_t>::max() : a.run;
@@ -125,25 +133,76 @@ bool PriceHistory::IsEarlier(Pos a, Pos b) const
     return orderA < orderB;
 }
 
+std::string_view PriceHistory::BaseEntry(uint64_t base) const
+{
+    if (base >= AppendedBase)
+        return m_appended[base - AppendedBase];
+    const char* data = m_file.data();
+    size_t end = base;
+    while (end < m_file.size() && !IsBreak(data[end]))
+        ++end;
+    return {data + base, end - base};
+}
+
 std::string_view PriceHistory::Entry(Pos pos) const
 {
-    if (pos.run >= 0)
-        return m_arena->Get(m_before.at(pos.base)[static_cast<size_t>(pos.run)]);
-    if (pos.base >= m_fileCount)
-        return m_appended[pos.base - m_fileCount];
+    if (pos.run < 0)
+        return BaseEntry(pos.base);
+    const RunBytes& run = m_runs.at(pos.base);
+    const char* begin = run.data() + pos.run;
+    const char* end = static_cast<const char*>(std::memchr(begin, '\r', run.size() - static_cast<size_t>(pos.run)));
+    return {begin, static_cast<size_t>(end - begin)};
+}
+
+std::optional<uint64_t> PriceHistory::BaseAbove(uint64_t base) const
+{
+    if (base >= AppendedBase) {
+        if (base > AppendedBase)
+            return base - 1;
+        if (m_fileLines == 0)
+            return std::nullopt;
+        base = m_file.size(); // the last line of the file, found like any line above
+        const char* data = m_file.data();
+        // A file whose last line has no break: that line starts after the last break.
+        if (base > 0 && !IsBreak(data[base - 1])) {
+            size_t start = base;
+            while (start > 0 && !IsBreak(data[start - 1]))
+                --start;
+            return start;
+        }
+    }
+    if (base == 0)
+        return std::nullopt;
     const char* data = m_file.data();
-    const size_t size = m_file.size();
-    size_t end = m_base[pos.base];
-    while (end < size && data[end] != '\r' && data[end] != '\n')
-        ++end;
-    return {data + m_base[pos.base], end - m_base[pos.base]};
+    // The break that ends the line above: CR LF, or a lone LF or CR.
+    size_t end = base - 1;
+    if (data[end] == '\n' && end > 0 && data[end - 1] == '\r')
+        --end;
+    size_t start = end;
+    while (start > 0 && !IsBreak(data[start - 1]))
+        --start;
+    return start;
+}
+
+std::optional<PriceHistory::Pos> PriceHistory::Prev(Pos pos) const
+{
+    if (pos.run > 0)
+        return Pos{pos.base, static_cast<int64_t>(RunEntryStartBefore(m_runs.at(pos.base), static_cast<size_t>(pos.run)))};
+    if (pos.run < 0) {
+        if (const auto run = m_runs.find(pos.base); run != m_runs.end() && !run->second.empty())
+            return Pos{pos.base, static_cast<int64_t>(RunEntryStartBefore(run->second, run->second.size()))};
+    }
+    const auto above = BaseAbove(pos.base);
+    if (!above)
+        return std::nullopt;
+    return Pos{*above, -1};
 }
 
 std::optional<PriceHistory::Pos> PriceHistory::Find(std::string_view key) const
 {
     if (LooksNumeric(key))
         return ScanFromTop(key);
-    const auto found = m_index.find(FoldCase(key));
+    const auto found = m_index.find(key);
     if (found == m_index.end())
         return std::nullopt;
     return found->second;
@@ -151,24 +210,44 @@ std::optional<PriceHistory::Pos> PriceHistory::Find(std::string_view key) const
 
 std::optional<PriceHistory::Pos> PriceHistory::ScanFromTop(std::string_view key) const
 {
-    for (uint32_t b = 0; b < m_base.size(); ++b) {
-        if (const auto run = m_before.find(b); run != m_before.end()) {
-            for (size_t r = 0; r < run->second.size(); ++r)
-                if (SameText(m_arena->Get(run->second[r]), key))
-                    return Pos{b, static_cast<int64_t>(r)};
+    const auto inRun = [&](uint64_t base) -> std::optional<Pos> {
+        const auto run = m_runs.find(base);
+        if (run == m_runs.end())
+            return std::nullopt;
+        for (size_t at = 0; at < run->second.size();) {
+            const Pos pos{base, static_cast<int64_t>(at)};
+            const std::string_view entry = Entry(pos);
+            if (SameText(entry, key))
+                return pos;
+            at += entry.size() + LineBreak.size();
         }
-        if (SameText(Entry(Pos{b, -1}), key))
-            return Pos{b, -1};
+        return std::nullopt;
+    };
+    const char* data = m_file.data();
+    const size_t size = m_file.size();
+    size_t start = 0;
+    for (long long line = 0; line < m_fileLines; ++line) {
+        if (const auto pos = inRun(start))
+            return pos;
+        size_t end = start;
+        while (end < size && !IsBreak(data[end]))
+            ++end;
+        if (SameText(std::string_view(data + start, end - start), key))
+            return Pos{start, -1};
+        start = (end + 1 < size && data[end] == '\r' && data[end + 1] == '\n') ? end + 2 : end + 1;
+    }
+    for (size_t i = 0; i < m_appended.size(); ++i) {
+        if (const auto pos = inRun(AppendedBase + i))
+            return pos;
+        if (SameText(m_appended[i], key))
+            return Pos{AppendedBase + i, -1};
     }
     return std::nullopt;
 }
 
 PriceHistory::Pos PriceHistory::Append(std::string_view entry)
 {
-    if (m_base.size() >= std::numeric_limits<uint32_t>::max())
-        throw EngineError("The price history is full");
-    const Pos pos{static_cast<uint32_t>(m_base.size()), -1};
-    m_base.push_back(static_cast<uint32_t>(m_appended.size()));
+    const Pos pos{AppendedBase + m_appended.size(), -1};
     m_appended.emplace_back(entry);
     if (!LooksNumeric(entry))
         IndexIfFirst(entry, pos);
@@ -177,75 +256,73 @@ PriceHistory::Pos PriceHistory::Append(std::string_view entry)
 
 PriceHistory::Pos PriceHistory::InsertBefore(Pos pos, std::string_view entry)
 {
-    auto& run = m_before[pos.base];
-    const uint64_t ref = m_arena->Add(entry);
-    Pos inserted{pos.base, 0};
-    if (pos.run < 0) {
-        // The usual case: before a key, at the end of the run that precedes it.
-        run.push_back(ref);
-        inserted.run = static_cast<int64_t>(run.size() - 1);
-    } else {
-        // Before an entry that was itself inserted: the entries after it in the run move down one.
-        run.insert(run.begin() + pos.run, ref);
-        inserted.run = pos.run;
+    RunBytes& run = m_runs[pos.base];
+    const size_t need = entry.size() + LineBreak.size();
+    if (run.size() + need > run.capacity())
+        run.reserve(run.size() + need + std::max<size_t>(run.size() / 2, 64));
+    // The usual case is before the base entry itself, at the end of its run.
+    const size_t at = pos.run < 0 ? run.size() : static_cast<size_t>(pos.run);
+    run.resize(run.size() + need);
+    char* place = run.data() + at;
+    std::memmove(place + need, place, run.size() - need - at);
+    if (!entry.empty())
+        std::memcpy(place, entry.data(), entry.size());
+    std::memcpy(place + entry.size(), LineBreak.data(), LineBreak.size());
+    if (pos.run >= 0) {
+        // Before an entry that was itself inserted: the entries after it in the run move down.
         for (auto& [folded, first] : m_index)
             if (first.base == pos.base && first.run >= pos.run)
-                ++first.run;
+                first.run += static_cast<int64_t>(need);
     }
     ++m_insertedCount;
+    const Pos inserted{pos.base, static_cast<int64_t>(at)};
     if (!LooksNumeric(entry))
         IndexIfFirst(entry, inserted);
     return inserted;
 }
 
-std::optional<PriceHistory::Pos> PriceHistory::Prev(Pos pos) const
+void PriceHistory::WriteFileLines(size_t begin, size_t end, const std::function<void(std::string_view)>& sink) const
 {
-    if (pos.run > 0)
-        return Pos{pos.base, pos.run - 1};
-    if (pos.run < 0) {
-        if (const auto run = m_before.find(pos.base); run != m_before.end() && !run->second.empty())
-            return Pos{pos.base, static_cast<int64_t>(run->second.size() - 1)};
-    }
-    if (pos.base == 0)
-        return std::nullopt;
-    return Pos{pos.base - 1, -1};
-}
-
-void PriceHistory::AppendBaseRun(uint32_t first, uint32_t last,
-                                 const std::function<void(std::string_view)>& sink) const
-{
+    if (begin >= end)
+        return;
     // Lines of a clean file are already in the stored form: hand them over in one piece.
-    const uint32_t fileLast = std::min(last, m_fileCount);
-    if (m_fileClean && first < fileLast) {
-        const size_t begin = m_base[first];
-        const size_t end = fileLast < m_fileCount ? m_base[fileLast] : m_file.size();
+    if (m_fileClean) {
         sink(std::string_view(m_file.data() + begin, end - begin));
-        first = fileLast;
+        return;
     }
-    for (uint32_t b = first; b < last; ++b) {
-        sink(Entry(Pos{b, -1}));
-        sink("\r\n");
+    const char* data = m_file.data();
+    for (size_t start = begin; start < end;) {
+        size_t stop = start;
+        while (stop < m_file.size() && !IsBreak(data[stop]))
+            ++stop;
+        sink(std::string_view(data + start, stop - start));
+        sink(LineBreak);
+        start = (stop + 1 < m_file.size() && data[stop] == '\r' && data[stop + 1] == '\n') ? stop + 2 : stop + 1;
     }
 }
 
 void PriceHistory::Write(const std::function<void(std::string_view)>& sink) const
 {
-    std::vector<uint32_t> runs;
-    runs.reserve(m_before.size());
-    for (const auto& [base, run] : m_before)
-        if (!run.empty())
-            runs.push_back(base);
-    std::sort(runs.begin(), runs.end());
-    uint32_t next = 0;
-    for (const uint32_t base : runs) {
-        AppendBaseRun(next, base, sink);
-        for (const uint64_t ref : m_before.at(base)) {
-            sink(m_arena->Get(ref));
-            sink("\r\n");
-        }
+    std::vector<uint64_t> fileRuns;
+    fileRuns.reserve(m_runs.size());
+    for (const auto& [base, run] : m_runs)
+        if (base < AppendedBase && !run.empty())
+            fileRuns.push_back(base);
+    std::sort(fileRuns.begin(), fileRuns.end());
+    size_t next = 0; // the first file byte not yet written
+    for (const uint64_t base : fileRuns) {
+        WriteFileLines(next, base, sink);
         next = base;
+        const RunBytes& run = m_runs.at(base);
+        sink(std::string_view(run.data(), run.size()));
     }
-    AppendBaseRun(next, static_cast<uint32_t>(m_base.size()), sink);
+    WriteFileLines(next, m_file.size(), sink);
+    for (size_t i = 0; i < m_appended.size(); ++i) {
+        if (const auto run = m_runs.find(AppendedBase + i); run != m_runs.end())
+            sink(std::string_view(run->second.data(), run->second.size()));
+        sink(m_appended[i]);
+        sink(LineBreak);
+    }
 }
 
 std::string PriceHistory::Text() const
@@ -258,6 +335,18 @@ std::string PriceHistory::Text() const
 std::vector<std::string> PriceHistory::Entries() const
 {
     return SplitLines(Text());
+}
+
+size_t PriceHistory::HeldBytes() const
+{
+    size_t bytes = m_file.capacity();
+    for (const auto& [base, run] : m_runs)
+        bytes += run.capacity() + 64; // and the map's node
+    for (const auto& entry : m_appended)
+        bytes += entry.capacity() + sizeof(std::string);
+    for (const auto& [folded, pos] : m_index)
+        bytes += folded.capacity() + sizeof(std::string) + sizeof(Pos) + 32;
+    return bytes;
 }
 
 } // namespace varnex::engine

@@ -5,18 +5,23 @@
 #include "engine/PriceHistory.h"
 #include "engine/Text.h"
 
+#include <array>
+
 namespace varnex::engine {
 
 namespace {
+
 inline bool IsBlankOrControl(unsigned char c)
 {
     return c >= 1 && c <= 32;
 }
-} // namespace
 
-std::vector<std::string> SplitQuoteLine(std::string_view line)
+// The tokenizer's walk. each(raw, quoted) gets every token in order: raw is the token's bytes as
+// they stand in the line, without the quotes of a quoted token, in which a doubled quote still
+// stands for one. Returning false from each ends the walk.
+template <typename Each>
+void ForEachQuoteToken(std::string_view line, Each each)
 {
-    std::vector<std::string> tokens;
     const size_t n = line.size();
     size_t i = 0;
     auto skipBlanks = [&] {
@@ -25,88 +30,138 @@ std::vector<std::string> SplitQuoteLine(std::string_view line)
     };
     skipBlanks();
     while (i < n) {
-        std::string token;
+        bool more = true;
         if (line[i] == '"') {
-            ++i;
-            // Up to the next lone quote; a doubled quote stands for one. An unclosed quote runs to the end.
+            const size_t start = ++i;
+            // Up to the next lone quote. An unclosed quote runs to the end.
             while (i < n) {
                 if (line[i] == '"') {
                     if (i + 1 < n && line[i + 1] == '"') {
-                        token += '"';
                         i += 2;
                         continue;
                     }
-                    ++i;
                     break;
                 }
-                token += line[i++];
+                ++i;
             }
+            more = each(line.substr(start, i - start), true);
+            if (i < n)
+                ++i; // the closing quote
         } else {
             const size_t start = i;
             while (i < n && line[i] != ',' && !IsBlankOrControl(static_cast<unsigned char>(line[i])))
                 ++i;
-            token.assign(line.substr(start, i - start));
+            more = each(line.substr(start, i - start), false);
         }
-        tokens.push_back(std::move(token));
+        if (!more)
+            return;
         skipBlanks();
         if (i < n && line[i] == ',') {
-            if (i == n - 1)
-                tokens.emplace_back();
+            if (i == n - 1 && !each(std::string_view(), false))
+                return;
             ++i;
             skipBlanks();
         }
     }
-    return tokens;
 }
 
-namespace {
-const std::string& Token(const std::vector<std::string>& tokens, size_t index)
+void AppendToken(std::string& out, std::string_view raw, bool quoted)
 {
-    if (index >= tokens.size())
-        throw ListIndexError(static_cast<long long>(index));
-    return tokens[index];
+    if (!quoted || raw.find('"') == std::string_view::npos) {
+        out.append(raw);
+        return;
+    }
+    for (size_t k = 0; k < raw.size(); ++k) {
+        out += raw[k];
+        if (raw[k] == '"')
+            ++k; // a doubled quote stands for one
+    }
 }
+
+// The first tokens of a reply line, as views; a quoted token with doubled quotes is unescaped
+// into storage of its own. Built in place and never moved, so the views stay valid.
+struct LeadingTokens
+{
+    static constexpr size_t Wanted = 5; // the key is token 1, the previous close 3, the price 4
+
+    explicit LeadingTokens(std::string_view line)
+    {
+        ForEachQuoteToken(line, [this](std::string_view raw, bool quoted) {
+            if (quoted && raw.find('"') != std::string_view::npos) {
+                AppendToken(unescaped[count], raw, quoted);
+                views[count] = unescaped[count];
+            } else {
+                views[count] = raw;
+            }
+            return ++count < Wanted;
+        });
+    }
+    LeadingTokens(const LeadingTokens&) = delete;
+    LeadingTokens& operator=(const LeadingTokens&) = delete;
+
+    std::string_view At(size_t index) const
+    {
+        if (index >= count)
+            throw ListIndexError(static_cast<long long>(index));
+        return views[index];
+    }
+
+    std::array<std::string_view, Wanted> views;
+    std::array<std::string, Wanted> unescaped;
+    size_t count = 0;
+};
+
 } // namespace
+
+std::vector<std::string> SplitQuoteLine(std::string_view line)
+{
+    std::vector<std::string> tokens;
+    ForEachQuoteToken(line, [&tokens](std::string_view raw, bool quoted) {
+        AppendToken(tokens.emplace_back(), raw, quoted);
+        return true;
+    });
+    return tokens;
+}
 
 std::string UpdateHistoryFromReply(PriceHistory& history, std::string_view body, char decimalSeparator)
 {
     std::string tickerText;
-    for (const auto& rawLine : SplitLines(body)) {
+    tickerText.reserve(body.size() / 2);
+    ForEachLine(body, [&](std::string_view rawLine) {
         const std::string_view line = Trim(rawLine);
         if (line.empty())
-            continue;
-        const auto tokens = SplitQuoteLine(line);
-        const std::string& key = Token(tokens, 1);
+            return;
+        const LeadingTokens tokens(line);
+        const std::string_view key = tokens.At(1);
         auto keyPos = history.Find(key);
         if (!keyPos)
             keyPos = history.Append(key);
         // The newest price goes right above the key that closes the stock's group.
-        PriceHistory::Pos pos = history.InsertBefore(*keyPos, Token(tokens, 4));
+        const PriceHistory::Pos pos = history.InsertBefore(*keyPos, tokens.At(4));
 
         // Up to six prices, newest first, until an entry that is not a price (or is -1).
-        for (int shown = 0;; ++shown) {
-            const std::string_view entry = history.Entry(pos);
-            if (!IsPriceOtherThanMinusOne(entry, decimalSeparator))
-                break;
+        int shown = 0;
+        history.WalkUp(pos, [&](std::string_view entry) {
             if (shown == 0) {
-                const long double price = *ReadNumber(entry, decimalSeparator);
-                const auto previousClose = ReadNumber(Token(tokens, 3), decimalSeparator);
+                const auto price = ReadNumber(entry, decimalSeparator);
+                if (!price || *price == -1.0L)
+                    return false;
+                const auto previousClose = ReadNumber(tokens.At(3), decimalSeparator);
                 if (!previousClose)
-                    throw EngineError("'" + Token(tokens, 3) + "' is not a valid floating point value");
+                    throw EngineError("'" + std::string(tokens.At(3)) + "' is not a valid floating point value");
                 const long double change = CheckedMultiply(
-                    CheckedDivide(CheckedSubtract(price, *previousClose), *previousClose), 100.0L);
+                    CheckedDivide(CheckedSubtract(*price, *previousClose), *previousClose), 100.0L);
                 tickerText += FormatTwoDecimals(change, decimalSeparator);
                 tickerText += " | ";
+            } else if (!IsPriceOtherThanMinusOne(entry, decimalSeparator)) {
+                return false;
             }
             tickerText += entry;
             tickerText += ',';
-            const auto above = history.Prev(pos);
-            if (shown >= 5 || !above)
-                break;
-            pos = *above;
-        }
+            return ++shown < 6;
+        });
         tickerText += "\r\n";
-    }
+    });
     return tickerText;
 }
 

@@ -6,6 +6,27 @@
 
 namespace varnex::engine {
 
+// Calls each(line) for every line of the text, as SplitLines cuts them, without copying.
+template <typename Each>
+void ForEachLine(std::string_view text, Each each)
+{
+    if (const auto nul = text.find('\0'); nul != std::string_view::npos)
+        text = text.substr(0, nul);
+    size_t start = 0;
+    const size_t size = text.size();
+    while (start < size) {
+        size_t end = start;
+        while (end < size && text[end] != '\r' && text[end] != '\n')
+            ++end;
+        each(text.substr(start, end - start));
+        if (end < size && text[end] == '\r' && end + 1 < size && text[end + 1] == '\n')
+            end += 2;
+        else if (end < size)
+            ++end;
+        start = end;
+    }
+}
+
 // Splits at CR LF, lone LF or lone CR; a final break adds no empty line; a NUL byte ends the text.
 std::vector<std::string> SplitLines(std::string_view text);
 

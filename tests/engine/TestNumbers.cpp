@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <clocale>
+#include <cstring>
+#include <random>
 
 using namespace varnex::engine;
 
@@ -142,6 +145,52 @@ TEST(NumbersTest, PriceRunTestAgreesWithReadingTheNumber)
         for (const char separator : {'.', ','}) {
             EXPECT_EQ(IsPriceOtherThanMinusOne(text, separator), ReadNumber(text, separator).value_or(-1.0L) != -1.0L)
                 << "'" << text.substr(0, 20) << "' with '" << separator << "'";
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The quick paths of reading and printing give what the general ones give, bit for bit and
+// character for character, on numbers of the shapes prices and percentages take, and on values
+// placed right at a half cent.
+TEST(NumbersTest, QuickPathsAgreeWithTheGeneralOnes)
+{
+    std::mt19937_64 random(20261216);
+    std::uniform_int_distribution<int> intDigits(0, 12);
+    std::uniform_int_distribution<int> fracDigits(0, 9);
+    std::uniform_int_distribution<int> digit(0, 9);
+    for (int i = 0; i < 200000; ++i) {
+        std::string text = (i % 7 == 0) ? "-" : "";
+        const int whole = intDigits(random);
+        for (int k = 0; k < whole; ++k)
+            text += static_cast<char>('0' + digit(random));
+        const int fraction = fracDigits(random);
+        if (whole == 0 && fraction == 0)
+            text += '0';
+        if (fraction > 0 || i % 3 == 0)
+            text += '.';
+        for (int k = 0; k < fraction; ++k)
+            text += static_cast<char>('0' + digit(random));
+        if (text == "-." || text == ".")
+            continue;
+
+        long double general = 0;
+        std::string canonical = text;
+        if (canonical.back() == '.')
+            canonical.pop_back();
+        if (canonical == "-" )
+            continue;
+        std::from_chars(canonical.data(), canonical.data() + canonical.size(), general);
+        const auto read = ReadNumber(text, '.');
+        ASSERT_TRUE(read) << text;
+        ASSERT_EQ(std::memcmp(&*read, &general, 10), 0) << text;
+
+        for (const long double value : {*read, *read / 3, (*read - 3.1L) / 3.3L * 100, *read + 0.005L, *read - 0.005L}) {
+            ASSERT_EQ(FormatTwoDecimals(value, ','), detail::FormatTwoDecimalsExact(value, ','))
+                << testing::PrintToString(static_cast<double>(value));
         }
     }
 }

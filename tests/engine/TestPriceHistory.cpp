@@ -95,7 +95,14 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"MixedBreaksAndNoFinalBreak", "1\n2\rk\r\n\r\n3\nj", {"var j x 1 4\n", "var k x 1 5\n"}},
         ShapeCase{"NulEndsTheFile", std::string("1\r\nk\r\n\0junk\r\n", 13), {"var k x 1 2\n"}},
         ShapeCase{"EmptyEntriesAndEmptyKey", "\r\n\r\n", {"var \"\" x 1 2\n", "var \"\" x 1 3\n"}},
-        ShapeCase{"EmptyHistory", "", {"var k x 1 2\nvar j x 1 3\nvar k x 1 4\n"}}),
+        ShapeCase{"EmptyHistory", "", {"var k x 1 2\nvar j x 1 3\nvar k x 1 4\n"}},
+        // The line above is found by looking back for its break: every kind of break, and empty lines.
+        ShapeCase{"LfCrIsTwoBreaksLookingBack", "1\n\r2\n\rk\r\r\n3\r\nj\r", {"var k x 1 4\n", "var j x 1 5\n", "var q x 1 6\n"}},
+        ShapeCase{"EmptyLinesAboveAKey", "\r\n\n\r\r\nk\n", {"var k x 1 2\n", "var m x 1 3\n"}},
+        ShapeCase{"FileOfOneEmptyLine", "\n", {"var k x 1 2\n", "var k x 1 3\n"}},
+        // Keys found inside a run: insertions in the middle move the keys indexed after them.
+        ShapeCase{"TwoKeysInOneRun", "k\r\n",
+                  {"var k x 1 A\n", "var k x 1 B\n", "var b x 1 7\n", "var a x 1 8\n", "var B x 1 9\n", "var A x 1 6\n"}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(PriceHistoryTest, SavedTextIsTheLoadedTextWhenUnchanged)
