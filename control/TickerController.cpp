@@ -1,5 +1,8 @@
 #include "control/TickerController.h"
 
+#include "engine/Errors.h"
+#include "engine/FileSystem.h"
+#include "engine/HistoryJournal.h"
 #include "net/HttpClient.h"
 #include "varnex/BuildConfig.h"
 
@@ -32,6 +35,7 @@ TickerController::TickerController(ControllerSetup setup, QObject* parent)
     m_quoteFetch = std::make_unique<BackgroundGet>(OrClient(std::move(setup.quoteGet), m_quoteClient));
     m_versionFetch = std::make_unique<BackgroundGet>(OrClient(std::move(setup.versionGet), m_versionClient));
     connect(m_quoteFetch.get(), &BackgroundGet::Finished, this, &TickerController::OnQuoteFinished);
+    connect(&m_journal, &JournalWriter::Failed, this, &TickerController::OnJournalFailed);
 
     m_refreshTimer = new QTimer(this);
     m_refreshTimer->setObjectName(QStringLiteral("refreshTimer"));
@@ -65,9 +69,58 @@ bool TickerController::Reported(const std::function<void()>& action)
 
 void TickerController::LoadHistory()
 {
+    // No other copy runs now (the caller holds the marker), so no save of anyone's is under way.
+    m_files.RemoveSaveTemporaries();
     // A history that exists but cannot be read stays as it is on disk: writing this run's few
     // prices over it would destroy it.
     m_historyUnreadable = !Reported([this] { m_files.LoadPriceHistory(m_history); });
+    OpenJournal();
+}
+
+void TickerController::OpenJournal()
+{
+    namespace fs = engine::fs;
+    const std::string journalPath = m_files.PathOf(engine::JournalFileName);
+    const std::string pricePath = m_files.PathOf(engine::PriceFileName);
+    try {
+        std::optional<engine::JournalContents> journal;
+        if (fs::FileExists(journalPath))
+            journal = engine::ReadJournal(fs::ReadWholeFile(journalPath)); // nothing: a torn header
+        std::string base = fs::FileIdentity(pricePath);
+        if (!m_historyUnreadable) {
+            if (journal && journal->base == base && !journal->records.empty()) {
+                // The last run did not end cleanly: its refreshes go where they belong.
+                for (const auto& record : journal->records)
+                    engine::ReplayChanges(m_history, record);
+                m_files.SavePriceHistory(m_history);
+                base = fs::FileIdentity(pricePath);
+            }
+            // Whatever it held is in "price.txt" now; a journal over another version of the file
+            // is one whose run had already written it.
+            journal.reset();
+            fs::RemoveFile(journalPath);
+        }
+        if (!journal) {
+            m_journal.Start(fs::AppendOnlyFile::Create(journalPath, engine::JournalHeader(base)));
+        } else if (journal->base == base) {
+            // A run that could not read "price.txt" either: its journal goes on, to be taken in
+            // once the file reads again.
+            m_journal.Start(fs::AppendOnlyFile::Reopen(journalPath, journal->wholeBytes));
+        } else {
+            throw engine::EngineError("The journal \"" + journalPath + "\" belongs to another version of \""
+                                      + pricePath + "\" and is left as it is");
+        }
+    } catch (const std::exception& e) {
+        OnJournalFailed(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void TickerController::OnJournalFailed(const QString& message)
+{
+    if (m_journalFailureReported)
+        return;
+    m_journalFailureReported = true;
+    emit ErrorReported(message + QStringLiteral(". The prices of this run are written to \"price.txt\" when it ends"));
 }
 
 void TickerController::Start()
@@ -160,8 +213,11 @@ void TickerController::OnQuoteFinished(bool succeeded, const QByteArray& body, c
         FinishRefresh(engine::RefreshOutcome::RequestFailed(error.toStdString()));
         return;
     }
-    FinishRefresh(engine::ApplyQuoteReply(m_history, std::string_view(body.constData(), static_cast<size_t>(body.size())),
-                                          m_decimalSeparator));
+    engine::RefreshOutcome outcome = engine::ApplyQuoteReply(
+        m_history, std::string_view(body.constData(), static_cast<size_t>(body.size())), m_decimalSeparator);
+    if (!outcome.changes.empty())
+        m_journal.Append(engine::JournalRecord(outcome.changes));
+    FinishRefresh(outcome);
 }
 
 void TickerController::FinishRefresh(const engine::RefreshOutcome& outcome)
@@ -202,16 +258,23 @@ void TickerController::SaveHistoryOnce(bool reportErrors)
     if (m_historySaved)
         return;
     m_historySaved = true;
+    m_journal.Finish();
     if (m_historyUnreadable)
-        return;
+        return; // the journal stays, to be taken in once "price.txt" reads again
+    const auto save = [this] {
+        m_files.SavePriceHistory(m_history);
+        const std::string journalPath = m_files.PathOf(engine::JournalFileName);
+        if (engine::fs::FileExists(journalPath))
+            engine::fs::RemoveFile(journalPath);
+    };
     if (reportErrors) {
-        Reported([this] { m_files.SavePriceHistory(m_history); });
+        Reported(save);
         return;
     }
     try {
-        m_files.SavePriceHistory(m_history);
+        save();
     } catch (const std::exception&) {
-        // Nowhere left to report to; the old file is untouched.
+        // Nowhere left to report to; the old file and the journal are untouched.
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "control/BackgroundGet.h"
+#include "control/JournalWriter.h"
 #include "engine/DataFiles.h"
 #include "engine/PriceHistory.h"
 #include "engine/QuoteRefresh.h"
@@ -53,7 +54,9 @@ public:
     // Stops both transfers and writes "price.txt" if Quit has not.
     ~TickerController() override;
 
-    // Loads "price.txt" when it exists. A failure is reported, and such a file is never overwritten.
+    // Clears away what saves killed halfway left, loads "price.txt" when it exists and takes in
+    // the journal of a run that did not end cleanly, then journals every refresh from now on.
+    // A "price.txt" that cannot be read is reported and never overwritten; its journal is kept.
     void LoadHistory();
     // The start-up: applies "setting.txt" and makes the first refresh; Started follows once that
     // refresh has finished or failed (at once when no request was made).
@@ -75,11 +78,12 @@ public slots:
     // Writes "code.txt" and "setting.txt", then applies the settings and refreshes. SettingsSaved
     // follows only when both files were written.
     void SaveSettings(const QByteArray& codeText, const engine::TickerSettings& settings);
-    // Abandons any transfer at once, stops the timers and writes "price.txt".
+    // Abandons any transfer at once, stops the timers, writes "price.txt" and removes the journal.
     void Quit();
     void SetDecimalSeparator(char separator) { m_decimalSeparator = separator; }
-    // Writes "price.txt" now; later calls do nothing. Without reporting, a failure is dropped
-    // (at exit the display may already be gone).
+    // Writes "price.txt" now and then removes the journal; later calls do nothing. Without
+    // reporting, a failure is dropped (at exit the display may already be gone). The journal
+    // stays whenever "price.txt" could not be written.
     void SaveHistoryOnce(bool reportErrors = true);
 
 signals:
@@ -102,6 +106,8 @@ private:
     void OnVersionCheckTimer();
     void OnQuoteFinished(bool succeeded, const QByteArray& body, const QString& error);
     void FinishRefresh(const engine::RefreshOutcome& outcome);
+    void OpenJournal();
+    void OnJournalFailed(const QString& message);
 
     engine::DataFiles m_files;
     std::string m_quoteBaseUrl;
@@ -113,6 +119,8 @@ private:
     bool m_historySaved = false;
     bool m_starting = false;
     bool m_quitting = false;
+    bool m_journalFailureReported = false;
+    JournalWriter m_journal;
 
     // The clients outlive the threads that use them.
     std::unique_ptr<net::HttpClient> m_quoteClient;

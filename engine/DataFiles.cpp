@@ -65,6 +65,12 @@ void DataFiles::SavePriceHistory(const PriceHistory& history) const
     fs::WriteWholeFile(PathOf(PriceFileName), [&history](const fs::ByteSink& sink) { history.Write(sink); });
 }
 
+int DataFiles::RemoveSaveTemporaries() const
+{
+    return fs::RemoveSaveTemporaries(
+        Directory(), {std::string(CodeFileName), std::string(SettingFileName), std::string(PriceFileName)});
+}
+
 std::string CodeTextForSaving(std::string_view editedText)
 {
     const std::string_view trimmed = Trim(editedText);

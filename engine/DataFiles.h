@@ -13,6 +13,8 @@ class PriceHistory;
 inline constexpr std::string_view CodeFileName = "code.txt";
 inline constexpr std::string_view SettingFileName = "setting.txt";
 inline constexpr std::string_view PriceFileName = "price.txt";
+// Beside "price.txt" while the program runs: the refreshes it does not hold yet.
+inline constexpr std::string_view JournalFileName = "price.journal";
 
 // The two codes used when "code.txt" is absent.
 LineList DefaultCodeList();
@@ -39,6 +41,9 @@ public:
     void SaveCodeText(std::string_view text) const;
     void SaveTickerSettings(const LineList& lines) const;
     void SavePriceHistory(const PriceHistory& history) const;
+
+    // Removes what saves killed halfway left behind: their temporaries, and nothing else.
+    int RemoveSaveTemporaries() const;
 
 private:
     std::optional<std::string> m_directory;

@@ -4,10 +4,12 @@
 
 #include <cerrno>
 #include <climits>
+#include <dirent.h>
 #include <fcntl.h>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace varnex::engine::fs {
@@ -57,7 +59,148 @@ std::string DirectoryOf(const std::string& path)
     return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
 }
 
+constexpr std::string_view SaveTemporaryTag = ".saving-";
+constexpr size_t SaveTemporaryRandom = 6; // mkostemp's XXXXXX
+
+void SyncDirectoryOf(const std::string& path)
+{
+    FileDescriptor dir(::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.Get() >= 0)
+        ::fsync(dir.Get());
+}
+
+bool WriteAll(int fd, std::string_view bytes)
+{
+    const char* data = bytes.data();
+    size_t size = bytes.size();
+    while (size > 0) {
+        const ssize_t put = ::write(fd, data, size);
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += put;
+        size -= static_cast<size_t>(put);
+    }
+    return true;
+}
+
 } // namespace
+
+bool IsSaveTemporaryName(std::string_view name)
+{
+    // "." + file name + ".saving-" + six of [A-Za-z0-9]
+    if (name.size() < 1 + 1 + SaveTemporaryTag.size() + SaveTemporaryRandom || name.front() != '.')
+        return false;
+    const std::string_view random = name.substr(name.size() - SaveTemporaryRandom);
+    for (const char c : random)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
+            return false;
+    const std::string_view rest = name.substr(0, name.size() - SaveTemporaryRandom);
+    return rest.size() > SaveTemporaryTag.size() + 1
+        && rest.substr(rest.size() - SaveTemporaryTag.size()) == SaveTemporaryTag;
+}
+
+int RemoveSaveTemporaries(const std::string& directory, const std::vector<std::string>& fileNames)
+{
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(directory.c_str()), ::closedir);
+    if (!dir)
+        return 0;
+    std::vector<std::string> doomed;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const std::string_view name(entry->d_name);
+        if (!IsSaveTemporaryName(name))
+            continue;
+        const std::string_view of = name.substr(1, name.size() - 1 - SaveTemporaryTag.size() - SaveTemporaryRandom);
+        bool ours = false;
+        for (const auto& fileName : fileNames)
+            ours = ours || of == fileName;
+        if (ours)
+            doomed.emplace_back(name);
+    }
+    int removed = 0;
+    for (const auto& name : doomed) {
+        const std::string path = (directory.empty() || directory.back() != '/' ? directory + "/" : directory) + name;
+        struct stat info {};
+        // Only regular files: never a link, whatever it points at.
+        if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::unlink(path.c_str()) == 0)
+            ++removed;
+    }
+    return removed;
+}
+
+std::string FileIdentity(const std::string& path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return {};
+    return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino) + ":" + std::to_string(info.st_size) + ":"
+        + std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec);
+}
+
+void RemoveFile(const std::string& path)
+{
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+        throw CreateFileError(path, errno);
+    SyncDirectoryOf(path);
+}
+
+AppendOnlyFile::AppendOnlyFile(int fd, std::string path)
+    : m_fd(fd)
+    , m_path(std::move(path))
+{
+}
+
+AppendOnlyFile::AppendOnlyFile(AppendOnlyFile&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1))
+    , m_path(std::move(other.m_path))
+{
+}
+
+AppendOnlyFile& AppendOnlyFile::operator=(AppendOnlyFile&& other) noexcept
+{
+    if (this != &other) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = std::exchange(other.m_fd, -1);
+        m_path = std::move(other.m_path);
+    }
+    return *this;
+}
+
+AppendOnlyFile::~AppendOnlyFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+AppendOnlyFile AppendOnlyFile::Create(const std::string& path, std::string_view header)
+{
+    FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (file.Get() < 0)
+        throw CreateFileError(path, errno);
+    if (!WriteAll(file.Get(), header) || ::fsync(file.Get()) != 0)
+        throw CreateFileError(path, errno);
+    SyncDirectoryOf(path);
+    return AppendOnlyFile(file.Release(), path);
+}
+
+AppendOnlyFile AppendOnlyFile::Reopen(const std::string& path, uint64_t keep)
+{
+    FileDescriptor file(::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW));
+    if (file.Get() < 0)
+        throw CreateFileError(path, errno);
+    if (::ftruncate(file.Get(), static_cast<off_t>(keep)) != 0 || ::fsync(file.Get()) != 0)
+        throw CreateFileError(path, errno);
+    return AppendOnlyFile(file.Release(), path);
+}
+
+void AppendOnlyFile::AppendDurably(std::string_view bytes)
+{
+    if (!WriteAll(m_fd, bytes) || ::fdatasync(m_fd) != 0)
+        throw CreateFileError(m_path, errno);
+}
 
 std::string ExecutableDirectory()
 {
@@ -113,7 +256,7 @@ void WriteWholeFile(const std::string& path, std::string_view bytes)
 void WriteWholeFile(const std::string& path, const std::function<void(const ByteSink&)>& produce)
 {
     const std::string directory = DirectoryOf(path);
-    std::string temporary = path + ".XXXXXX";
+    std::string temporary = directory + "." + path.substr(directory.size()) + std::string(SaveTemporaryTag) + "XXXXXX";
     FileDescriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
     if (file.Get() < 0)
         throw CreateFileError(path, errno);

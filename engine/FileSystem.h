@@ -1,8 +1,10 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The engine's only calls into the operating system.
 namespace varnex::engine::fs {
@@ -24,5 +26,43 @@ void WriteWholeFile(const std::string& path, std::string_view bytes);
 // The same, with the bytes handed over in pieces by produce.
 using ByteSink = std::function<void(std::string_view)>;
 void WriteWholeFile(const std::string& path, const std::function<void(const ByteSink&)>& produce);
+
+// The temporaries of a save are named ".<file name>.saving-XXXXXX" beside the file. True for a
+// name of that pattern, for any file name.
+bool IsSaveTemporaryName(std::string_view name);
+
+// Removes the save temporaries that a killed save left in a directory: regular files whose names
+// follow the pattern for one of fileNames, and nothing else. Returns how many went.
+int RemoveSaveTemporaries(const std::string& directory, const std::vector<std::string>& fileNames);
+
+// What identifies one version of a file: device, inode, size and modification time, as text; empty when
+// there is no file. A file replaced by a rename always gets a new identity.
+std::string FileIdentity(const std::string& path);
+
+// Removes a file; a missing one is no error. Throws "Cannot create file ..." otherwise.
+void RemoveFile(const std::string& path);
+
+// A file written only at its end, each piece made durable with fdatasync.
+class AppendOnlyFile
+{
+public:
+    // Creates the file anew with the given first bytes, durable, directory entry included.
+    static AppendOnlyFile Create(const std::string& path, std::string_view header);
+    // Opens an existing file and cuts it to keep (dropping a torn tail).
+    static AppendOnlyFile Reopen(const std::string& path, uint64_t keep);
+
+    AppendOnlyFile(AppendOnlyFile&&) noexcept;
+    AppendOnlyFile& operator=(AppendOnlyFile&&) noexcept;
+    ~AppendOnlyFile();
+
+    // Appends the bytes and waits until they are on the disk. Throws "Cannot create file ...".
+    void AppendDurably(std::string_view bytes);
+    const std::string& Path() const { return m_path; }
+
+private:
+    AppendOnlyFile(int fd, std::string path);
+    int m_fd = -1;
+    std::string m_path;
+};
 
 } // namespace varnex::engine::fs

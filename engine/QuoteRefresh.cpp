@@ -123,7 +123,8 @@ std::vector<std::string> SplitQuoteLine(std::string_view line)
     return tokens;
 }
 
-std::string UpdateHistoryFromReply(PriceHistory& history, std::string_view body, char decimalSeparator)
+std::string UpdateHistoryFromReply(PriceHistory& history, std::string_view body, char decimalSeparator,
+                                   HistoryChanges* changes)
 {
     std::string tickerText;
     tickerText.reserve(body.size() / 2);
@@ -134,10 +135,16 @@ std::string UpdateHistoryFromReply(PriceHistory& history, std::string_view body,
         const LeadingTokens tokens(line);
         const std::string_view key = tokens.At(1);
         auto keyPos = history.Find(key);
-        if (!keyPos)
+        if (!keyPos) {
             keyPos = history.Append(key);
+            if (tokens.count <= 4 && changes) // the line fails below, its new key stays
+                changes->push_back({std::string(key), std::nullopt});
+        }
         // The newest price goes right above the key that closes the stock's group.
-        const PriceHistory::Pos pos = history.InsertBefore(*keyPos, tokens.At(4));
+        const std::string_view price = tokens.At(4);
+        const PriceHistory::Pos pos = history.InsertBefore(*keyPos, price);
+        if (changes)
+            changes->push_back({std::string(key), std::string(price)});
 
         // Up to six prices, newest first, until an entry that is not a price (or is -1).
         int shown = 0;
@@ -245,12 +252,16 @@ QuoteRequest QuoteRequestFor(const LineList& codes, std::string_view baseUrl)
 
 RefreshOutcome ApplyQuoteReply(PriceHistory& history, std::string_view body, char decimalSeparator)
 {
+    RefreshOutcome outcome;
     try {
-        return {RefreshOutcome::Status::Updated, UpdateHistoryFromReply(history, body, decimalSeparator), {}};
+        outcome.text = UpdateHistoryFromReply(history, body, decimalSeparator, &outcome.changes);
+        outcome.status = RefreshOutcome::Status::Updated;
     } catch (const std::exception& e) {
         // The reply is outside our control: the text stays, the next refresh tries again.
-        return {RefreshOutcome::Status::ReplyRejected, {}, e.what()};
+        outcome.status = RefreshOutcome::Status::ReplyRejected;
+        outcome.reason = e.what();
     }
+    return outcome;
 }
 
 RefreshResult RefreshQuotes(PriceHistory& history, const LineList& codes, const HttpGet& get, std::string_view baseUrl,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/HistoryJournal.h"
+
 #include <functional>
 #include <string>
 #include <string_view>
@@ -43,14 +45,16 @@ struct RefreshOutcome
     Status status = Status::NoCodes;
     std::string text;   // the whole new ticker text when Updated (it may be empty)
     std::string reason; // a short reason when RequestFailed or ReplyRejected
+    HistoryChanges changes; // what went into the history, a rejected reply's included
 
     bool Updated() const { return status == Status::Updated; }
-    static RefreshOutcome RequestFailed(std::string reason) { return {Status::RequestFailed, {}, std::move(reason)}; }
+    static RefreshOutcome RequestFailed(std::string reason) { return {Status::RequestFailed, {}, std::move(reason), {}}; }
 };
 
 // The part after the request: updates the history from the reply body and returns the ticker text.
-// Throws on a malformed line, with the entries inserted before it kept.
-std::string UpdateHistoryFromReply(PriceHistory& history, std::string_view body, char decimalSeparator);
+// Throws on a malformed line, with the entries inserted before it kept (and listed in changes).
+std::string UpdateHistoryFromReply(PriceHistory& history, std::string_view body, char decimalSeparator,
+                                   HistoryChanges* changes = nullptr);
 
 // The same, with a rejected reply turned into its outcome instead of an exception.
 RefreshOutcome ApplyQuoteReply(PriceHistory& history, std::string_view body, char decimalSeparator);

@@ -5,6 +5,7 @@
 #include "TempDir.h"
 
 #include "control/TickerController.h"
+#include "engine/HistoryJournal.h"
 
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -12,6 +13,8 @@
 #include <QtTest>
 
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace varnex;
 using varnex::testing::GatedGet;
@@ -73,6 +76,24 @@ struct Rig
     int started = 0;
     QStringList reports;
 };
+
+// The journal's whole records, once the writer has put down at least `count` of them.
+std::vector<engine::HistoryChanges> JournalRecords(const TempDir& dir, size_t count)
+{
+    QDeadlineTimer deadline(5000);
+    for (;;) {
+        const auto contents = engine::ReadJournal(dir.Read("price.journal"));
+        if ((contents && contents->records.size() >= count) || deadline.hasExpired())
+            return contents ? contents->records : std::vector<engine::HistoryChanges>{};
+        QTest::qWait(10);
+    }
+}
+
+// Hard links keep a file's identity: the state a killed run leaves, kept while the run goes on.
+void LinkAside(const TempDir& from, const TempDir& to, const char* name)
+{
+    QVERIFY(::link(from.File(name).c_str(), to.File(name).c_str()) == 0);
+}
 
 } // namespace
 
@@ -396,6 +417,103 @@ private slots:
         QVERIFY(rig.reports[1].startsWith(QStringLiteral("Cannot create file \"%1").arg(QString::fromStdString(dir.File("missing-folder/price.txt")))));
         QVERIFY(rig.reports[1].endsWith(QStringLiteral("No such file or directory")));
         QCOMPARE(rig.quotes.Requests(), size_t(0));
+    }
+
+    void aRunThatDiesIsTakenInAtTheNextStart()
+    {
+        TempDir dir;
+        TempDir crashed;
+        dir.Write("price.txt", "9.50\r\nquote_sh000001=\"N\r\n");
+        dir.Write(".price.txt.saving-AbC123", "left by a killed save");
+        QByteArray lastText;
+        {
+            Rig rig(dir);
+            rig.quotes.autoAnswer = true;
+            rig.controller->LoadHistory();
+            QVERIFY(!dir.Exists(".price.txt.saving-AbC123"));
+            rig.controller->Start();
+            QVERIFY(rig.WaitForOutcomes(1));
+            rig.controller->RefreshNow();
+            QVERIFY(rig.WaitForOutcomes(2));
+            QCOMPARE(JournalRecords(dir, 2).size(), size_t(2));
+            // What a SIGKILL now would leave: "price.txt" as loaded, the journal as written.
+            LinkAside(dir, crashed, "price.txt");
+            LinkAside(dir, crashed, "price.journal");
+            lastText = rig.texts.back();
+            rig.controller->Quit();
+            QVERIFY(rig.reports.isEmpty());
+        }
+        // The clean exit wrote it all and left no journal.
+        const QByteArray complete("9.50\r\n11.00\r\n12.00\r\nquote_sh000001=\"N\r\n11.00\r\n12.00\r\nquote_sz399001=\"N\r\n");
+        QCOMPARE(QByteArray::fromStdString(dir.Read("price.txt")), complete);
+        QVERIFY(!dir.Exists("price.journal"));
+
+        // The run that died: its start takes the journal in and writes "price.txt" at once, with a
+        // fresh journal over it.
+        QCOMPARE(QByteArray::fromStdString(crashed.Read("price.txt")), QByteArray("9.50\r\nquote_sh000001=\"N\r\n"));
+        crashed.Write("price.journal", crashed.Read("price.journal") + "\x21\x00\x00"); // a torn append
+        Rig rig(crashed);
+        rig.controller->LoadHistory();
+        QCOMPARE(QByteArray::fromStdString(crashed.Read("price.txt")), complete);
+        QCOMPARE(JournalRecords(crashed, 0).size(), size_t(0));
+        QVERIFY(rig.reports.isEmpty());
+    }
+
+    void aJournalOfAnotherVersionIsDropped()
+    {
+        TempDir dir;
+        dir.Write("price.txt", "1\r\nk\r\n");
+        // Written over a "price.txt" that was replaced since: its run ended after the save.
+        dir.Write("price.journal", engine::JournalHeader("0:0:0:0") + engine::JournalRecord({{"k", "2"}}));
+        Rig rig(dir);
+        rig.controller->LoadHistory();
+        QCOMPARE(rig.controller->History().Count(), 2);
+        QCOMPARE(QByteArray::fromStdString(dir.Read("price.txt")), QByteArray("1\r\nk\r\n"));
+        QCOMPARE(JournalRecords(dir, 0).size(), size_t(0));
+    }
+
+    void withoutAJournalItSavesAtExitAndSaysSoOnce()
+    {
+        TempDir dir;
+        QVERIFY(::mkdir(dir.File("price.journal").c_str(), 0700) == 0); // no file can be made there
+        {
+            Rig rig(dir);
+            rig.quotes.autoAnswer = true;
+            rig.controller->LoadHistory();
+            rig.controller->Start();
+            QVERIFY(rig.WaitForOutcomes(1));
+            for (int i = 2; i <= 4; ++i) {
+                rig.controller->RefreshNow();
+                QVERIFY(rig.WaitForOutcomes(size_t(i)));
+            }
+            QCOMPARE(rig.reports.size(), 1);
+            QVERIFY2(rig.reports[0].startsWith(QStringLiteral("Cannot create file \"%1\".").arg(QString::fromStdString(dir.File("price.journal")))),
+                     qPrintable(rig.reports[0]));
+            QVERIFY(rig.reports[0].endsWith(QStringLiteral("written to \"price.txt\" when it ends")));
+            QCOMPARE(rig.texts.size(), 4);
+            rig.controller->Quit();
+            QCOMPARE(rig.reports.size(), 1);
+        }
+        const std::string saved = dir.Read("price.txt");
+        QCOMPARE(std::count(saved.begin(), saved.end(), '\n'), 10L); // four prices and a key, for each code
+    }
+
+    void anUnreadableHistoryKeepsItsJournal()
+    {
+        TempDir dir;
+        QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), QString::fromStdString(dir.File("price.txt"))));
+        {
+            Rig rig(dir);
+            rig.quotes.autoAnswer = true;
+            rig.controller->LoadHistory();
+            rig.controller->Start();
+            QVERIFY(rig.WaitForOutcomes(1));
+            QCOMPARE(JournalRecords(dir, 1).size(), size_t(1));
+            rig.controller->Quit();
+            QCOMPARE(rig.reports.size(), 1); // the unreadable file, nothing about the journal
+        }
+        QCOMPARE(JournalRecords(dir, 1).size(), size_t(1));
+        QVERIFY(QFileInfo(QString::fromStdString(dir.File("price.txt"))).isSymLink());
     }
 
     void editableSettingsComeFromTheFiles()

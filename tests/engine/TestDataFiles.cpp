@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
+#include <unistd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -138,6 +140,67 @@ TEST(DataFilesTest, DefaultDirectoryIsTheExecutables)
     ASSERT_FALSE(dir.empty());
     EXPECT_EQ(dir.back(), '/');
     EXPECT_TRUE(fs::FileExists(dir + "test_data_files"));
+}
+
+} // namespace
+
+namespace {
+
+struct StrayCase
+{
+    const char* name;
+    bool removed;
+    friend void PrintTo(const StrayCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class SaveTemporaryTest : public testing::TestWithParam<StrayCase>
+{
+};
+
+// What a killed save leaves goes; every other file stays, however alike its name.
+TEST_P(SaveTemporaryTest, OnlyTheSavesOwnTemporariesAreRemoved)
+{
+    TempDir dir;
+    dir.Write(GetParam().name, "x");
+    dir.Write("price.txt", "1\r\n");
+    EXPECT_EQ(DataFiles(dir.Path()).RemoveSaveTemporaries(), GetParam().removed ? 1 : 0);
+    EXPECT_EQ(dir.Exists(GetParam().name), !GetParam().removed);
+    EXPECT_EQ(dir.Read("price.txt"), "1\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, SaveTemporaryTest,
+    testing::Values(StrayCase{".price.txt.saving-AbC123", true}, StrayCase{".code.txt.saving-zz9900", true},
+                    StrayCase{".setting.txt.saving-QWERTY", true}, StrayCase{"price.txt.backup", false},
+                    StrayCase{"price.txt.AbC123", false}, StrayCase{".price.txt.saving-AbC12", false},
+                    StrayCase{".price.txt.saving-AbC1234", false}, StrayCase{".price.txt.saving-AbC_23", false},
+                    StrayCase{".notes.txt.saving-AbC123", false}, StrayCase{"price.journal", false},
+                    StrayCase{".price.txt.saving-", false}));
+
+TEST(SaveTemporaryTest, LinksAndFoldersOfThatNameStay)
+{
+    TempDir dir;
+    dir.Write("target", "keep");
+    ASSERT_EQ(::symlink(dir.File("target").c_str(), dir.File(".price.txt.saving-Lnk123").c_str()), 0);
+    ASSERT_EQ(::mkdir(dir.File(".code.txt.saving-Dir123").c_str(), 0700), 0);
+    EXPECT_EQ(DataFiles(dir.Path()).RemoveSaveTemporaries(), 0);
+    EXPECT_TRUE(dir.Exists(".code.txt.saving-Dir123"));
+    EXPECT_EQ(dir.Read("target"), "keep");
+}
+
+// A save killed before its rename leaves a file of the pattern, which the next start recognises.
+TEST(SaveTemporaryTest, SavesWriteTheirTemporariesUnderThePattern)
+{
+    TempDir dir;
+    std::string seen;
+    fs::WriteWholeFile(dir.File("price.txt"), [&](const fs::ByteSink& sink) {
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+            seen = entry.path().filename().string();
+        sink("1\r\n");
+    });
+    EXPECT_TRUE(fs::IsSaveTemporaryName(seen)) << seen;
+    EXPECT_EQ(seen.rfind(".price.txt.saving-", 0), 0u) << seen;
+    EXPECT_EQ(dir.EntryCount(), size_t(1));
 }
 
 } // namespace

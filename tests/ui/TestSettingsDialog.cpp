@@ -95,7 +95,8 @@ private slots:
         QCOMPARE(Control<QLabel>(shell, "logo")->pixmap().size(), QSize(64, 64));
         QCOMPARE(CodeEdit(shell)->toPlainText(), QStringLiteral("sh000001\nsz399001"));
         QCOMPARE(Choices(shell), QStringLiteral("0 30s 50p"));
-        QCOMPARE(dir.EntryCount(), size_t(0));
+        QVERIFY(!dir.Exists("code.txt"));
+        QVERIFY(!dir.Exists("setting.txt"));
     }
 
     void homePageLinkOpensTheBrowser()
@@ -233,7 +234,8 @@ private slots:
         Radio(shell, "every8sButton")->setChecked(true);
         Click(shell, "closeButton");
         QVERIFY(!shell.settings.isVisible());
-        QCOMPARE(dir.EntryCount(), size_t(0));
+        QVERIFY(!dir.Exists("code.txt"));
+        QVERIFY(!dir.Exists("setting.txt"));
         QCOMPARE(shell.controller->RefreshIntervalMs(), 30000);
         shell.settings.ShowInFront();
         QVERIFY(shell.settings.isVisible());
@@ -251,6 +253,7 @@ private slots:
         ReportCatcher catcher;
         Shell shell(dir, dir.File("read-only-gone"));
         QVERIFY(shell.Start());
+        catcher.reports.clear(); // the journal's, at the start
         const size_t requestsBefore = shell.quotes.Requests();
         shell.settings.ShowInFront();
         Radio(shell, "every8sButton")->setChecked(true);
