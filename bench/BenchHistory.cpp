@@ -5,6 +5,7 @@
 
 #include "engine/DataFiles.h"
 #include "engine/FileSystem.h"
+#include "engine/HistoryJournal.h"
 #include "engine/PriceHistory.h"
 #include "engine/QuoteRefresh.h"
 
@@ -14,6 +15,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <malloc.h>
 #include <map>
 #include <unistd.h>
 
@@ -95,14 +97,12 @@ std::string BenchDirectory()
     return dir;
 }
 
-long ResidentBytes()
+// Bytes the program holds from the allocator: counted as allocated, so that memory the allocator
+// keeps from earlier benchmarks does not hide what is measured.
+long AllocatedBytes()
 {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6)) * 1024;
-    return 0;
+    const struct mallinfo2 info = ::mallinfo2();
+    return static_cast<long>(info.uordblks + info.hblkhd);
 }
 
 // Load and save of "price.txt" through the program's own path (atomic save with fsync).
@@ -145,7 +145,7 @@ void PlainReadWrite(benchmark::State& state)
 BENCHMARK(LoadSave)->Arg(10'000'000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(PlainReadWrite)->Arg(10'000'000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Resident memory that loading a 10^7-entry file adds, against the file's size.
+// Memory that loading a 10^7-entry file adds, against the file's size.
 void MemoryAfterLoad(benchmark::State& state)
 {
     const std::string& text = HistoryText(state.range(0));
@@ -153,10 +153,10 @@ void MemoryAfterLoad(benchmark::State& state)
     engine::fs::WriteWholeFile(path, text);
     double ratio = 0;
     for (auto _ : state) {
-        const long before = ResidentBytes();
+        const long before = AllocatedBytes();
         engine::PriceHistory history;
         history.Load(engine::fs::ReadWholeFile(path));
-        const long after = ResidentBytes();
+        const long after = AllocatedBytes();
         ratio = static_cast<double>(after - before) / static_cast<double>(text.size());
         benchmark::DoNotOptimize(history);
     }
@@ -165,6 +165,44 @@ void MemoryAfterLoad(benchmark::State& state)
 }
 
 BENCHMARK(MemoryAfterLoad)->Arg(10'000'000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Memory that entries added at run time take, against the bytes they add to the file:
+// a day and more of refreshes of 20 codes over a small history.
+void MemoryPerAddedEntry(benchmark::State& state)
+{
+    double ratio = 0;
+    for (auto _ : state) {
+        engine::PriceHistory history;
+        history.Load(HistoryText(10'000));
+        const size_t fileBefore = history.Text().size();
+        const long before = AllocatedBytes();
+        for (long round = 0; round < state.range(0); ++round)
+            benchmark::DoNotOptimize(engine::UpdateHistoryFromReply(history, Reply(round), '.'));
+        const long after = AllocatedBytes();
+        const size_t added = history.Text().size() - fileBefore;
+        ratio = static_cast<double>(after - before) / static_cast<double>(added);
+    }
+    state.counters["memory_per_file_byte"] = ratio;
+}
+
+BENCHMARK(MemoryPerAddedEntry)->Arg(200'000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// One refresh's journal record of 20 changes, appended and flushed to the disk with fdatasync.
+void JournalAppend(benchmark::State& state)
+{
+    engine::HistoryChanges changes;
+    for (int stock = 0; stock < Codes; ++stock)
+        changes.push_back({Key(stock), "3300.25"});
+    const std::string record = engine::JournalRecord(changes);
+    // Beside the build, on the disk the data files would be on, not in a memory file system.
+    const std::string path = std::filesystem::current_path().string() + "/bench-journal";
+    auto file = engine::fs::AppendOnlyFile::Create(path, engine::JournalHeader("bench"));
+    for (auto _ : state)
+        file.AppendDurably(record);
+    std::filesystem::remove(path);
+}
+
+BENCHMARK(JournalAppend)->Unit(benchmark::kMicrosecond)->Iterations(300);
 
 // Collects the runs so that one table of ratios can be printed at the end.
 class SummaryReporter : public benchmark::ConsoleReporter
@@ -208,23 +246,27 @@ int main(int argc, char** argv)
             continue;
         std::printf("| refresh of 20 codes at %s entries | %.1f us", size, t[compact] * 1e6);
         if (t.count(plain))
-            std::printf(" (plain list %.1f us, %.0fx)", t[plain] * 1e6, t[plain] / t[compact]);
-        if (std::string(size) == "1000000" && t.count(plain))
-            std::printf(" | >= 1000x | %s |\n", t[plain] / t[compact] >= 1000 ? "yes" : "NO");
-        else if (std::string(size) == "10000000")
-            std::printf(" | < 1 ms | %s |\n", t[compact] < 1e-3 ? "yes" : "NO");
-        else
-            std::printf(" | | |\n");
+            std::printf(" (plain list %.0f us)", t[plain] * 1e6);
+        std::printf(" | <= 10 us | %s |\n", t[compact] <= 10e-6 ? "yes" : "NO");
+    }
+    if (t.count("JournalAppend")) {
+        std::printf("| journal: one refresh's record appended and flushed (fdatasync) | %.0f us | <= 20 ms | %s |\n",
+                    t["JournalAppend"] * 1e6, t["JournalAppend"] <= 20e-3 ? "yes" : "NO");
     }
     if (t.count("LoadSave/10000000") && t.count("PlainReadWrite/10000000")) {
         const double ratio = t["LoadSave/10000000"] / t["PlainReadWrite/10000000"];
-        std::printf("| load + save of 10^7 entries | %.0f ms (plain read + write %.0f ms, %.2fx) | <= 3x | %s |\n",
-                    t["LoadSave/10000000"] * 1e3, t["PlainReadWrite/10000000"] * 1e3, ratio, ratio <= 3 ? "yes" : "NO");
+        std::printf("| load + save of 10^7 entries | %.0f ms (plain read + write %.0f ms, %.2fx) | <= 1.3x | %s |\n",
+                    t["LoadSave/10000000"] * 1e3, t["PlainReadWrite/10000000"] * 1e3, ratio, ratio <= 1.3 ? "yes" : "NO");
     }
     if (reporter.counters.count("MemoryAfterLoad/10000000:memory_per_file_byte")) {
         const double ratio = reporter.counters["MemoryAfterLoad/10000000:memory_per_file_byte"];
-        std::printf("| memory after loading 10^7 entries (%.0f MB file) | %.2fx the file | <= 2x | %s |\n",
-                    reporter.counters["MemoryAfterLoad/10000000:file_MB"], ratio, ratio <= 2 ? "yes" : "NO");
+        std::printf("| memory after loading 10^7 entries (%.0f MB file) | %.2fx the file | <= 1.1x | %s |\n",
+                    reporter.counters["MemoryAfterLoad/10000000:file_MB"], ratio, ratio <= 1.1 ? "yes" : "NO");
+    }
+    if (reporter.counters.count("MemoryPerAddedEntry/200000:memory_per_file_byte")) {
+        const double ratio = reporter.counters["MemoryPerAddedEntry/200000:memory_per_file_byte"];
+        std::printf("| memory of entries added while running (4 million) | %.2fx their bytes in the file | <= 2x | %s |\n",
+                    ratio, ratio <= 2 ? "yes" : "NO");
     }
     std::error_code ignored;
     std::filesystem::remove_all(BenchDirectory(), ignored);

@@ -1,5 +1,6 @@
 // Real-window checks on an X server with a window manager (see run-under-xvfb).
 
+#include "PlainHistory.h"
 #include "UiTestSupport.h"
 
 #include "loopback/LoopbackServer.h"
@@ -16,7 +17,10 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <csignal>
+#include <map>
+#include <random>
 #include <filesystem>
 #include <memory>
 
@@ -388,6 +392,88 @@ private slots:
         QVERIFY2(quitTime < 1000, qPrintable(QString::number(quitTime)));
         const std::string history = copy.dir.Read("price.txt");
         QCOMPARE(std::count(history.begin(), history.end(), '\n'), 4L); // two codes: a price and a key each
+    }
+
+    // SIGKILL at random moments, the journal's append included, over dozens of starts: the
+    // history at the end holds every refresh that had completed before each kill, in order,
+    // and nothing else, as the plain list fed the same replies has it.
+    void killedRunsLoseNoCompletedRefresh()
+    {
+        tools::QuoteSimulator simulator(11);
+        std::mutex servedMutex;
+        std::vector<std::string> served; // reply bodies, in the order served
+        tools::LoopbackServer server([&](const tools::LoopbackRequest& request) {
+            tools::LoopbackReply reply = simulator.Handle(request);
+            std::lock_guard lock(servedMutex);
+            served.push_back(reply.bytes.substr(reply.bytes.find("\r\n\r\n") + 4));
+            return reply;
+        });
+        const auto servedCount = [&] {
+            std::lock_guard lock(servedMutex);
+            return served.size();
+        };
+        ProgramCopy copy;
+        QVERIFY(copy.copied);
+        const QStringList arguments{QStringLiteral("--quote-host"), QStringLiteral("127.0.0.1:%1").arg(server.Port())};
+
+        // Kills right after the reply (during its append) and well after it (the refresh done).
+        const std::vector<int> delays{0, 1, 2, 3, 5, 8, 12, 20, 35, 60, 100, 1500};
+        std::mt19937 random(7);
+        std::vector<bool> mustStay; // per served reply: its refresh had completed before the kill
+        for (int trial = 0; trial < 36; ++trial) {
+            QProcess ticker;
+            const size_t before = servedCount();
+            QVERIFY(copy.Start(ticker, arguments));
+            QTRY_VERIFY_WITH_TIMEOUT(servedCount() > before, 20000);
+            const int delay = delays[random() % delays.size()];
+            QTest::qWait(delay);
+            ::kill(pid_t(ticker.processId()), SIGKILL);
+            QVERIFY(ticker.waitForFinished(5000));
+            QCOMPARE(servedCount(), before + 1);
+            mustStay.push_back(delay >= 1000);
+        }
+        QProcess last;
+        QVERIFY(copy.Start(last, arguments));
+        QTRY_VERIFY_WITH_TIMEOUT(servedCount() == mustStay.size() + 1, 20000);
+        QTest::qWait(500);
+        ::kill(pid_t(last.processId()), SIGTERM);
+        QVERIFY(last.waitForFinished(10000));
+        QCOMPARE(last.exitCode(), 0);
+        mustStay.push_back(true);
+        QVERIFY(!copy.dir.Exists("price.journal"));
+
+        // Which replies the file holds: each one's prices, whole, where its stock's group has them.
+        const std::string saved = copy.dir.Read("price.txt");
+        std::map<std::string, std::vector<std::string>> groups;
+        std::vector<std::string> prices;
+        for (const auto& line : engine::SplitLines(saved)) {
+            if (engine::ReadNumber(line, '.')) {
+                prices.push_back(line);
+            } else {
+                groups[line] = prices;
+                prices.clear();
+            }
+        }
+        std::map<std::string, size_t> seen;
+        oracle::PlainPriceHistory plain;
+        int kept = 0;
+        for (size_t i = 0; i < served.size(); ++i) {
+            bool whole = true;
+            for (const auto& line : engine::SplitLines(served[i])) {
+                const auto tokens = engine::SplitQuoteLine(engine::Trim(line));
+                const auto& group = groups[tokens.at(1)];
+                whole = whole && seen[tokens.at(1)] < group.size() && group[seen[tokens.at(1)]] == tokens.at(4);
+            }
+            QVERIFY2(whole || !mustStay[i], qPrintable(QStringLiteral("refresh %1 was lost").arg(i)));
+            if (!whole)
+                continue;
+            ++kept;
+            for (const auto& line : engine::SplitLines(served[i]))
+                ++seen[engine::SplitQuoteLine(engine::Trim(line)).at(1)];
+            oracle::UpdateHistoryFromReply(plain, served[i], '.');
+        }
+        qInfo("%d of %zu refreshes kept across %zu kills", kept, served.size(), served.size() - 1);
+        QCOMPARE(QByteArray::fromStdString(saved), QByteArray::fromStdString(plain.Text()));
     }
 
     // The event loop's worst gap while requests hang on the network.
