@@ -1,6 +1,7 @@
 // Varnex Lumeo: one copy at a time; the controller, its views and the event loop.
 
 #include "control/TickerController.h"
+#include "engine/DataFiles.h"
 #include "platform/ErrorReport.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
@@ -38,6 +39,11 @@ struct Options
     std::optional<int> exitNow;
 };
 
+constexpr const char* DataFilesHelp =
+    "Data files (code.txt, setting.txt, price.txt): beside the program when its folder can be\n"
+    "written and is not a system folder (a build tree, an unpacked copy); otherwise, as when\n"
+    "installed under /usr, in $XDG_DATA_HOME/varnex-lumeo (by default ~/.local/share/varnex-lumeo).\n";
+
 Options ParseOptions(int argc, char** argv)
 {
     QStringList arguments;
@@ -61,6 +67,7 @@ Options ParseOptions(int argc, char** argv)
         QString text = parser.helpText();
         text.replace(QStringLiteral("<executable_name>"), QStringLiteral("varnex-lumeo"));
         std::fputs(qPrintable(text), stdout);
+        std::printf("\n%sThis copy uses: %s\n", DataFilesHelp, varnex::engine::DataFiles::DirectoryForThisUser().c_str());
         options.exitNow = 0;
     } else if (parser.isSet(version)) {
         std::printf("varnex-lumeo %s\n", qPrintable(QCoreApplication::applicationVersion()));
@@ -79,6 +86,17 @@ Options ParseOptions(int argc, char** argv)
 
 } // namespace
 
+// On a Wayland session a client can neither place its window nor keep it above others, and the
+// window's shape and taskbar hints are X11's: the ticker runs on XWayland there, unless the user
+// chose a platform.
+void PreferX11OnWayland()
+{
+    const QByteArray session = qgetenv("XDG_SESSION_TYPE");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")
+        && (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || session == "wayland"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
 int main(int argc, char** argv)
 {
     using namespace varnex;
@@ -88,6 +106,7 @@ int main(int argc, char** argv)
     if (options.exitNow)
         return *options.exitNow;
 
+    PreferX11OnWayland();
     platform::Application app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     app.setWindowIcon(ui::ApplicationIcon());
@@ -112,6 +131,7 @@ int main(int argc, char** argv)
     int exitCode = 0;
     {
         control::ControllerSetup setup;
+        setup.files = engine::DataFiles::ForThisUser();
         setup.quoteBaseUrl = options.quoteBaseUrl;
         control::TickerController controller(std::move(setup));
         g_controller = &controller;

@@ -3,7 +3,44 @@
 #include "engine/FileSystem.h"
 #include "engine/PriceHistory.h"
 
+#include <cstdlib>
+
 namespace varnex::engine {
+
+std::string DataDirectoryFor(const std::string& executableDirectory, bool executableDirectoryWritable,
+                             std::string_view xdgDataHome, std::string_view home)
+{
+    std::string beside = executableDirectory;
+    if (beside.empty() || beside.back() != '/')
+        beside += '/';
+    const bool systemFolder = beside.rfind("/usr/", 0) == 0;
+    if (executableDirectoryWritable && !systemFolder)
+        return beside;
+    std::string base;
+    if (!xdgDataHome.empty() && xdgDataHome.front() == '/')
+        base = xdgDataHome;
+    else
+        base = std::string(home) + "/.local/share";
+    while (base.size() > 1 && base.back() == '/')
+        base.pop_back();
+    return base + "/varnex-lumeo/";
+}
+
+std::string DataFiles::DirectoryForThisUser()
+{
+    const std::string executableDirectory = fs::ExecutableDirectory();
+    const char* xdgDataHome = std::getenv("XDG_DATA_HOME");
+    return DataDirectoryFor(executableDirectory, fs::IsWritableDirectory(executableDirectory),
+                            xdgDataHome ? xdgDataHome : "", fs::HomeDirectory());
+}
+
+DataFiles DataFiles::ForThisUser()
+{
+    const std::string directory = DirectoryForThisUser();
+    if (directory != fs::ExecutableDirectory())
+        fs::MakePrivateDirectories(directory);
+    return DataFiles(directory);
+}
 
 LineList DefaultCodeList()
 {

@@ -16,6 +16,13 @@ inline constexpr std::string_view PriceFileName = "price.txt";
 // Beside "price.txt" while the program runs: the refreshes it does not hold yet.
 inline constexpr std::string_view JournalFileName = "price.journal";
 
+// Where the data files live: beside the executable when its folder can be written and is not a
+// system one (a build tree, an unpacked copy), else in the user's own folder for this program,
+// $XDG_DATA_HOME/varnex-lumeo ($HOME/.local/share/varnex-lumeo when that is unset or not absolute).
+// Returns the folder with its final '/'.
+std::string DataDirectoryFor(const std::string& executableDirectory, bool executableDirectoryWritable,
+                             std::string_view xdgDataHome, std::string_view home);
+
 // The two codes used when "code.txt" is absent.
 LineList DefaultCodeList();
 
@@ -25,6 +32,10 @@ class DataFiles
 public:
     // The executable's directory, worked out at each use.
     DataFiles() = default;
+    // The folder DataDirectoryFor picks for this program and user.
+    static std::string DirectoryForThisUser();
+    // The files in that folder; a per-user one is made (0700) when it is missing.
+    static DataFiles ForThisUser();
     // A fixed directory (tests).
     explicit DataFiles(std::string directory);
 

@@ -12,6 +12,16 @@ namespace varnex::engine::fs {
 // Directory of the running executable, with the final '/'.
 std::string ExecutableDirectory();
 
+// True when this process may create files in the directory.
+bool IsWritableDirectory(const std::string& path);
+
+// $HOME, or the user's home from the password database when that is unset.
+std::string HomeDirectory();
+
+// Makes the directory and any missing parents with mode 0700; existing ones are left as they are.
+// A failure is left for the first file operation there to report.
+void MakePrivateDirectories(const std::string& path);
+
 // True for an existing file that is not a directory.
 bool FileExists(const std::string& path);
 

@@ -337,16 +337,4 @@ std::vector<std::string> PriceHistory::Entries() const
     return SplitLines(Text());
 }
 
-size_t PriceHistory::HeldBytes() const
-{
-    size_t bytes = m_file.capacity();
-    for (const auto& [base, run] : m_runs)
-        bytes += run.capacity() + 64; // and the map's node
-    for (const auto& entry : m_appended)
-        bytes += entry.capacity() + sizeof(std::string);
-    for (const auto& [folded, pos] : m_index)
-        bytes += folded.capacity() + sizeof(std::string) + sizeof(Pos) + 32;
-    return bytes;
-}
-
 } // namespace varnex::engine

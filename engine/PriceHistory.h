@@ -67,9 +67,6 @@ public:
     std::string Text() const;
     std::vector<std::string> Entries() const;
 
-    // Bytes held for the entries, for measuring: the loaded buffer, runs, appended entries, index.
-    size_t HeldBytes() const;
-
 private:
     // A run's bytes; its capacity grows by half at a time, not by doubling.
     using RunBytes = std::vector<char>;

@@ -204,3 +204,55 @@ TEST(SaveTemporaryTest, SavesWriteTheirTemporariesUnderThePattern)
 }
 
 } // namespace
+
+namespace {
+
+struct DirectoryCase
+{
+    const char* name;
+    std::string executableDirectory;
+    bool writable;
+    std::string xdgDataHome;
+    std::string expected;
+    friend void PrintTo(const DirectoryCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class DataDirectoryTest : public testing::TestWithParam<DirectoryCase>
+{
+};
+
+TEST_P(DataDirectoryTest, BesideTheProgramOrPerUser)
+{
+    const DirectoryCase& c = GetParam();
+    EXPECT_EQ(DataDirectoryFor(c.executableDirectory, c.writable, c.xdgDataHome, "/home/li"), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rule, DataDirectoryTest,
+    testing::Values(
+        DirectoryCase{"WritableBuildTree", "/home/li/lumeo/build/app/", true, "", "/home/li/lumeo/build/app/"},
+        DirectoryCase{"WritableEvenWithXdgSet", "/opt/portable/", true, "/data", "/opt/portable/"},
+        DirectoryCase{"ReadOnlyXdgUnset", "/opt/lumeo/bin/", false, "", "/home/li/.local/share/varnex-lumeo/"},
+        DirectoryCase{"ReadOnlyXdgSet", "/opt/lumeo/bin/", false, "/srv/li-data/", "/srv/li-data/varnex-lumeo/"},
+        DirectoryCase{"RelativeXdgIsIgnored", "/opt/lumeo/bin/", false, "data", "/home/li/.local/share/varnex-lumeo/"},
+        // Installed: a system folder even where this user may write it (root).
+        DirectoryCase{"InstalledUnderUsr", "/usr/bin/", true, "", "/home/li/.local/share/varnex-lumeo/"},
+        DirectoryCase{"InstalledUnderUsrLocal", "/usr/local/bin", false, "/x", "/x/varnex-lumeo/"}),
+    [](const testing::TestParamInfo<DirectoryCase>& info) { return info.param.name; });
+
+TEST(DataDirectoryTest, APerUserFolderIsMadePrivate)
+{
+    TempDir dir;
+    const std::string folder = dir.File("share/deep/varnex-lumeo/");
+    fs::MakePrivateDirectories(folder);
+    struct stat info {};
+    ASSERT_EQ(::stat(folder.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    ::chmod(folder.c_str(), 0750); // existing folders are left as they are
+    fs::MakePrivateDirectories(folder);
+    ::stat(folder.c_str(), &info);
+    EXPECT_EQ(info.st_mode & 0777, 0750u);
+}
+
+} // namespace

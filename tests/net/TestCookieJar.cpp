@@ -25,6 +25,7 @@ struct JarCase
     std::string path;
     std::time_t at;
     std::string header;
+    friend void PrintTo(const JarCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class CookieJarTest : public testing::TestWithParam<JarCase>
