@@ -1,5 +1,5 @@
-// quote-sim: the loopback quote service the ticker talks to by default.
-//   quote-sim [--port N] [--seed N]
+// varnex-quote-sim: the loopback quote service the ticker talks to by default.
+//   varnex-quote-sim [--port N] [--seed N]
 
 #include "quote-sim/QuoteSimulator.h"
 
@@ -20,12 +20,12 @@ int main(int argc, char** argv)
             char* end = nullptr;
             const unsigned long value = std::strtoul(argv[++i], &end, 10);
             if (*end != '\0' || (arg == "--port" && value > 65535)) {
-                std::fprintf(stderr, "quote-sim: bad value for %s\n", arg.c_str());
+                std::fprintf(stderr, "varnex-quote-sim: bad value for %s\n", arg.c_str());
                 return 2;
             }
             (arg == "--port" ? port : seed) = value;
         } else {
-            std::fprintf(stderr, "usage: quote-sim [--port N] [--seed N]\n");
+            std::fprintf(stderr, "usage: varnex-quote-sim [--port N] [--seed N]\n");
             return 2;
         }
     }
@@ -42,12 +42,12 @@ int main(int argc, char** argv)
         varnex::tools::LoopbackServer server(
             [&simulator](const varnex::tools::LoopbackRequest& request) { return simulator.Handle(request); },
             static_cast<uint16_t>(port));
-        std::printf("quote-sim listening on 127.0.0.1:%u\n", static_cast<unsigned>(server.Port()));
+        std::printf("varnex-quote-sim listening on 127.0.0.1:%u\n", static_cast<unsigned>(server.Port()));
         std::fflush(stdout);
         int received = 0;
         sigwait(&signals, &received);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "quote-sim: %s\n", e.what());
+        std::fprintf(stderr, "varnex-quote-sim: %s\n", e.what());
         return 1;
     }
     return 0;
