@@ -36,6 +36,7 @@ void SaveHistoryAtExit()
 struct Options
 {
     std::string quoteBaseUrl; // empty: the build's quote service
+    QStringList arguments;    // as given, for a start at login
     std::optional<int> exitNow;
 };
 
@@ -59,6 +60,7 @@ Options ParseOptions(int argc, char** argv)
     parser.addOption(quoteHost);
 
     Options options;
+    options.arguments = arguments.mid(1);
     if (!parser.parse(arguments)) {
         std::fprintf(stderr, "varnex-lumeo: %s\n", qPrintable(parser.errorText()));
         options.exitNow = 2;
@@ -133,6 +135,8 @@ int main(int argc, char** argv)
         control::ControllerSetup setup;
         setup.files = engine::DataFiles::ForThisUser();
         setup.quoteBaseUrl = options.quoteBaseUrl;
+        // Started at login as this copy was started now: the same program, the same options.
+        setup.autostartCommand = QStringList{QCoreApplication::applicationFilePath()} + options.arguments;
         control::TickerController controller(std::move(setup));
         g_controller = &controller;
         std::atexit(SaveHistoryAtExit);

@@ -1,14 +1,7 @@
 # What `cmake --install` puts where, and the Debian package made of it (scripts/package).
 include(GNUInstallDirs)
 
-# The desktop id: the maker's web-site host reversed, then the program: varnex.example -> example.varnex.Lumeo
-string(REGEX REPLACE ":[0-9]+$" "" siteName "${VARNEX_SITE_HOST}")
-string(REPLACE "." ";" siteParts "${siteName}")
-list(REVERSE siteParts)
-string(REPLACE ";" "." VARNEX_DEVELOPER_ID "${siteParts}")
-string(REGEX REPLACE "[^A-Za-z0-9.]" "_" VARNEX_DEVELOPER_ID "${VARNEX_DEVELOPER_ID}")
-set(VARNEX_APP_ID "${VARNEX_DEVELOPER_ID}.Lumeo" CACHE INTERNAL "desktop id")
-
+# VARNEX_APP_ID, the desktop id, comes from the top-level list file.
 set(generated ${PROJECT_BINARY_DIR}/install)
 configure_file(resources/lumeo.desktop.in ${generated}/${VARNEX_APP_ID}.desktop @ONLY)
 configure_file(resources/lumeo.metainfo.xml.in ${generated}/${VARNEX_APP_ID}.metainfo.xml @ONLY)
@@ -43,7 +36,7 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME varnex-lumeo)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Varnex")
-set(CPACK_PACKAGE_CONTACT "Varnex <support@${siteName}>")
+set(CPACK_PACKAGE_CONTACT "Varnex <support@${VARNEX_SITE_NAME}>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "tiny stock ticker floating on the desktop")
 set(CPACK_PACKAGE_DESCRIPTION "A few lines of digits float on the desktop, one line per Shanghai or
 Shenzhen stock: the percent change against the previous close, then up to

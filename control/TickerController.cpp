@@ -6,6 +6,7 @@
 #include "net/HttpClient.h"
 #include "varnex/BuildConfig.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 
 namespace varnex::control {
@@ -31,6 +32,11 @@ TickerController::TickerController(ControllerSetup setup, QObject* parent)
     , m_versionCheckUrl(setup.versionCheckUrl.empty() ? std::string(config::VersionCheckUrl)
                                                       : std::move(setup.versionCheckUrl))
     , m_decimalSeparator(setup.decimalSeparator)
+    , m_autostart(setup.autostartEntry.isEmpty()
+                      ? Autostart::EntryPathFor(QString::fromLatin1(config::AppId.data(), static_cast<qsizetype>(config::AppId.size())))
+                      : setup.autostartEntry,
+                  setup.autostartCommand.isEmpty() ? QStringList{QCoreApplication::applicationFilePath()}
+                                                   : setup.autostartCommand)
 {
     m_quoteFetch = std::make_unique<BackgroundGet>(OrClient(std::move(setup.quoteGet), m_quoteClient));
     m_versionFetch = std::make_unique<BackgroundGet>(OrClient(std::move(setup.versionGet), m_versionClient));
@@ -172,11 +178,14 @@ void TickerController::ApplySettings()
     });
 }
 
-void TickerController::SaveSettings(const QByteArray& codeText, const engine::TickerSettings& settings)
+void TickerController::SaveSettings(const QByteArray& codeText, const engine::TickerSettings& settings,
+                                    bool startAtLogin)
 {
     Reported([&] {
         m_files.SaveCodeText(std::string_view(codeText.constData(), static_cast<size_t>(codeText.size())));
         m_files.SaveTickerSettings(engine::WriteSettingLines(settings));
+        if (startAtLogin != m_autostart.IsOn())
+            m_autostart.Set(startAtLogin);
         emit SettingsSaved();
         Apply(settings);
         Refresh();

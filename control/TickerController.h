@@ -1,5 +1,6 @@
 #pragma once
 
+#include "control/Autostart.h"
 #include "control/BackgroundGet.h"
 #include "control/JournalWriter.h"
 #include "engine/DataFiles.h"
@@ -34,6 +35,8 @@ struct ControllerSetup
     std::string versionCheckUrl; // empty: the build's web site
     int versionCheckDelayMs = 10000;
     char decimalSeparator = '.';
+    QString autostartEntry;       // empty: the user's autostart folder, under the desktop id
+    QStringList autostartCommand; // empty: this executable, without options
 };
 
 // What the settings dialog starts from: the code list and the settings as the files hold them.
@@ -69,15 +72,17 @@ public:
     const engine::TickerSettings& Settings() const { return m_settings; }
     bool RefreshInFlight() const { return m_quoteFetch->Busy(); }
     int RefreshIntervalMs() const;
+    // Whether the autostart entry exists.
+    bool StartsAtLogin() const { return m_autostart.IsOn(); }
 
 public slots:
     // "刷新价格": a refresh unless one is in flight. False when it failed before any request.
     bool RefreshNow();
     // Re-reads "setting.txt", applies it and refreshes.
     void ApplySettings();
-    // Writes "code.txt" and "setting.txt", then applies the settings and refreshes. SettingsSaved
-    // follows only when both files were written.
-    void SaveSettings(const QByteArray& codeText, const engine::TickerSettings& settings);
+    // Writes "code.txt" and "setting.txt" and makes or removes the autostart entry, then applies
+    // the settings and refreshes. SettingsSaved follows only when all that was written.
+    void SaveSettings(const QByteArray& codeText, const engine::TickerSettings& settings, bool startAtLogin);
     // Abandons any transfer at once, stops the timers, writes "price.txt" and removes the journal.
     void Quit();
     void SetDecimalSeparator(char separator) { m_decimalSeparator = separator; }
@@ -121,6 +126,7 @@ private:
     bool m_quitting = false;
     bool m_journalFailureReported = false;
     JournalWriter m_journal;
+    Autostart m_autostart;
 
     // The clients outlive the threads that use them.
     std::unique_ptr<net::HttpClient> m_quoteClient;

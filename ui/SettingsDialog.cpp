@@ -31,6 +31,7 @@ constexpr QRect RowCaption{16, 12, 70, 17};
 constexpr QRect FirstChoice{96, 11, 80, 19};
 constexpr int ChoiceStep = 88;
 constexpr QRect StayOnTop{16, 2 * RowHeight + 8, 300, 19};
+constexpr QRect StartAtLogin{16, 12, 300, 19}; // the first row of the "更多设置" tab
 constexpr QRect Logo{16, 24, 64, 64};
 constexpr QPoint ProgramName{96, 28};
 constexpr int VersionGap = 8, VersionTop = 36;
@@ -153,6 +154,14 @@ SettingsDialog::SettingsDialog(QWidget* parent)
     m_stayOnTopBox->setObjectName(QStringLiteral("stayOnTopBox"));
     m_stayOnTopBox->setGeometry(Place::StayOnTop);
 
+    // More: what the ticker has gained since the basic tab was laid out.
+    auto* moreTab = new QWidget;
+    moreTab->setObjectName(QStringLiteral("moreTab"));
+    m_tabs->addTab(moreTab, QStringLiteral("更多设置"));
+    m_startAtLoginBox = new QCheckBox(QStringLiteral("登录时自动启动"), moreTab);
+    m_startAtLoginBox->setObjectName(QStringLiteral("startAtLoginBox"));
+    m_startAtLoginBox->setGeometry(Place::StartAtLogin);
+
     // About
     auto* aboutTab = new QWidget;
     aboutTab->setObjectName(QStringLiteral("aboutTab"));
@@ -225,6 +234,11 @@ engine::TickerSettings SettingsDialog::ChosenSettings() const
     return settings;
 }
 
+void SettingsDialog::ShowStartAtLogin(bool on)
+{
+    m_startAtLoginBox->setChecked(on);
+}
+
 void SettingsDialog::SaveSettings()
 {
     QString edited = m_codeEdit->toPlainText();
@@ -235,7 +249,7 @@ void SettingsDialog::SaveSettings()
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     if (m_codeEdit->toPlainText() != shown)
         m_codeEdit->setPlainText(shown);
-    emit SaveRequested(QByteArray::fromStdString(codeText), ChosenSettings());
+    emit SaveRequested(QByteArray::fromStdString(codeText), ChosenSettings(), m_startAtLoginBox->isChecked());
 }
 
 void SettingsDialog::OnOkClicked()

@@ -31,6 +31,8 @@ public:
     void LoadSettings(const engine::LineList& codes, const engine::TickerSettings& settings);
     // The settings as the controls stand.
     engine::TickerSettings ChosenSettings() const;
+    // Whether the autostart entry exists, for its box.
+    void ShowStartAtLogin(bool on);
 
 public slots:
     // Shows the dialog, in front and active.
@@ -39,8 +41,9 @@ public slots:
     void OnSettingsSaved();
 
 signals:
-    // OK or Apply: the code text to write (already trimmed, as the editor now shows it) and the settings.
-    void SaveRequested(const QByteArray& codeText, const engine::TickerSettings& settings);
+    // OK or Apply: the code text to write (already trimmed, as the editor now shows it), the
+    // settings, and whether the ticker starts at login.
+    void SaveRequested(const QByteArray& codeText, const engine::TickerSettings& settings, bool startAtLogin);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -60,6 +63,7 @@ private:
     QRadioButton* m_normalTextButton = nullptr;
     QRadioButton* m_largeTextButton = nullptr;
     QCheckBox* m_stayOnTopBox = nullptr;
+    QCheckBox* m_startAtLoginBox = nullptr;
     QLabel* m_homePageLink = nullptr;
     QPushButton* m_closeButton = nullptr;
     QPushButton* m_applyButton = nullptr;

@@ -45,6 +45,7 @@ void FillSettingsDialog(control::TickerController& controller, SettingsDialog& s
 {
     if (const auto editable = controller.ReadEditableSettings())
         settings.LoadSettings(editable->codes, editable->settings);
+    settings.ShowStartAtLogin(controller.StartsAtLogin());
 }
 
 } // namespace varnex::ui

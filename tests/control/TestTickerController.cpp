@@ -36,6 +36,9 @@ struct Rig
         setup.quoteBaseUrl = "http://quotes.test/list=";
         setup.versionCheckUrl = "http://site.test/checkvarsion.htm?v=1.0";
         setup.versionCheckDelayMs = versionDelayMs;
+        setup.autostartEntry = QString::fromStdString(config.File("autostart/test.Lumeo.desktop"));
+        setup.autostartCommand = {QStringLiteral("/opt/varnex lumeo/varnex-lumeo"), QStringLiteral("--quote-host"),
+                                  QStringLiteral("127.0.0.1:8770")};
         controller = std::make_unique<control::TickerController>(std::move(setup));
         using C = control::TickerController;
         QObject::connect(controller.get(), &C::TickerTextChanged, [this](const QByteArray& t) { texts << t; });
@@ -66,6 +69,7 @@ struct Rig
         return outcomes.size() >= count;
     }
 
+    TempDir config; // the user's configuration folder
     GatedGet quotes;
     GatedGet versions;
     std::unique_ptr<control::TickerController> controller;
@@ -175,7 +179,7 @@ private slots:
         QVERIFY(rig.quotes.WaitForRequests(1));
         QSignalSpy saved(rig.controller.get(), &control::TickerController::SettingsSaved);
         rig.controller->SaveSettings("sh600000\r\nsz000001\r\nsh601299",
-                                     {true, engine::RefreshChoice::Every8s, engine::SizeChoice::Large});
+                                     {true, engine::RefreshChoice::Every8s, engine::SizeChoice::Large}, false);
         QCOMPARE(saved.size(), 1);
         QCOMPARE(QByteArray::fromStdString(dir.Read("code.txt")), QByteArray("sh600000\r\nsz000001\r\nsh601299"));
         QCOMPARE(QByteArray::fromStdString(dir.Read("setting.txt")), QByteArray("1\r\n8\r\n80\r\n"));
@@ -407,7 +411,8 @@ private slots:
         TempDir dir;
         Rig rig(dir, 10000, dir.File("missing-folder"));
         QSignalSpy saved(rig.controller.get(), &control::TickerController::SettingsSaved);
-        rig.controller->SaveSettings("sh600000", {true, engine::RefreshChoice::Every8s, engine::SizeChoice::Large});
+        rig.controller->SaveSettings("sh600000", {true, engine::RefreshChoice::Every8s, engine::SizeChoice::Large}, true);
+        QVERIFY(!rig.controller->StartsAtLogin());
         QCOMPARE(saved.size(), 0);
         QCOMPARE(rig.controller->RefreshIntervalMs(), 30000); // not applied
         QVERIFY(!rig.stayOnTop);
@@ -514,6 +519,51 @@ private slots:
         }
         QCOMPARE(JournalRecords(dir, 1).size(), size_t(1));
         QVERIFY(QFileInfo(QString::fromStdString(dir.File("price.txt"))).isSymLink());
+    }
+
+    void startAtLoginMakesAndRemovesTheAutostartEntry()
+    {
+        TempDir dir;
+        Rig rig(dir);
+        rig.quotes.autoAnswer = true;
+        QVERIFY(!rig.controller->StartsAtLogin());
+        const engine::TickerSettings settings;
+        rig.controller->SaveSettings("sh600000", settings, true);
+        QVERIFY(rig.WaitForOutcomes(1));
+        QVERIFY(rig.controller->StartsAtLogin());
+        const std::string entry = rig.config.Read("autostart/test.Lumeo.desktop");
+        QVERIFY2(entry.find("\nExec=\"/opt/varnex lumeo/varnex-lumeo\" --quote-host 127.0.0.1:8770\n") != std::string::npos,
+                 entry.c_str());
+        QVERIFY(entry.rfind("[Desktop Entry]\nType=Application\n", 0) == 0);
+        rig.controller->SaveSettings("sh600000", settings, false);
+        QVERIFY(rig.WaitForOutcomes(2));
+        QVERIFY(!rig.controller->StartsAtLogin());
+        QVERIFY(!rig.config.Exists("autostart/test.Lumeo.desktop"));
+        QVERIFY(rig.reports.isEmpty());
+        // Not a line of "setting.txt".
+        QCOMPARE(QByteArray::fromStdString(dir.Read("setting.txt")), QByteArray("0\r\n30\r\n50\r\n"));
+    }
+
+    void execValuesQuoteWhatTheyMust_data()
+    {
+        QTest::addColumn<QStringList>("command");
+        QTest::addColumn<QString>("exec");
+        QTest::newRow("plain") << QStringList{"/usr/bin/varnex-lumeo"} << QStringLiteral("/usr/bin/varnex-lumeo");
+        QTest::newRow("option") << QStringList{"/usr/bin/varnex-lumeo", "--quote-host", "[::1]:80"}
+                                << QStringLiteral("/usr/bin/varnex-lumeo --quote-host [::1]:80");
+        QTest::newRow("blank") << QStringList{"/home/li/my apps/varnex-lumeo"} << QStringLiteral("\"/home/li/my apps/varnex-lumeo\"");
+        QTest::newRow("percent") << QStringList{"/opt/100%/varnex-lumeo"} << QStringLiteral("/opt/100%%/varnex-lumeo");
+        QTest::newRow("quote and dollar") << QStringList{"/opt/a\"$b/x"} << QStringLiteral("\"/opt/a\\\\\"\\\\$b/x\"");
+        QTest::newRow("backslash") << QStringList{"/opt/a\\b"} << QStringLiteral("\"/opt/a\\\\\\\\b\"");
+        QTest::newRow("new line") << QStringList{"/opt/a\nb"} << QStringLiteral("\"/opt/a\\nb\"");
+        QTest::newRow("empty argument") << QStringList{"/x", ""} << QStringLiteral("/x \"\"");
+    }
+
+    void execValuesQuoteWhatTheyMust()
+    {
+        QFETCH(QStringList, command);
+        QFETCH(QString, exec);
+        QCOMPARE(control::DesktopExecValue(command), exec);
     }
 
     void editableSettingsComeFromTheFiles()

@@ -80,10 +80,11 @@ private slots:
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Varnex"));
         QCOMPARE(dialog.size(), QSize(472, 243));
         auto* tabs = Control<QTabWidget>(shell, "tabs");
-        QCOMPARE(tabs->count(), 3);
+        QCOMPARE(tabs->count(), 4);
         QCOMPARE(tabs->tabText(0), QStringLiteral("代码设置"));
         QCOMPARE(tabs->tabText(1), QStringLiteral("基本设置"));
-        QCOMPARE(tabs->tabText(2), QStringLiteral("关于"));
+        QCOMPARE(tabs->tabText(2), QStringLiteral("更多设置"));
+        QCOMPARE(tabs->tabText(3), QStringLiteral("关于"));
         QCOMPARE(tabs->currentIndex(), 0);
         QCOMPARE(Control<QPushButton>(shell, "closeButton")->text(), QStringLiteral("关闭"));
         QCOMPARE(Control<QPushButton>(shell, "applyButton")->text(), QStringLiteral("应用"));
@@ -106,7 +107,7 @@ private slots:
         QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "OpenedUrl");
         shell.tray.Menu()->findChild<QAction*>(QStringLiteral("settingsAction"))->trigger();
         QVERIFY(shell.settings.isVisible());
-        Control<QTabWidget>(shell, "tabs")->setCurrentIndex(2);
+        Control<QTabWidget>(shell, "tabs")->setCurrentIndex(3);
         QTest::mouseClick(Control<QLabel>(shell, "homePageLink"), Qt::LeftButton);
         QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
         QCOMPARE(m_opened, QStringList{QStringLiteral("http://varnex.example/")});
@@ -223,6 +224,30 @@ private slots:
         QCOMPARE(shell.ticker.FontPoints(), 8);
         QCOMPARE(shell.quotes.Requests(), requestsBefore + 2);
         QCOMPARE(QByteArray::fromStdString(dir.Read("setting.txt")), QByteArray("0\r\n8\r\n30\r\n"));
+    }
+
+    void startAtLoginTakesEffectOnApply()
+    {
+        TempDir dir;
+        Shell shell(dir);
+        auto* box = Control<QCheckBox>(shell, "startAtLoginBox");
+        QCOMPARE(box->text(), QStringLiteral("登录时自动启动"));
+        QCOMPARE(Control<QTabWidget>(shell, "tabs")->tabText(2), QStringLiteral("更多设置"));
+        QVERIFY(!box->isChecked());
+        box->setChecked(true);
+        QVERIFY(!shell.config.Exists("autostart/test.Lumeo.desktop")); // not before Apply
+        Click(shell, "applyButton");
+        QVERIFY(shell.config.Exists("autostart/test.Lumeo.desktop"));
+        const std::string entry = shell.config.Read("autostart/test.Lumeo.desktop");
+        const QString program = QCoreApplication::applicationFilePath();
+        QVERIFY2(entry.find("\nExec=" + program.toStdString() + "\n") != std::string::npos, entry.c_str());
+        box->setChecked(false);
+        Click(shell, "okButton");
+        QVERIFY(!shell.config.Exists("autostart/test.Lumeo.desktop"));
+        // A later dialog shows what is on the disk.
+        shell.config.Write("autostart/test.Lumeo.desktop", "[Desktop Entry]\n");
+        ui::FillSettingsDialog(*shell.controller, shell.settings);
+        QVERIFY(box->isChecked());
     }
 
     void closeKeepsEditsWithoutWriting()

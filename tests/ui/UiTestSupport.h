@@ -48,6 +48,7 @@ struct Shell
         setup.versionGet = versions.Blocking();
         setup.quoteBaseUrl = std::move(quoteBaseUrl);
         quotes.autoAnswer = true;
+        setup.autostartEntry = QString::fromStdString(config.File("autostart/test.Lumeo.desktop"));
         controller = std::make_unique<control::TickerController>(std::move(setup));
         ui::ConnectViews(*controller, {ticker, settings, tray});
         controller->LoadHistory();
@@ -78,6 +79,7 @@ struct Shell
         return !controller->RefreshInFlight();
     }
 
+    TempDir config; // the user's configuration folder
     GatedGet quotes;
     GatedGet versions;
     std::unique_ptr<control::TickerController> controller;
