@@ -42,8 +42,9 @@ struct Options
 
 constexpr const char* DataFilesHelp =
     "Data files (code.txt, setting.txt, price.txt): beside the program when its folder can be\n"
-    "written and is not a system folder (a build tree, an unpacked copy); otherwise, as when\n"
-    "installed under /usr, in $XDG_DATA_HOME/varnex-lumeo (by default ~/.local/share/varnex-lumeo).\n";
+    "written and is not a system program folder such as /usr/bin (a build tree, an unpacked copy);\n"
+    "otherwise, as when installed, in $XDG_DATA_HOME/varnex-lumeo (by default\n"
+    "~/.local/share/varnex-lumeo).\n";
 
 Options ParseOptions(int argc, char** argv)
 {

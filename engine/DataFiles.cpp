@@ -13,7 +13,12 @@ std::string DataDirectoryFor(const std::string& executableDirectory, bool execut
     std::string beside = executableDirectory;
     if (beside.empty() || beside.back() != '/')
         beside += '/';
-    const bool systemFolder = beside.rfind("/usr/", 0) == 0;
+    // Where packages put programs: even a user who may write there (root) keeps data elsewhere.
+    bool systemFolder = false;
+    for (const std::string_view folder : {"/usr/bin/", "/usr/sbin/", "/usr/games/", "/usr/lib/", "/usr/libexec/",
+                                          "/usr/local/bin/", "/usr/local/sbin/", "/usr/local/games/",
+                                          "/usr/local/lib/", "/bin/", "/sbin/"})
+        systemFolder = systemFolder || beside.rfind(folder, 0) == 0;
     if (executableDirectoryWritable && !systemFolder)
         return beside;
     std::string base;

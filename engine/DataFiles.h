@@ -16,8 +16,9 @@ inline constexpr std::string_view PriceFileName = "price.txt";
 // Beside "price.txt" while the program runs: the refreshes it does not hold yet.
 inline constexpr std::string_view JournalFileName = "price.journal";
 
-// Where the data files live: beside the executable when its folder can be written and is not a
-// system one (a build tree, an unpacked copy), else in the user's own folder for this program,
+// Where the data files live: beside the executable when its folder can be written and is not one
+// of the system's program folders (/usr/bin, /usr/local/bin, ...: a build tree, an unpacked copy
+// are not), else in the user's own folder for this program,
 // $XDG_DATA_HOME/varnex-lumeo ($HOME/.local/share/varnex-lumeo when that is unset or not absolute).
 // Returns the folder with its final '/'.
 std::string DataDirectoryFor(const std::string& executableDirectory, bool executableDirectoryWritable,

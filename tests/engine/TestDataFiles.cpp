@@ -237,7 +237,8 @@ INSTANTIATE_TEST_SUITE_P(
         DirectoryCase{"RelativeXdgIsIgnored", "/opt/lumeo/bin/", false, "data", "/home/li/.local/share/varnex-lumeo/"},
         // Installed: a system folder even where this user may write it (root).
         DirectoryCase{"InstalledUnderUsr", "/usr/bin/", true, "", "/home/li/.local/share/varnex-lumeo/"},
-        DirectoryCase{"InstalledUnderUsrLocal", "/usr/local/bin", false, "/x", "/x/varnex-lumeo/"}),
+        DirectoryCase{"InstalledUnderUsrLocal", "/usr/local/bin", true, "/x", "/x/varnex-lumeo/"},
+        DirectoryCase{"BuildTreeUnderUsrSrc", "/usr/src/lumeo/build/app/", true, "", "/usr/src/lumeo/build/app/"}),
     [](const testing::TestParamInfo<DirectoryCase>& info) { return info.param.name; });
 
 TEST(DataDirectoryTest, APerUserFolderIsMadePrivate)

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QScreen>
+#include <QSystemTrayIcon>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMouseEvent>
@@ -121,6 +122,26 @@ int MappedWindowsOf(qint64 pid)
     }
     free(tree);
     return count;
+}
+
+// True when a window below `window` (at any depth) belongs to the process: an embedded one.
+bool HoldsWindowOf(xcb_window_t window, qint64 pid)
+{
+    auto* tree = xcb_query_tree_reply(Connection(), xcb_query_tree(Connection(), window), nullptr);
+    if (!tree)
+        return false;
+    bool found = false;
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
+        auto* reply = xcb_get_property_reply(
+            Connection(), xcb_get_property(Connection(), 0, children[i], Atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 0, 1), nullptr);
+        found = reply && xcb_get_property_value_length(reply) == 4
+            && *static_cast<const uint32_t*>(xcb_get_property_value(reply)) == uint32_t(pid);
+        free(reply);
+        found = found || HoldsWindowOf(children[i], pid);
+    }
+    free(tree);
+    return found;
 }
 
 // A point on the digits of a window: a black pixel of a screenshot, the test's white window behind it.
@@ -474,6 +495,61 @@ private slots:
         }
         qInfo("%d of %zu refreshes kept across %zu kills", kept, served.size(), served.size() - 1);
         QCOMPARE(QByteArray::fromStdString(saved), QByteArray::fromStdString(plain.Text()));
+    }
+
+    // A Wayland session: the ticker still comes up, on the X display, where its shape, place and
+    // stacking work; and without a tray host it says nothing alarming.
+    void aWaylandSessionRunsOnX11()
+    {
+        ProgramCopy copy;
+        QVERIFY(copy.copied);
+        copy.env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        copy.env.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("varnex-no-such-wayland-socket"));
+        copy.env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+        QProcess ticker;
+        QVERIFY(copy.Start(ticker));
+        QTRY_VERIFY_WITH_TIMEOUT(!WindowsNamed(QStringLiteral("tr"), ticker.processId()).isEmpty(), 20000);
+        ::kill(pid_t(ticker.processId()), SIGTERM);
+        QVERIFY(ticker.waitForFinished(10000));
+        QCOMPARE(ticker.exitCode(), 0);
+        const QString errors = QString::fromLocal8Bit(ticker.readAllStandardError());
+        QVERIFY2(!errors.contains(QStringLiteral("QSystemTrayIcon"), Qt::CaseInsensitive), qPrintable(errors));
+        QVERIFY2(!errors.contains(QStringLiteral("wayland"), Qt::CaseInsensitive), qPrintable(errors));
+    }
+
+    // No tray host: the menu on the digits does all. A tray host that comes later gets the icon.
+    void aTrayHostThatComesLaterGetsTheIcon()
+    {
+        TempDir dir;
+        Shell shell(dir);
+        shell.tray.Show();
+        QVERIFY(shell.Start());
+        QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
+        auto* icon = shell.tray.findChild<QSystemTrayIcon*>(QStringLiteral("trayIcon"));
+        QVERIFY(icon);
+        QVERIFY(QTest::qWaitForWindowExposed(&shell.ticker));
+        QTest::qWait(200);
+        // The window is frameless: its position is where its pixels start.
+        const QPoint onText = shell.ticker.pos() + shell.ticker.mask().begin()->center();
+        QMenu* menu = shell.tray.Menu();
+        Xdotool(QStringList{QStringLiteral("mousemove")} + Num(onText) + QStringList{QStringLiteral("mousedown"), QStringLiteral("3")});
+        QTest::qWait(150);
+        Xdotool({QStringLiteral("mouseup"), QStringLiteral("3")});
+        QTRY_VERIFY(menu->isVisible());
+        menu->close();
+
+        QProcess trayer;
+        trayer.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                                                QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request")});
+        QVERIFY(trayer.waitForStarted(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 10000);
+        // Embedded: a window of ours inside the tray host's.
+        QStringList panels;
+        QTRY_VERIFY_WITH_TIMEOUT(!(panels = WindowsNamed(QStringLiteral("panel"), trayer.processId())).isEmpty(), 10000);
+        const auto panel = xcb_window_t(panels.first().toULong());
+        QTRY_VERIFY_WITH_TIMEOUT(HoldsWindowOf(panel, QCoreApplication::applicationPid()), 10000);
+        trayer.terminate();
+        trayer.waitForFinished(5000);
     }
 
     // The event loop's worst gap while requests hang on the network.
