@@ -1,5 +1,7 @@
 #include "control/BackgroundGet.h"
 
+#include "net/HttpClient.h"
+
 namespace varnex::control {
 
 BackgroundGet::BackgroundGet(BlockingGet get, QObject* parent)
@@ -61,23 +63,46 @@ void BackgroundGet::Run()
         bool succeeded = false;
         QByteArray body;
         QString error;
+        engine::RefreshFailure failure{engine::RefreshFailure::Kind::Network, 0, 0, {}};
         try {
             const std::string bytes = m_get.get(url);
             body = QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
             succeeded = true;
+            failure.kind = engine::RefreshFailure::Kind::None;
+        } catch (const net::HttpError& e) {
+            error = QString::fromLocal8Bit(e.what());
+            using Kind = net::HttpError::Kind;
+            switch (e.GetKind()) {
+            case Kind::CannotConnect:
+                failure.kind = engine::RefreshFailure::Kind::CannotConnect;
+                break;
+            case Kind::HostNotFound:
+                failure.kind = engine::RefreshFailure::Kind::HostNotFound;
+                break;
+            case Kind::TimedOut:
+                failure.kind = engine::RefreshFailure::Kind::TimedOut;
+                break;
+            case Kind::Status:
+                failure.kind = engine::RefreshFailure::Kind::HttpStatus;
+                failure.status = e.Status();
+                break;
+            case Kind::Other:
+                break;
+            }
         } catch (const std::exception& e) {
             error = QString::fromLocal8Bit(e.what());
         } catch (...) {
             error = QStringLiteral("request failed");
         }
         QMetaObject::invokeMethod(
-            this, [this, ticket, succeeded, body, error] { Deliver(ticket, succeeded, body, error); },
+            this, [this, ticket, succeeded, body, error, failure] { Deliver(ticket, succeeded, body, error, failure); },
             Qt::QueuedConnection);
         lock.lock();
     }
 }
 
-void BackgroundGet::Deliver(unsigned long long ticket, bool succeeded, const QByteArray& body, const QString& error)
+void BackgroundGet::Deliver(unsigned long long ticket, bool succeeded, const QByteArray& body, const QString& error,
+                            const engine::RefreshFailure& failure)
 {
     {
         std::lock_guard lock(m_mutex);
@@ -85,7 +110,7 @@ void BackgroundGet::Deliver(unsigned long long ticket, bool succeeded, const QBy
             return; // abandoned meanwhile
     }
     m_busy = false;
-    emit Finished(succeeded, body, error);
+    emit Finished(succeeded, body, error, failure);
 }
 
 } // namespace varnex::control

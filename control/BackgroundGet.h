@@ -43,11 +43,13 @@ public:
     void Stop();
 
 signals:
-    void Finished(bool succeeded, const QByteArray& body, const QString& error);
+    // failure says what kind of failure it was when the GET threw one of the client's errors.
+    void Finished(bool succeeded, const QByteArray& body, const QString& error, const engine::RefreshFailure& failure);
 
 private:
     void Run();
-    void Deliver(unsigned long long ticket, bool succeeded, const QByteArray& body, const QString& error);
+    void Deliver(unsigned long long ticket, bool succeeded, const QByteArray& body, const QString& error,
+                 const engine::RefreshFailure& failure);
 
     BlockingGet m_get;
     bool m_busy = false;

@@ -7,11 +7,16 @@
 #include "varnex/BuildConfig.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace varnex::control {
 
 namespace {
+
+using engine::RefreshFailure;
 
 // The given GET, or one on the client, which is created for it.
 BlockingGet OrClient(BlockingGet given, std::unique_ptr<net::HttpClient>& client)
@@ -23,7 +28,43 @@ BlockingGet OrClient(BlockingGet given, std::unique_ptr<net::HttpClient>& client
     return {[owned](const std::string& url) { return owned->Get(url); }, [owned] { owned->Abort(); }};
 }
 
+// Longest sleep of the planning timer: after a suspend or a jump of the wall clock the plan is
+// looked at again within this time.
+constexpr int PlanCheckMs = 60000;
+
+QString LocalTime(engine::market::Instant instant, const QString& format)
+{
+    return QDateTime::fromSecsSinceEpoch(instant.time_since_epoch().count()).toLocalTime().toString(format);
+}
+
 } // namespace
+
+QString RefreshFailureText(const engine::RefreshOutcome& outcome)
+{
+    const RefreshFailure& failure = outcome.failure;
+    switch (failure.kind) {
+    case RefreshFailure::Kind::CannotConnect:
+        return QStringLiteral("无法连接行情服务器（连接被拒绝）");
+    case RefreshFailure::Kind::HostNotFound:
+        return QStringLiteral("找不到行情服务器");
+    case RefreshFailure::Kind::TimedOut:
+        return QStringLiteral("行情服务器应答超时");
+    case RefreshFailure::Kind::HttpStatus:
+        return QStringLiteral("行情服务器返回 HTTP 状态 %1").arg(failure.status);
+    case RefreshFailure::Kind::TooFewFields:
+        return QStringLiteral("回复第 %1 行不足五个字段").arg(failure.line);
+    case RefreshFailure::Kind::PreviousCloseInvalid:
+        return QStringLiteral("回复第 %1 行的昨收价不是数字或为零").arg(failure.line);
+    case RefreshFailure::Kind::NoQuote:
+        return QStringLiteral("没有代码 \"%1\" 的行情").arg(QString::fromLocal8Bit(failure.code.c_str()));
+    case RefreshFailure::Kind::Network:
+        return QStringLiteral("网络错误：%1").arg(QString::fromLocal8Bit(outcome.reason.c_str()));
+    case RefreshFailure::Kind::Reply:
+    case RefreshFailure::Kind::None:
+        break;
+    }
+    return QStringLiteral("回复无法读取：%1").arg(QString::fromLocal8Bit(outcome.reason.c_str()));
+}
 
 TickerController::TickerController(ControllerSetup setup, QObject* parent)
     : QObject(parent)
@@ -37,6 +78,7 @@ TickerController::TickerController(ControllerSetup setup, QObject* parent)
                       : setup.autostartEntry,
                   setup.autostartCommand.isEmpty() ? QStringList{QCoreApplication::applicationFilePath()}
                                                    : setup.autostartCommand)
+    , m_clock(std::move(setup.clock))
 {
     m_quoteFetch = std::make_unique<BackgroundGet>(OrClient(std::move(setup.quoteGet), m_quoteClient));
     m_versionFetch = std::make_unique<BackgroundGet>(OrClient(std::move(setup.versionGet), m_versionClient));
@@ -45,7 +87,8 @@ TickerController::TickerController(ControllerSetup setup, QObject* parent)
 
     m_refreshTimer = new QTimer(this);
     m_refreshTimer->setObjectName(QStringLiteral("refreshTimer"));
-    m_refreshTimer->setInterval(engine::RefreshIntervalMs(m_settings.refresh));
+    m_refreshIntervalMs = engine::RefreshIntervalMs(m_settings.refresh);
+    m_refreshTimer->setInterval(m_refreshIntervalMs);
     connect(m_refreshTimer, &QTimer::timeout, this, &TickerController::OnRefreshTimer);
     m_versionCheckTimer = new QTimer(this);
     m_versionCheckTimer->setObjectName(QStringLiteral("versionCheckTimer"));
@@ -151,9 +194,16 @@ std::optional<EditableSettings> TickerController::ReadEditableSettings()
     return editable;
 }
 
-int TickerController::RefreshIntervalMs() const
+std::chrono::seconds TickerController::IntervalSeconds() const
 {
-    return m_refreshTimer->interval();
+    return std::chrono::seconds(std::max(1, m_refreshIntervalMs / 1000));
+}
+
+engine::market::Instant TickerController::Now() const
+{
+    if (m_clock)
+        return m_clock();
+    return std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
 }
 
 bool TickerController::RefreshNow()
@@ -194,12 +244,31 @@ void TickerController::SaveSettings(const QByteArray& codeText, const engine::Ti
 
 void TickerController::Apply(const engine::TickerSettings& settings)
 {
+    const bool wasTradingHoursOnly = m_settings.tradingHoursOnly;
     m_settings = settings;
     emit StayOnTopChanged(settings.stayOnTop);
-    // The same interval again must not restart the count.
-    const int interval = engine::RefreshIntervalMs(settings.refresh);
-    if (m_refreshTimer->interval() != interval)
-        m_refreshTimer->setInterval(interval);
+    m_refreshIntervalMs = engine::RefreshIntervalMs(settings.refresh);
+    if (settings.tradingHoursOnly) {
+        PlanTimer();
+    } else if (wasTradingHoursOnly || m_refreshTimer->interval() != m_refreshIntervalMs) {
+        // A plain repeating tick; the same interval again must not restart the count.
+        m_refreshTimer->setSingleShot(false);
+        m_refreshTimer->start(m_refreshIntervalMs);
+    }
+    UpdateTickerState();
+}
+
+void TickerController::PlanTimer()
+{
+    // Asleep until the next refresh is due, but looking at the wall clock at least every minute:
+    // the timer's own clock stops while the machine sleeps, and the wall clock may jump.
+    const auto now = Now();
+    if (now < m_lastRefreshAt)
+        m_lastRefreshAt = now; // the clock went back: plan from now
+    const auto due = engine::market::NextTimerRefresh(m_lastRefreshAt, IntervalSeconds());
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(due - now).count();
+    m_refreshTimer->setSingleShot(true);
+    m_refreshTimer->start(static_cast<int>(std::clamp<long long>(wait, 0, PlanCheckMs)));
 }
 
 void TickerController::Refresh()
@@ -209,6 +278,9 @@ void TickerController::Refresh()
         return;
     const engine::QuoteRequest request = engine::QuoteRequestFor(m_files.LoadCodeList(), m_quoteBaseUrl);
     emit TickerLayoutChanged(static_cast<int>(request.codeLines), engine::FontSizePoints(m_settings.size));
+    m_lastRefreshAt = Now();
+    if (m_settings.tradingHoursOnly)
+        PlanTimer();
     if (request.url.empty()) {
         FinishRefresh({});
         return;
@@ -216,10 +288,11 @@ void TickerController::Refresh()
     m_quoteFetch->Start(request.url);
 }
 
-void TickerController::OnQuoteFinished(bool succeeded, const QByteArray& body, const QString& error)
+void TickerController::OnQuoteFinished(bool succeeded, const QByteArray& body, const QString& error,
+                                       const engine::RefreshFailure& failure)
 {
     if (!succeeded) {
-        FinishRefresh(engine::RefreshOutcome::RequestFailed(error.toStdString()));
+        FinishRefresh(engine::RefreshOutcome::RequestFailed(error.toLocal8Bit().toStdString(), failure));
         return;
     }
     engine::RefreshOutcome outcome = engine::ApplyQuoteReply(
@@ -231,8 +304,14 @@ void TickerController::OnQuoteFinished(bool succeeded, const QByteArray& body, c
 
 void TickerController::FinishRefresh(const engine::RefreshOutcome& outcome)
 {
-    if (outcome.Updated())
+    if (outcome.Updated()) {
+        m_lastSuccessAt = Now();
+        m_lastFailure.reset();
         emit TickerTextChanged(QByteArray::fromStdString(outcome.text));
+    } else if (outcome.status != engine::RefreshOutcome::Status::NoCodes) {
+        m_lastFailure = outcome;
+    }
+    UpdateTickerState();
     emit RefreshFinished(outcome);
     if (m_starting) {
         m_starting = false;
@@ -242,7 +321,42 @@ void TickerController::FinishRefresh(const engine::RefreshOutcome& outcome)
 
 void TickerController::OnRefreshTimer()
 {
+    if (m_settings.tradingHoursOnly) {
+        const auto now = Now();
+        const bool due = now >= m_lastRefreshAt
+            && now >= engine::market::NextTimerRefresh(m_lastRefreshAt, IntervalSeconds());
+        UpdateTickerState();
+        if (due && !m_quoteFetch->Busy())
+            RefreshNow(); // plans the next wake-up itself
+        else
+            PlanTimer();
+        return;
+    }
     RefreshNow();
+}
+
+void TickerController::UpdateTickerState()
+{
+    const auto now = Now();
+    bool stale = m_lastFailure.has_value();
+    if (m_settings.tradingHoursOnly && engine::market::IsOpen(now) && m_lastSuccessAt
+        && now - *m_lastSuccessAt > 3 * IntervalSeconds())
+        stale = true;
+
+    QStringList lines;
+    lines << (m_lastSuccessAt ? QStringLiteral("更新于 %1").arg(LocalTime(*m_lastSuccessAt, QStringLiteral("HH:mm:ss")))
+                              : QStringLiteral("尚未更新"));
+    if (m_lastFailure)
+        lines << RefreshFailureText(*m_lastFailure);
+    if (m_settings.tradingHoursOnly && !engine::market::IsOpen(now))
+        lines << QStringLiteral("休市中，下次开盘 %1")
+                     .arg(LocalTime(engine::market::NextSession(now).open, QStringLiteral("M月d日 HH:mm")));
+    const QString toolTip = lines.join(QLatin1Char('\n'));
+    if (stale != m_stale || toolTip != m_toolTip) {
+        m_stale = stale;
+        m_toolTip = toolTip;
+        emit TickerStateChanged(m_stale, m_toolTip);
+    }
 }
 
 void TickerController::OnVersionCheckTimer()

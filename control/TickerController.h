@@ -4,6 +4,7 @@
 #include "control/BackgroundGet.h"
 #include "control/JournalWriter.h"
 #include "engine/DataFiles.h"
+#include "engine/MarketClock.h"
 #include "engine/PriceHistory.h"
 #include "engine/QuoteRefresh.h"
 #include "engine/Settings.h"
@@ -37,7 +38,11 @@ struct ControllerSetup
     char decimalSeparator = '.';
     QString autostartEntry;       // empty: the user's autostart folder, under the desktop id
     QStringList autostartCommand; // empty: this executable, without options
+    std::function<engine::market::Instant()> clock; // empty: the system's wall clock
 };
+
+// One line saying why a refresh left the text as it was, for a person.
+QString RefreshFailureText(const engine::RefreshOutcome& outcome);
 
 // What the settings dialog starts from: the code list and the settings as the files hold them.
 struct EditableSettings
@@ -71,7 +76,11 @@ public:
     const engine::PriceHistory& History() const { return m_history; }
     const engine::TickerSettings& Settings() const { return m_settings; }
     bool RefreshInFlight() const { return m_quoteFetch->Busy(); }
-    int RefreshIntervalMs() const;
+    int RefreshIntervalMs() const { return m_refreshIntervalMs; }
+    // Whether the digits are stale: the last refresh failed, or (refreshing only while the market
+    // trades) the market is open and the text is older than three refresh intervals.
+    bool IsStale() const { return m_stale; }
+    QString ToolTip() const { return m_toolTip; }
     // Whether the autostart entry exists.
     bool StartsAtLogin() const { return m_autostart.IsOn(); }
 
@@ -98,6 +107,8 @@ signals:
     void StayOnTopChanged(bool onTop);
     // The end of each refresh that got as far as the code list.
     void RefreshFinished(const engine::RefreshOutcome& outcome);
+    // The digits' state: stale or not, and the tooltip that says since when and why.
+    void TickerStateChanged(bool stale, const QString& toolTip);
     void Started();
     void SettingsSaved();
     // A failure for the general error report.
@@ -109,7 +120,12 @@ private:
     void Apply(const engine::TickerSettings& settings);
     void OnRefreshTimer();
     void OnVersionCheckTimer();
-    void OnQuoteFinished(bool succeeded, const QByteArray& body, const QString& error);
+    void OnQuoteFinished(bool succeeded, const QByteArray& body, const QString& error,
+                         const engine::RefreshFailure& failure);
+    void PlanTimer();
+    void UpdateTickerState();
+    engine::market::Instant Now() const;
+    std::chrono::seconds IntervalSeconds() const;
     void FinishRefresh(const engine::RefreshOutcome& outcome);
     void OpenJournal();
     void OnJournalFailed(const QString& message);
@@ -125,8 +141,15 @@ private:
     bool m_starting = false;
     bool m_quitting = false;
     bool m_journalFailureReported = false;
-    JournalWriter m_journal;
     Autostart m_autostart;
+    int m_refreshIntervalMs = 30000;
+    std::function<engine::market::Instant()> m_clock;
+    engine::market::Instant m_lastRefreshAt{};           // the start of the last request
+    std::optional<engine::market::Instant> m_lastSuccessAt;
+    std::optional<engine::RefreshOutcome> m_lastFailure; // the last refresh's, if it failed
+    bool m_stale = false;
+    QString m_toolTip;
+    JournalWriter m_journal;
 
     // The clients outlive the threads that use them.
     std::unique_ptr<net::HttpClient> m_quoteClient;

@@ -111,6 +111,29 @@ struct LeadingTokens
     size_t count = 0;
 };
 
+// The code a key names: "var quote_sh600000=" gives "sh600000" (the part after the last '_'
+// before the '=').
+std::string CodeOfKey(std::string_view key)
+{
+    key = key.substr(0, key.find('='));
+    if (const auto underscore = key.rfind('_'); underscore != std::string_view::npos)
+        key.remove_prefix(underscore + 1);
+    return std::string(key);
+}
+
+// A line of fewer than five fields: an empty quoted value is a code the service does not know.
+ReplyError ShortLineError(int lineNumber, const LeadingTokens& tokens)
+{
+    const std::string message = "List index out of bounds (" + std::to_string(tokens.count < 2 ? 1 : 4) + ")";
+    if (tokens.count == 2) {
+        const std::string_view key = tokens.At(1);
+        const size_t equals = key.find('=');
+        if (equals != std::string_view::npos && key.substr(equals).rfind("=\"\"", 0) == 0)
+            return ReplyError(message, {RefreshFailure::Kind::NoQuote, 0, lineNumber, CodeOfKey(key)});
+    }
+    return ReplyError(message, {RefreshFailure::Kind::TooFewFields, 0, lineNumber, {}});
+}
+
 } // namespace
 
 std::vector<std::string> SplitQuoteLine(std::string_view line)
@@ -128,18 +151,26 @@ std::string UpdateHistoryFromReply(PriceHistory& history, std::string_view body,
 {
     std::string tickerText;
     tickerText.reserve(body.size() / 2);
+    int lineNumber = 0;
     ForEachLine(body, [&](std::string_view rawLine) {
+        ++lineNumber;
         const std::string_view line = Trim(rawLine);
         if (line.empty())
             return;
         const LeadingTokens tokens(line);
+        if (tokens.count < 5) {
+            // Keys of stocks not seen before are kept all the same, as the failing line leaves them.
+            if (tokens.count >= 2 && !history.Find(tokens.At(1))) {
+                history.Append(tokens.At(1));
+                if (changes)
+                    changes->push_back({std::string(tokens.At(1)), std::nullopt});
+            }
+            throw ShortLineError(lineNumber, tokens);
+        }
         const std::string_view key = tokens.At(1);
         auto keyPos = history.Find(key);
-        if (!keyPos) {
+        if (!keyPos)
             keyPos = history.Append(key);
-            if (tokens.count <= 4 && changes) // the line fails below, its new key stays
-                changes->push_back({std::string(key), std::nullopt});
-        }
         // The newest price goes right above the key that closes the stock's group.
         const std::string_view price = tokens.At(4);
         const PriceHistory::Pos pos = history.InsertBefore(*keyPos, price);
@@ -154,10 +185,15 @@ std::string UpdateHistoryFromReply(PriceHistory& history, std::string_view body,
                 if (!price || *price == -1.0L)
                     return false;
                 const auto previousClose = ReadNumber(tokens.At(3), decimalSeparator);
+                const RefreshFailure invalidClose{RefreshFailure::Kind::PreviousCloseInvalid, 0, lineNumber, {}};
                 if (!previousClose)
-                    throw EngineError("'" + std::string(tokens.At(3)) + "' is not a valid floating point value");
-                const long double change = CheckedMultiply(
-                    CheckedDivide(CheckedSubtract(*price, *previousClose), *previousClose), 100.0L);
+                    throw ReplyError("'" + std::string(tokens.At(3)) + "' is not a valid floating point value", invalidClose);
+                long double change = 0;
+                try {
+                    change = CheckedMultiply(CheckedDivide(CheckedSubtract(*price, *previousClose), *previousClose), 100.0L);
+                } catch (const EngineError& e) {
+                    throw ReplyError(e.what(), invalidClose);
+                }
                 tickerText += FormatTwoDecimals(change, decimalSeparator);
                 tickerText += " | ";
             } else if (!IsPriceOtherThanMinusOne(entry, decimalSeparator)) {
@@ -256,10 +292,15 @@ RefreshOutcome ApplyQuoteReply(PriceHistory& history, std::string_view body, cha
     try {
         outcome.text = UpdateHistoryFromReply(history, body, decimalSeparator, &outcome.changes);
         outcome.status = RefreshOutcome::Status::Updated;
-    } catch (const std::exception& e) {
+    } catch (const ReplyError& e) {
         // The reply is outside our control: the text stays, the next refresh tries again.
         outcome.status = RefreshOutcome::Status::ReplyRejected;
         outcome.reason = e.what();
+        outcome.failure = e.Failure();
+    } catch (const std::exception& e) {
+        outcome.status = RefreshOutcome::Status::ReplyRejected;
+        outcome.reason = e.what();
+        outcome.failure.kind = RefreshFailure::Kind::Reply;
     }
     return outcome;
 }

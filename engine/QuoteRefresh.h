@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/Errors.h"
 #include "engine/HistoryJournal.h"
 
 #include <functional>
@@ -38,17 +39,57 @@ struct QuoteRequest
 
 QuoteRequest QuoteRequestFor(const LineList& codes, std::string_view baseUrl);
 
+// Why a refresh did not change the text, as precisely as it is known.
+struct RefreshFailure
+{
+    enum class Kind {
+        None,
+        CannotConnect,        // refused or unreachable
+        HostNotFound,
+        TimedOut,
+        HttpStatus,           // status holds it
+        Network,              // any other failure of the request
+        TooFewFields,         // reply line `line` has fewer than five fields
+        PreviousCloseInvalid, // reply line `line`: the previous close is not a number, or zero
+        NoQuote,              // reply line `line` has an empty value: `code` is unknown to the service
+        Reply,                // any other fault of the reply
+    };
+    Kind kind = Kind::None;
+    long status = 0;
+    int line = 0; // 1-based, among the reply's lines
+    std::string code;
+};
+
+// A reply line that cannot be taken: the failure, and the engine's message for it.
+class ReplyError : public EngineError
+{
+public:
+    ReplyError(const std::string& message, RefreshFailure failure)
+        : EngineError(message)
+        , m_failure(std::move(failure))
+    {
+    }
+    const RefreshFailure& Failure() const { return m_failure; }
+
+private:
+    RefreshFailure m_failure;
+};
+
 // How one refresh ended: the new ticker text, or why the shown text stays as it was.
 struct RefreshOutcome
 {
     enum class Status { Updated, NoCodes, RequestFailed, ReplyRejected };
     Status status = Status::NoCodes;
     std::string text;   // the whole new ticker text when Updated (it may be empty)
-    std::string reason; // a short reason when RequestFailed or ReplyRejected
+    std::string reason; // the failure's own message when RequestFailed or ReplyRejected
     HistoryChanges changes; // what went into the history, a rejected reply's included
+    RefreshFailure failure;
 
     bool Updated() const { return status == Status::Updated; }
-    static RefreshOutcome RequestFailed(std::string reason) { return {Status::RequestFailed, {}, std::move(reason), {}}; }
+    static RefreshOutcome RequestFailed(std::string reason, RefreshFailure failure = {RefreshFailure::Kind::Network, 0, 0, {}})
+    {
+        return {Status::RequestFailed, {}, std::move(reason), {}, std::move(failure)};
+    }
 };
 
 // The part after the request: updates the history from the reply body and returns the ticker text.

@@ -70,6 +70,9 @@ constexpr LineRule Rules[] = {
     // 3: text size
     {nullptr, [](const std::string& text, TickerSettings& s) { SizeTexts.Read(text, s.size); },
      [](const TickerSettings& s) { return SizeTexts.Write(s.size); }},
+    // 4: refresh only while the market trades, "1" or anything else; off in a file of three lines
+    {"0", [](const std::string& text, TickerSettings& s) { s.tradingHoursOnly = text == "1"; },
+     [](const TickerSettings& s) -> std::string { return s.tradingHoursOnly ? "1" : "0"; }},
 };
 
 } // namespace

@@ -16,13 +16,14 @@ struct TickerSettings
     bool stayOnTop = false;
     RefreshChoice refresh = RefreshChoice::Every30s;
     SizeChoice size = SizeChoice::Normal;
+    bool tradingHoursOnly = false; // refresh on the timer only while the market trades
 
     bool operator==(const TickerSettings&) const = default;
 };
 
 // Reads the file's lines onto settings, line by line. A line whose value matches nothing leaves
-// that value as it was. A missing required line throws ListIndexError, with every line before it
-// already read.
+// that value as it was. Lines 1 to 3 are required: a missing one throws ListIndexError, with every
+// line before it already read. Later lines are optional: a missing one gives its default.
 void ReadSettingLines(const LineList& lines, TickerSettings& settings);
 
 // The lines written for settings, in file order, each line whole.

@@ -273,10 +273,15 @@ std::string HttpClient::Get(const std::string& url)
 
     if (transfer.tooLarge || result == CURLE_FILESIZE_EXCEEDED)
         throw HttpError("reply body larger than " + std::to_string(m_limits.maxBodyBytes) + " bytes");
-    if (result != CURLE_OK)
-        throw HttpError(curl_easy_strerror(result));
+    if (result != CURLE_OK) {
+        const auto kind = result == CURLE_COULDNT_CONNECT ? HttpError::Kind::CannotConnect
+            : result == CURLE_COULDNT_RESOLVE_HOST        ? HttpError::Kind::HostNotFound
+            : result == CURLE_OPERATION_TIMEDOUT          ? HttpError::Kind::TimedOut
+                                                          : HttpError::Kind::Other;
+        throw HttpError(curl_easy_strerror(result), kind);
+    }
     if (status < 200 || status > 299)
-        throw HttpError("HTTP status " + std::to_string(status));
+        throw HttpError("HTTP status " + std::to_string(status), HttpError::Kind::Status, status);
     return std::move(transfer.body);
 }
 

@@ -13,7 +13,21 @@ namespace varnex::net {
 class HttpError : public std::runtime_error
 {
 public:
-    using std::runtime_error::runtime_error;
+    // What went wrong, for a reason a person can read.
+    enum class Kind { CannotConnect, HostNotFound, TimedOut, Status, Other };
+
+    explicit HttpError(const std::string& message, Kind kind = Kind::Other, long status = 0)
+        : std::runtime_error(message)
+        , m_kind(kind)
+        , m_status(status)
+    {
+    }
+    Kind GetKind() const { return m_kind; }
+    long Status() const { return m_status; } // the reply's status, for Kind::Status
+
+private:
+    Kind m_kind;
+    long m_status;
 };
 
 // Every request is bounded, so a broken or hostile server cannot hold the caller for long.

@@ -1,0 +1,85 @@
+#include "engine/MarketClock.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+
+using namespace std::chrono;
+using namespace varnex::engine::market;
+
+namespace {
+
+// An instant given in UTC: 2026-12-14 is a Monday; China is UTC+8.
+Instant Utc(int year, unsigned month, unsigned day, int hour, int minute, int second = 0)
+{
+    return Instant(sys_days(std::chrono::year(year) / month / day)) + hours(hour) + minutes(minute) + seconds(second);
+}
+
+struct ClockCase
+{
+    const char* name;
+    Instant at;           // the last refresh
+    bool open;
+    Instant nextRefresh;  // with an 8-second interval
+    friend void PrintTo(const ClockCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class MarketClockTest : public testing::TestWithParam<ClockCase>
+{
+};
+
+// The same answers whatever the machine's time zone.
+TEST_P(MarketClockTest, StateAndNextRefreshInEveryTimeZone)
+{
+    const ClockCase& c = GetParam();
+    const char* saved = std::getenv("TZ");
+    const std::string before = saved ? saved : "";
+    for (const char* zone : {"UTC", "America/New_York", "Asia/Shanghai"}) {
+        ::setenv("TZ", zone, 1);
+        ::tzset();
+        EXPECT_EQ(IsOpen(c.at), c.open) << zone;
+        EXPECT_EQ(NextTimerRefresh(c.at, seconds(8)), c.nextRefresh) << zone;
+    }
+    if (saved)
+        ::setenv("TZ", before.c_str(), 1);
+    else
+        ::unsetenv("TZ");
+    ::tzset();
+}
+
+// China 09:15 is 01:15 UTC; 11:30 is 03:30; 13:00 is 05:00; 15:00 is 07:00.
+INSTANTIATE_TEST_SUITE_P(
+    Instants, MarketClockTest,
+    testing::Values(
+        ClockCase{"MondayBeforeOpen", Utc(2026, 12, 14, 1, 14, 59), false, Utc(2026, 12, 14, 1, 15)},
+        ClockCase{"MondayOpening", Utc(2026, 12, 14, 1, 15), true, Utc(2026, 12, 14, 1, 15, 8)},
+        ClockCase{"MorningTrading", Utc(2026, 12, 14, 2, 0), true, Utc(2026, 12, 14, 2, 0, 8)},
+        ClockCase{"LastSecondsBeforeLunchCloseTheSession", Utc(2026, 12, 14, 3, 29, 55), true, Utc(2026, 12, 14, 3, 30)},
+        ClockCase{"MorningCloseWaitsForTheAfternoon", Utc(2026, 12, 14, 3, 30), false, Utc(2026, 12, 14, 5, 0)},
+        ClockCase{"Lunch", Utc(2026, 12, 14, 4, 0), false, Utc(2026, 12, 14, 5, 0)},
+        ClockCase{"LastSecondOfLunch", Utc(2026, 12, 14, 4, 59, 59), false, Utc(2026, 12, 14, 5, 0)},
+        ClockCase{"AfternoonOpening", Utc(2026, 12, 14, 5, 0), true, Utc(2026, 12, 14, 5, 0, 8)},
+        ClockCase{"LastSecondOfTheDay", Utc(2026, 12, 14, 6, 59, 59), true, Utc(2026, 12, 14, 7, 0)},
+        ClockCase{"DayCloseWaitsForTomorrow", Utc(2026, 12, 14, 7, 0), false, Utc(2026, 12, 15, 1, 15)},
+        ClockCase{"EveningInNewYorkIsMorningInChina", Utc(2026, 12, 15, 2, 0), true, Utc(2026, 12, 15, 2, 0, 8)},
+        ClockCase{"FridayEveningToMonday", Utc(2026, 12, 18, 7, 0), false, Utc(2026, 12, 21, 1, 15)},
+        // Saturday 00:30 in China is still Friday 16:30 UTC.
+        ClockCase{"SaturdayInChinaFridayInUtc", Utc(2026, 12, 18, 16, 30), false, Utc(2026, 12, 21, 1, 15)},
+        ClockCase{"Sunday", Utc(2026, 12, 20, 3, 0), false, Utc(2026, 12, 21, 1, 15)},
+        // Monday 01:00 in China is Sunday 17:00 UTC.
+        ClockCase{"MondayNightInChinaSundayInUtc", Utc(2026, 12, 20, 17, 0), false, Utc(2026, 12, 21, 1, 15)}),
+    [](const testing::TestParamInfo<ClockCase>& info) { return info.param.name; });
+
+TEST(MarketClockTest, SessionsAndTheNextOne)
+{
+    const auto session = SessionAt(Utc(2026, 12, 16, 6, 0));
+    ASSERT_TRUE(session);
+    EXPECT_EQ(session->open, Utc(2026, 12, 16, 5, 0));
+    EXPECT_EQ(session->close, Utc(2026, 12, 16, 7, 0));
+    // A session open at the instant is not the next one.
+    EXPECT_EQ(NextSession(Utc(2026, 12, 16, 1, 15)).open, Utc(2026, 12, 16, 5, 0));
+    EXPECT_EQ(NextSession(Utc(2026, 12, 16, 1, 14, 59)).open, Utc(2026, 12, 16, 1, 15));
+}
+
+} // namespace
