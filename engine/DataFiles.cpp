@@ -113,6 +113,25 @@ int DataFiles::RemoveSaveTemporaries() const
         Directory(), {std::string(CodeFileName), std::string(SettingFileName), std::string(PriceFileName)});
 }
 
+std::vector<NonMarketCode> NonMarketCodes(std::string_view codeText)
+{
+    std::vector<NonMarketCode> found;
+    int number = 0;
+    ForEachLine(codeText, [&](std::string_view line) {
+        ++number;
+        const std::string_view code = Trim(line);
+        if (code.empty())
+            return;
+        const auto lower = [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); };
+        bool market = code.size() == 8 && lower(code[0]) == 's' && (lower(code[1]) == 'h' || lower(code[1]) == 'z');
+        for (size_t i = 2; market && i < code.size(); ++i)
+            market = code[i] >= '0' && code[i] <= '9';
+        if (!market)
+            found.push_back({number, std::string(code)});
+    });
+    return found;
+}
+
 std::string CodeTextForSaving(std::string_view editedText)
 {
     const std::string_view trimmed = Trim(editedText);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace varnex::engine {
 
@@ -60,6 +61,16 @@ public:
 private:
     std::optional<std::string> m_directory;
 };
+
+// A line of a code list that cannot be a Shanghai or Shenzhen code: once trimmed, anything but
+// "sh" or "sz" (in any case) and six digits. Empty lines are not flagged: the refresh skips them.
+struct NonMarketCode
+{
+    int line; // 1-based
+    std::string text;
+    bool operator==(const NonMarketCode&) const = default;
+};
+std::vector<NonMarketCode> NonMarketCodes(std::string_view codeText);
 
 // What the settings dialog saves as "code.txt" for its edited text: the text trimmed at both ends,
 // or, when nothing is left, the two default codes each followed by CR LF.

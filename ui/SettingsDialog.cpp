@@ -32,6 +32,7 @@ constexpr QRect FirstChoice{96, 11, 80, 19};
 constexpr int ChoiceStep = 88;
 constexpr QRect StayOnTop{16, 2 * RowHeight + 8, 300, 19};
 constexpr QRect StartAtLogin{16, 12, 300, 19}; // the first row of the "更多设置" tab
+constexpr QRect TradingHoursOnly{16, 40, 300, 19};
 constexpr QRect Logo{16, 24, 64, 64};
 constexpr QPoint ProgramName{96, 28};
 constexpr int VersionGap = 8, VersionTop = 36;
@@ -126,7 +127,19 @@ SettingsDialog::SettingsDialog(QWidget* parent)
     m_codeEdit->setFixedWidth(Place::CodeEditWidth);
     m_codeEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_codeEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
-    codeLayout->addWidget(m_codeEdit);
+    // Under the editor, only while a line cannot be a market code.
+    auto* codeColumn = new QVBoxLayout;
+    codeColumn->setContentsMargins(0, 0, 0, 0);
+    codeColumn->setSpacing(2);
+    codeColumn->addWidget(m_codeEdit, 1);
+    m_codeHint = new QLabel(codesTab);
+    m_codeHint->setObjectName(QStringLiteral("codeHint"));
+    m_codeHint->setStyleSheet(QStringLiteral("color: #b00000"));
+    m_codeHint->setFixedWidth(Place::CodeEditWidth + 200);
+    m_codeHint->hide();
+    codeColumn->addWidget(m_codeHint);
+    codeLayout->addLayout(codeColumn);
+    connect(m_codeEdit, &QPlainTextEdit::textChanged, this, &SettingsDialog::UpdateCodeHint);
     auto* helpArea = new QWidget(codesTab);
     codeLayout->addWidget(helpArea, 1);
     LabelAt(QStringLiteral("一行一个代码：\n\n如：\n沪证,sh+代码\nsh000001 （上证指数）\nsh601299  （中国北车）\n\n"
@@ -161,6 +174,9 @@ SettingsDialog::SettingsDialog(QWidget* parent)
     m_startAtLoginBox = new QCheckBox(QStringLiteral("登录时自动启动"), moreTab);
     m_startAtLoginBox->setObjectName(QStringLiteral("startAtLoginBox"));
     m_startAtLoginBox->setGeometry(Place::StartAtLogin);
+    m_tradingHoursBox = new QCheckBox(QStringLiteral("仅在交易时段刷新"), moreTab);
+    m_tradingHoursBox->setObjectName(QStringLiteral("tradingHoursBox"));
+    m_tradingHoursBox->setGeometry(Place::TradingHoursOnly);
 
     // About
     auto* aboutTab = new QWidget;
@@ -209,6 +225,7 @@ void SettingsDialog::LoadSettings(const engine::LineList& codes, const engine::T
     m_codeEdit->setPlainText(lines.join(QLatin1Char('\n')));
 
     m_stayOnTopBox->setChecked(settings.stayOnTop);
+    m_tradingHoursBox->setChecked(settings.tradingHoursOnly);
     (settings.refresh == engine::RefreshChoice::Every8s ? m_every8sButton : m_every30sButton)->setChecked(true);
     switch (settings.size) {
     case engine::SizeChoice::Small:
@@ -227,11 +244,27 @@ engine::TickerSettings SettingsDialog::ChosenSettings() const
 {
     engine::TickerSettings settings;
     settings.stayOnTop = m_stayOnTopBox->isChecked();
+    settings.tradingHoursOnly = m_tradingHoursBox->isChecked();
     settings.refresh = m_every8sButton->isChecked() ? engine::RefreshChoice::Every8s : engine::RefreshChoice::Every30s;
     settings.size = m_smallTextButton->isChecked()   ? engine::SizeChoice::Small
                     : m_largeTextButton->isChecked() ? engine::SizeChoice::Large
                                                      : engine::SizeChoice::Normal;
     return settings;
+}
+
+void SettingsDialog::UpdateCodeHint()
+{
+    const QByteArray bytes = m_codeEdit->toPlainText().toLocal8Bit();
+    const auto found = engine::NonMarketCodes(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+    if (found.empty()) {
+        m_codeHint->hide();
+        return;
+    }
+    QString hint = QStringLiteral("第 %1 行 \"%2\" 不是沪深代码").arg(found.front().line).arg(FromBytes(found.front().text));
+    if (found.size() > 1)
+        hint += QStringLiteral("（共 %1 行）").arg(found.size());
+    m_codeHint->setText(hint);
+    m_codeHint->show();
 }
 
 void SettingsDialog::ShowStartAtLogin(bool on)

@@ -54,6 +54,7 @@ private:
     void OnOkClicked();
     void OnApplyClicked();
     void OpenHomePage();
+    void UpdateCodeHint();
 
     QTabWidget* m_tabs = nullptr;
     QPlainTextEdit* m_codeEdit = nullptr;
@@ -64,6 +65,8 @@ private:
     QRadioButton* m_largeTextButton = nullptr;
     QCheckBox* m_stayOnTopBox = nullptr;
     QCheckBox* m_startAtLoginBox = nullptr;
+    QCheckBox* m_tradingHoursBox = nullptr;
+    QLabel* m_codeHint = nullptr;
     QLabel* m_homePageLink = nullptr;
     QPushButton* m_closeButton = nullptr;
     QPushButton* m_applyButton = nullptr;

@@ -21,6 +21,14 @@ void TickerLabel::SetCaption(const QString& caption)
     update();
 }
 
+void TickerLabel::SetColor(const QColor& color)
+{
+    if (color == m_color)
+        return;
+    m_color = color;
+    update();
+}
+
 QRegion TickerLabel::TextRegion() const
 {
     if (m_drawn.isEmpty() || width() <= 0 || height() <= 0)
@@ -40,7 +48,7 @@ void TickerLabel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setFont(font());
-    painter.setPen(Qt::black);
+    painter.setPen(m_color);
     painter.drawText(rect(), DrawFlags, m_drawn);
 }
 

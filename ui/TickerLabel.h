@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QRegion>
 #include <QWidget>
 
@@ -15,6 +16,7 @@ public:
 
     void SetCaption(const QString& caption);
     QString Caption() const { return m_caption; }
+    void SetColor(const QColor& color);
 
     // The pixels the text covers, in the label's coordinates.
     QRegion TextRegion() const;
@@ -26,6 +28,7 @@ private:
     static constexpr int DrawFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextExpandTabs | Qt::TextShowMnemonic;
     QString m_caption;
     QString m_drawn;
+    QColor m_color = Qt::black;
 };
 
 } // namespace varnex::ui

@@ -54,6 +54,9 @@ TickerWindow::TickerWindow(QWidget* parent)
     m_tickerLabel->setFont(font);
     m_tickerLabel->setGeometry(rect());
 
+    // The ticker is almost never the active window; its tooltip must show all the same.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
+
     // The native window exists from the start, so stay-on-top only ever flips its flag.
     winId();
     UpdateMask();
@@ -105,6 +108,13 @@ void TickerWindow::SetStayOnTop(bool onTop)
     QWindow* window = windowHandle();
     if (window && window->flags().testFlag(Qt::WindowStaysOnTopHint) != onTop)
         window->setFlag(Qt::WindowStaysOnTopHint, onTop);
+}
+
+void TickerWindow::ShowState(bool stale, const QString& toolTip)
+{
+    m_stale = stale;
+    m_tickerLabel->SetColor(stale ? QColor(128, 128, 128) : QColor(Qt::black));
+    setToolTip(toolTip);
 }
 
 void TickerWindow::UpdateMask()

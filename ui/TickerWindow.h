@@ -33,6 +33,7 @@ public:
     void ShowCentred();
 
     bool IsStayOnTop() const;
+    bool IsShownStale() const { return m_stale; }
     QString TickerText() const;
     int FontPoints() const;
 
@@ -43,6 +44,8 @@ public slots:
     void SetLayout(int codeLines, int fontPoints);
     // Flips only the stacking flag: the native window is neither rebuilt nor moved.
     void SetStayOnTop(bool onTop);
+    // Stale digits are drawn grey; the tooltip says since when they are, and why.
+    void ShowState(bool stale, const QString& toolTip);
 
 signals:
     // The user's regional settings changed (the decimal separator may have).
@@ -61,6 +64,7 @@ private:
 
     TickerLabel* m_tickerLabel = nullptr;
     QMenu* m_contextMenu = nullptr;
+    bool m_stale = false;
 };
 
 } // namespace varnex::ui

@@ -6,7 +6,10 @@
 
 #include "control/TickerController.h"
 #include "engine/HistoryJournal.h"
+#include "loopback/LoopbackServer.h"
+#include "net/HttpClient.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTimer>
@@ -27,7 +30,8 @@ namespace {
 // A controller over one folder, with every signal recorded.
 struct Rig
 {
-    explicit Rig(const TempDir& dir, int versionDelayMs = 10000, std::string folder = {})
+    explicit Rig(const TempDir& dir, int versionDelayMs = 10000, std::string folder = {},
+                 std::function<void(control::ControllerSetup&)> adjust = {})
     {
         control::ControllerSetup setup;
         setup.files = engine::DataFiles(folder.empty() ? dir.Path() : folder);
@@ -39,6 +43,9 @@ struct Rig
         setup.autostartEntry = QString::fromStdString(config.File("autostart/test.Lumeo.desktop"));
         setup.autostartCommand = {QStringLiteral("/opt/varnex lumeo/varnex-lumeo"), QStringLiteral("--quote-host"),
                                   QStringLiteral("127.0.0.1:8770")};
+        setup.clock = [this] { return now; };
+        if (adjust)
+            adjust(setup);
         controller = std::make_unique<control::TickerController>(std::move(setup));
         using C = control::TickerController;
         QObject::connect(controller.get(), &C::TickerTextChanged, [this](const QByteArray& t) { texts << t; });
@@ -70,6 +77,9 @@ struct Rig
     }
 
     TempDir config; // the user's configuration folder
+    // The wall clock the controller reads: Tuesday 2026-12-15, 10:00 in China.
+    engine::market::Instant now = engine::market::Instant(std::chrono::sys_days(std::chrono::year(2026) / 12 / 15))
+        + std::chrono::hours(2);
     GatedGet quotes;
     GatedGet versions;
     std::unique_ptr<control::TickerController> controller;
@@ -564,6 +574,197 @@ private slots:
         QFETCH(QStringList, command);
         QFETCH(QString, exec);
         QCOMPARE(control::DesktopExecValue(command), exec);
+    }
+
+    // Refreshing only while the market trades: the timer asks nothing while it is closed, one more
+    // time after each close, at every interval while it trades; start-up and "刷新价格" always ask.
+    void tradingHoursDecideTheTimersRequests()
+    {
+        using namespace std::chrono;
+        TempDir dir;
+        dir.Write("setting.txt", "0\r\n8\r\n50\r\n1\r\n");
+        Rig rig(dir);
+        rig.quotes.autoAnswer = true;
+        const auto saturday = engine::market::Instant(sys_days(year(2026) / 12 / 19)) + hours(2);
+        rig.now = saturday;
+        rig.controller->Start(); // the start-up refresh
+        QVERIFY(rig.WaitForOutcomes(1));
+        QTimer* timer = rig.RefreshTimer();
+        QVERIFY(timer->isSingleShot());
+        QVERIFY(timer->interval() <= 60000); // it looks at the wall clock again within a minute
+        for (int minute = 1; minute <= 30; ++minute) {
+            rig.now = saturday + minutes(minute);
+            rig.Tick();
+        }
+        QCOMPARE(rig.quotes.Requests(), size_t(1));
+        QVERIFY(rig.controller->RefreshNow()); // "刷新价格" asks all the same
+        QVERIFY(rig.WaitForOutcomes(2));
+        QVERIFY(rig.controller->ToolTip().contains(QStringLiteral("休市中，下次开盘")));
+
+        // Monday 09:15 China (01:15 UTC): the first tick at or after the opening asks.
+        const auto monday = engine::market::Instant(sys_days(year(2026) / 12 / 21));
+        rig.now = monday + hours(1) + minutes(14) + seconds(59);
+        rig.Tick();
+        QCOMPARE(rig.quotes.Requests(), size_t(2));
+        rig.now = monday + hours(1) + minutes(15);
+        rig.Tick();
+        QVERIFY(rig.WaitForOutcomes(3));
+        // Every 8 s while trading, not before.
+        rig.now += seconds(7);
+        rig.Tick();
+        QCOMPARE(rig.quotes.Requests(), size_t(3));
+        rig.now += seconds(1);
+        rig.Tick();
+        QVERIFY(rig.WaitForOutcomes(4));
+        QVERIFY(!rig.controller->ToolTip().contains(QStringLiteral("休市")));
+
+        // 11:29:55: the next tick is the close, 11:30:00, once; then nothing until 13:00.
+        rig.now = monday + hours(3) + minutes(29) + seconds(55);
+        rig.Tick();
+        QVERIFY(rig.WaitForOutcomes(5));
+        rig.now = monday + hours(3) + minutes(30);
+        rig.Tick();
+        QVERIFY(rig.WaitForOutcomes(6));
+        for (int minute = 1; minute < 90; minute += 7) {
+            rig.now = monday + hours(3) + minutes(30 + minute);
+            rig.Tick();
+        }
+        QCOMPARE(rig.quotes.Requests(), size_t(6));
+        rig.now = monday + hours(5);
+        rig.Tick();
+        QVERIFY(rig.WaitForOutcomes(7));
+
+        // The wall clock jumps back an hour: planned again from then, nothing asked at lunch.
+        rig.now = monday + hours(4);
+        rig.Tick();
+        QCOMPARE(rig.quotes.Requests(), size_t(7));
+        // Waking from a sleep long after the plan: one refresh at once, then the plan goes on.
+        rig.now = monday + hours(6);
+        rig.Tick();
+        QVERIFY(rig.WaitForOutcomes(8));
+        QCOMPARE(rig.reports, QStringList());
+    }
+
+    void withTheOptionOffEveryTickAsks()
+    {
+        TempDir dir;
+        dir.Write("setting.txt", "0\r\n8\r\n50\r\n");
+        Rig rig(dir);
+        rig.quotes.autoAnswer = true;
+        rig.now = engine::market::Instant(std::chrono::sys_days(std::chrono::year(2026) / 12 / 19)); // Saturday
+        rig.controller->Start();
+        QVERIFY(rig.WaitForOutcomes(1));
+        QVERIFY(!rig.RefreshTimer()->isSingleShot());
+        QCOMPARE(rig.RefreshTimer()->interval(), 8000);
+        for (int tick = 2; tick <= 4; ++tick) {
+            rig.Tick();
+            QVERIFY(rig.WaitForOutcomes(size_t(tick)));
+        }
+        QVERIFY(!rig.controller->ToolTip().contains(QStringLiteral("休市")));
+    }
+
+    void staleWhileFailingOrLateInTradingHours()
+    {
+        using namespace std::chrono;
+        TempDir dir;
+        dir.Write("setting.txt", "0\r\n8\r\n50\r\n1\r\n");
+        Rig rig(dir);
+        QList<bool> states;
+        QObject::connect(rig.controller.get(), &control::TickerController::TickerStateChanged,
+                         [&](bool stale, const QString&) { states << stale; });
+        rig.controller->Start();
+        QVERIFY(rig.quotes.WaitForRequests(1));
+        rig.quotes.AnswerRising();
+        QVERIFY(rig.WaitForOutcomes(1));
+        QVERIFY(!rig.controller->IsStale());
+        const QString updated = QStringLiteral("更新于 %1").arg(
+            QDateTime::fromSecsSinceEpoch(rig.now.time_since_epoch().count()).toLocalTime().toString(QStringLiteral("HH:mm:ss")));
+        QCOMPARE(rig.controller->ToolTip(), updated);
+
+        rig.quotes.Fail("connection refused");
+        rig.controller->RefreshNow();
+        QVERIFY(rig.WaitForOutcomes(2));
+        QVERIFY(rig.controller->IsStale());
+        QVERIFY(rig.controller->ToolTip().startsWith(updated + QLatin1Char('\n')));
+
+        rig.quotes.AnswerRising();
+        rig.controller->RefreshNow();
+        QVERIFY(rig.WaitForOutcomes(3));
+        QVERIFY(!rig.controller->IsStale());
+
+        // Trading, and the text older than three intervals (24 s): stale, though nothing failed.
+        rig.now += seconds(24);
+        rig.Tick();
+        QVERIFY(!rig.controller->IsStale());
+        rig.quotes.Answer("");
+        QVERIFY(rig.WaitForOutcomes(4));
+        rig.quotes.autoAnswer = false;
+        rig.now += seconds(25);
+        rig.Tick(); // asks, and the answer does not come
+        QVERIFY(rig.quotes.WaitForRequests(5));
+        QVERIFY(rig.controller->IsStale());
+        QCOMPARE(states.first(), false);
+    }
+
+    // The one-line reasons, from what the request or the reply did.
+    void reasonsForAFailedRefresh_data()
+    {
+        QTest::addColumn<int>("kind"); // how the GET fails: -1 answers with body
+        QTest::addColumn<long>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("reason");
+        using Kind = net::HttpError::Kind;
+        QTest::newRow("refused") << int(Kind::CannotConnect) << 0L << QByteArray() << QStringLiteral("无法连接行情服务器（连接被拒绝）");
+        QTest::newRow("timed out") << int(Kind::TimedOut) << 0L << QByteArray() << QStringLiteral("行情服务器应答超时");
+        QTest::newRow("no such host") << int(Kind::HostNotFound) << 0L << QByteArray() << QStringLiteral("找不到行情服务器");
+        QTest::newRow("status") << int(Kind::Status) << 503L << QByteArray() << QStringLiteral("行情服务器返回 HTTP 状态 503");
+        QTest::newRow("too few fields") << -1 << 0L << QByteArray("var a=\"N,1,10.00,11.00,1\";\n\nvar b,1,2\n")
+                                         << QStringLiteral("回复第 3 行不足五个字段");
+        QTest::newRow("close not a number") << -1 << 0L << QByteArray("var a=\"N,1,x,11.00,1\";\n")
+                                             << QStringLiteral("回复第 1 行的昨收价不是数字或为零");
+        QTest::newRow("close zero") << -1 << 0L << QByteArray("var a=\"N,1,10,11.00,1\";\nvar b=\"N,1,0,1,1\";\n")
+                                     << QStringLiteral("回复第 2 行的昨收价不是数字或为零");
+        QTest::newRow("unknown code") << -1 << 0L << QByteArray("var quote_sh600000=\"N,1,10,11.00,1\";\nvar quote_sh60000=\"\";\n")
+                                       << QStringLiteral("没有代码 \"sh60000\" 的行情");
+    }
+
+    void reasonsForAFailedRefresh()
+    {
+        QFETCH(int, kind);
+        QFETCH(long, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, reason);
+        TempDir dir;
+        Rig rig(dir, 10000, {}, [&](control::ControllerSetup& setup) {
+            setup.quoteGet.get = [=](const std::string&) -> std::string {
+                if (kind < 0)
+                    return body.toStdString();
+                throw net::HttpError("failed", net::HttpError::Kind(kind), status);
+            };
+        });
+        rig.controller->Start();
+        QVERIFY(rig.WaitForOutcomes(1));
+        QCOMPARE(control::RefreshFailureText(rig.outcomes.front()), reason);
+        QVERIFY(rig.controller->IsStale());
+        QVERIFY(rig.controller->ToolTip().endsWith(QLatin1Char('\n') + reason));
+    }
+
+    // Through the controller's own client: a port where nothing listens.
+    void aRefusedConnectionIsNamed()
+    {
+        uint16_t port = 0;
+        {
+            tools::LoopbackServer closed([](const tools::LoopbackRequest&) { return tools::LoopbackReply{}; });
+            port = closed.Port();
+        }
+        TempDir dir;
+        Rig rig(dir, 10000, {}, [&](control::ControllerSetup& setup) {
+            setup.quoteGet = {};
+            setup.quoteBaseUrl = "http://127.0.0.1:" + std::to_string(port) + "/list=";
+        });
+        rig.controller->Start();
+        QVERIFY(rig.WaitForOutcomes(1));
+        QCOMPARE(control::RefreshFailureText(rig.outcomes.front()), QStringLiteral("无法连接行情服务器（连接被拒绝）"));
     }
 
     void editableSettingsComeFromTheFiles()

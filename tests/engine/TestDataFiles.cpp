@@ -257,3 +257,15 @@ TEST(DataDirectoryTest, APerUserFolderIsMadePrivate)
 }
 
 } // namespace
+
+namespace {
+
+TEST(NonMarketCodesTest, FlagsWhatCannotBeAShanghaiOrShenzhenCode)
+{
+    const std::string text = "sh600000\r\n SZ000001 \r\n\r\nsh60000\r\nsh6000001\r\nhk00700\r\nSh60000a\r\n  \r\nsz399001";
+    EXPECT_EQ(NonMarketCodes(text), (std::vector<NonMarketCode>{{4, "sh60000"}, {5, "sh6000001"}, {6, "hk00700"}, {7, "Sh60000a"}}));
+    EXPECT_TRUE(NonMarketCodes("").empty());
+    EXPECT_TRUE(NonMarketCodes("sh000001\nsz399001\n").empty());
+}
+
+} // namespace

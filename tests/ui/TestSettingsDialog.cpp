@@ -250,6 +250,41 @@ private slots:
         QVERIFY(box->isChecked());
     }
 
+    void tradingHoursBoxRoundTrip()
+    {
+        TempDir dir;
+        dir.Write("setting.txt", "0\r\n30\r\n50\r\n1\r\n");
+        Shell shell(dir);
+        auto* box = Control<QCheckBox>(shell, "tradingHoursBox");
+        QCOMPARE(box->text(), QStringLiteral("仅在交易时段刷新"));
+        QVERIFY(box->isChecked());
+        box->setChecked(false);
+        Click(shell, "applyButton");
+        QCOMPARE(QByteArray::fromStdString(dir.Read("setting.txt")), QByteArray("0\r\n30\r\n50\r\n0\r\n"));
+        QVERIFY(!shell.controller->Settings().tradingHoursOnly);
+        box->setChecked(true);
+        Click(shell, "applyButton");
+        QCOMPARE(QByteArray::fromStdString(dir.Read("setting.txt")), QByteArray("0\r\n30\r\n50\r\n1\r\n"));
+        QVERIFY(shell.controller->Settings().tradingHoursOnly);
+    }
+
+    void aCodeThatCannotBeAMarketCodeIsFlaggedButSaved()
+    {
+        TempDir dir;
+        Shell shell(dir);
+        shell.settings.ShowInFront();
+        auto* hint = Control<QLabel>(shell, "codeHint");
+        QVERIFY(!hint->isVisible());
+        CodeEdit(shell)->setPlainText(QStringLiteral("sh600000\nsz000001\nsh60000\nhk00700"));
+        QVERIFY(hint->isVisible());
+        QCOMPARE(hint->text(), QStringLiteral("第 3 行 \"sh60000\" 不是沪深代码（共 2 行）"));
+        QVERIFY(hint->geometry().top() >= CodeEdit(shell)->geometry().bottom()); // under the editor
+        Click(shell, "applyButton"); // never blocks saving
+        QCOMPARE(QByteArray::fromStdString(dir.Read("code.txt")), QByteArray("sh600000\r\nsz000001\r\nsh60000\r\nhk00700"));
+        CodeEdit(shell)->setPlainText(QStringLiteral("SH600000\n\n sz000001 "));
+        QVERIFY(!hint->isVisible());
+    }
+
     void closeKeepsEditsWithoutWriting()
     {
         TempDir dir;
