@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QToolTip>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMouseEvent>
@@ -550,6 +551,110 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(HoldsWindowOf(panel, QCoreApplication::applicationPid()), 10000);
         trayer.terminate();
         trayer.waitForFinished(5000);
+    }
+
+    // When the service refuses, the digits turn grey and the tooltip names the reason, shown over
+    // an inactive window; when it is back, they are black again.
+    void staleDigitsTurnGreyAndSayWhy()
+    {
+        tools::QuoteSimulator simulator(13);
+        auto handler = [&](const tools::LoopbackRequest& request) { return simulator.Handle(request); };
+        auto server = std::make_unique<tools::LoopbackServer>(handler);
+        const uint16_t port = server->Port();
+        PressRecorder below; // white, under the stay-on-top ticker, and the active window
+        below.setStyleSheet(QStringLiteral("background: white"));
+        below.setAutoFillBackground(true);
+        below.setGeometry(0, 0, 1280, 800);
+        below.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&below));
+        below.activateWindow();
+        TempDir dir;
+        dir.Write("setting.txt", "1\r\n30\r\n80\r\n");
+        Shell shell(dir, {}, "http://127.0.0.1:" + std::to_string(port) + "/list=");
+        QVERIFY(shell.Start());
+        QVERIFY(QTest::qWaitForWindowExposed(&shell.ticker));
+        QTest::qWait(300);
+
+        // The colours of the ticker's ink on the screen: its pixels under the shape, away from white.
+        const auto inkColours = [&] {
+            const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+            QSet<QRgb> colours;
+            for (const QRect& r : shell.ticker.mask())
+                for (int y = r.top(); y <= r.bottom(); ++y)
+                    for (int x = r.left(); x <= r.right(); ++x)
+                        colours.insert(shot.pixel(shell.ticker.pos() + QPoint(x, y)) & 0xFFFFFF);
+            colours.remove(0xFFFFFF);
+            return colours;
+        };
+        QTRY_COMPARE(inkColours(), (QSet<QRgb>{0x000000}));
+
+        server.reset(); // nothing listens any more: refused
+        shell.controller->RefreshNow();
+        QVERIFY(shell.Settle());
+        QVERIFY(shell.ticker.IsShownStale());
+        QTRY_COMPARE(inkColours(), (QSet<QRgb>{0x808080}));
+        QVERIFY(!shell.ticker.isActiveWindow());
+        const QPoint onText = shell.ticker.pos() + shell.ticker.mask().begin()->center();
+        Xdotool(QStringList{QStringLiteral("mousemove")} + Num(onText + QPoint(0, 0)));
+        Xdotool(QStringList{QStringLiteral("mousemove")} + Num(onText));
+        QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 5000);
+        QVERIFY2(QToolTip::text().startsWith(QStringLiteral("更新于 ")), qPrintable(QToolTip::text()));
+        QVERIFY2(QToolTip::text().endsWith(QStringLiteral("\n无法连接行情服务器（连接被拒绝）")), qPrintable(QToolTip::text()));
+        // For the README: VARNEX_SCREENSHOTS=folder keeps a picture of the grey digits and their tooltip.
+        if (const QString folder = qEnvironmentVariable("VARNEX_SCREENSHOTS"); !folder.isEmpty()) {
+            QTest::qWait(500);
+            QGuiApplication::primaryScreen()->grabWindow(0, shell.ticker.x() - 10, shell.ticker.y() - 10, 420, 150)
+                .save(folder + QStringLiteral("/tooltip.png"));
+        }
+        Xdotool({QStringLiteral("mousemove"), QStringLiteral("5"), QStringLiteral("700")});
+
+        server = std::make_unique<tools::LoopbackServer>(handler, port);
+        shell.controller->RefreshNow();
+        QVERIFY(shell.Settle());
+        QVERIFY(!shell.ticker.IsShownStale());
+        QTRY_COMPARE(inkColours(), (QSet<QRgb>{0x000000}));
+    }
+
+    // The program itself under a shifted clock: how often it asks, by the market's hours.
+    void tradingHoursInTheRealProgram_data()
+    {
+        QTest::addColumn<QString>("start");  // local time of the start, in the zone below
+        QTest::addColumn<QString>("zone");
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("saturday, option on") << "2026-12-19 10:00:00" << "Asia/Shanghai" << QByteArray("0\r\n8\r\n50\r\n1\r\n") << 30 << 1;
+        // Monday 21:00 in New York is Tuesday 10:00 in China.
+        QTest::newRow("tuesday 10:00 China, New York machine") << "2026-12-14 21:00:00" << "America/New_York"
+                                                             << QByteArray("0\r\n8\r\n50\r\n1\r\n") << 20 << 3;
+        QTest::newRow("saturday, option off") << "2026-12-19 10:00:00" << "Asia/Shanghai" << QByteArray("0\r\n8\r\n50\r\n0\r\n") << 20 << 3;
+    }
+
+    void tradingHoursInTheRealProgram()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, zone);
+        QFETCH(QByteArray, settings);
+        QFETCH(int, seconds);
+        QFETCH(int, requests);
+        tools::QuoteSimulator simulator(17);
+        tools::LoopbackServer server([&](const tools::LoopbackRequest& r) { return simulator.Handle(r); });
+        ProgramCopy copy;
+        QVERIFY(copy.copied);
+        copy.dir.Write("setting.txt", settings.toStdString());
+        copy.env.insert(QStringLiteral("TZ"), zone);
+        // Debian's libfaketime: the clock starts at `start` (local time of the zone) and runs on.
+        copy.env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral("/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"));
+        copy.env.insert(QStringLiteral("FAKETIME"), QLatin1Char('@') + start);
+        QProcess ticker;
+        QVERIFY(copy.Start(ticker, {QStringLiteral("--quote-host"), QStringLiteral("127.0.0.1:%1").arg(server.Port())}));
+        QTRY_VERIFY_WITH_TIMEOUT(server.Requests().size() >= 1, 20000);
+        QTest::qWait(seconds * 1000 - 1000); // the first request came about a second after the start
+        const size_t asked = server.Requests().size();
+        ::kill(pid_t(ticker.processId()), SIGTERM);
+        QVERIFY(ticker.waitForFinished(10000));
+        QCOMPARE(ticker.exitCode(), 0);
+        QVERIFY2(int(asked) == requests, qPrintable(QStringLiteral("%1 requests").arg(asked)));
     }
 
     // The event loop's worst gap while requests hang on the network.
