@@ -303,16 +303,8 @@ void WriteWholeFile(const std::string& path, const std::function<void(const Byte
             throw WriteFailed{errno};
 
         auto writeAll = [&file](const char* data, size_t size) {
-            while (size > 0) {
-                const ssize_t put = ::write(file.Get(), data, size);
-                if (put < 0) {
-                    if (errno == EINTR)
-                        continue;
-                    throw WriteFailed{errno};
-                }
-                data += put;
-                size -= static_cast<size_t>(put);
-            }
+            if (!WriteAll(file.Get(), std::string_view(data, size)))
+                throw WriteFailed{errno};
         };
         // Small pieces are gathered; large ones go straight to the file.
         constexpr size_t BufferSize = 1 << 20;
