@@ -247,6 +247,7 @@ void TickerController::Apply(const engine::TickerSettings& settings)
     const bool wasTradingHoursOnly = m_settings.tradingHoursOnly;
     m_settings = settings;
     emit StayOnTopChanged(settings.stayOnTop);
+    emit TickerLookChanged(settings.colour, settings.outline);
     m_refreshIntervalMs = engine::RefreshIntervalMs(settings.refresh);
     if (settings.tradingHoursOnly) {
         PlanTimer();
@@ -307,7 +308,8 @@ void TickerController::FinishRefresh(const engine::RefreshOutcome& outcome)
     if (outcome.Updated()) {
         m_lastSuccessAt = Now();
         m_lastFailure.reset();
-        emit TickerTextChanged(QByteArray::fromStdString(outcome.text));
+        const auto directions = engine::LineDirections(outcome.text, m_decimalSeparator);
+        emit TickerTextChanged(QByteArray::fromStdString(outcome.text), QList<int>(directions.begin(), directions.end()));
     } else if (outcome.status != engine::RefreshOutcome::Status::NoCodes) {
         m_lastFailure = outcome;
     }

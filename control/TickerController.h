@@ -101,7 +101,10 @@ public slots:
     void SaveHistoryOnce(bool reportErrors = true);
 
 signals:
-    void TickerTextChanged(const QByteArray& text);
+    // The text, and each line's direction: +1 when its percent change is above zero, -1 below, 0 else.
+    void TickerTextChanged(const QByteArray& text, const QList<int>& directions);
+    // The colour choice and the outline in force.
+    void TickerLookChanged(engine::TextColour colour, bool outline);
     // At the start of each refresh: the code list's line count and the text size in force.
     void TickerLayoutChanged(int codeLines, int fontPoints);
     void StayOnTopChanged(bool onTop);

@@ -208,6 +208,19 @@ std::string UpdateHistoryFromReply(PriceHistory& history, std::string_view body,
     return tickerText;
 }
 
+std::vector<int> LineDirections(std::string_view tickerText, char decimalSeparator)
+{
+    std::vector<int> directions;
+    ForEachLine(tickerText, [&](std::string_view line) {
+        int direction = 0;
+        if (const size_t bar = line.find(" | "); bar != std::string_view::npos)
+            if (const auto percent = ReadNumber(line.substr(0, bar), decimalSeparator))
+                direction = *percent > 0 ? 1 : *percent < 0 ? -1 : 0;
+        directions.push_back(direction);
+    });
+    return directions;
+}
+
 bool IsHostAndPort(std::string_view text)
 {
     std::string_view host = text;

@@ -92,6 +92,10 @@ struct RefreshOutcome
     }
 };
 
+// For each line of a ticker text: +1 when its percent change is above zero, -1 below, 0 at zero
+// or on a line without a percent.
+std::vector<int> LineDirections(std::string_view tickerText, char decimalSeparator);
+
 // The part after the request: updates the history from the reply body and returns the ticker text.
 // Throws on a malformed line, with the entries inserted before it kept (and listed in changes).
 std::string UpdateHistoryFromReply(PriceHistory& history, std::string_view body, char decimalSeparator,

@@ -60,6 +60,11 @@ constexpr ChoiceTexts<RefreshChoice, 2> RefreshTexts{{{{RefreshChoice::Every8s, 
 constexpr ChoiceTexts<SizeChoice, 3> SizeTexts{
     {{{SizeChoice::Small, "30"}, {SizeChoice::Normal, "50"}, {SizeChoice::Large, "80"}}}};
 
+constexpr ChoiceTexts<TextColour, 4> ColourTexts{{{{TextColour::Black, "0"},
+                                                   {TextColour::RedUp, "1"},
+                                                   {TextColour::GreenUp, "2"},
+                                                   {TextColour::White, "3"}}}};
+
 constexpr LineRule Rules[] = {
     // 1: stay on top, "1" or anything else
     {nullptr, [](const std::string& text, TickerSettings& s) { s.stayOnTop = text == "1"; },
@@ -73,6 +78,16 @@ constexpr LineRule Rules[] = {
     // 4: refresh only while the market trades, "1" or anything else; off in a file of three lines
     {"0", [](const std::string& text, TickerSettings& s) { s.tradingHoursOnly = text == "1"; },
      [](const TickerSettings& s) -> std::string { return s.tradingHoursOnly ? "1" : "0"; }},
+    // 5: text colour, "0" to "3"; anything else is black
+    {"0",
+     [](const std::string& text, TickerSettings& s) {
+         s.colour = TextColour::Black;
+         ColourTexts.Read(text, s.colour);
+     },
+     [](const TickerSettings& s) { return ColourTexts.Write(s.colour); }},
+    // 6: outline, "1" or anything else
+    {"0", [](const std::string& text, TickerSettings& s) { s.outline = text == "1"; },
+     [](const TickerSettings& s) -> std::string { return s.outline ? "1" : "0"; }},
 };
 
 } // namespace

@@ -6,6 +6,8 @@ namespace varnex::engine {
 
 enum class RefreshChoice { Every8s, Every30s };
 enum class SizeChoice { Small, Normal, Large };
+// The digits' colour: black, red up and green down, green up and red down, white.
+enum class TextColour { Black, RedUp, GreenUp, White };
 
 int RefreshIntervalMs(RefreshChoice choice); // 8000 or 30000
 int FontSizePoints(SizeChoice choice);       // 8, 10 or 14
@@ -17,6 +19,8 @@ struct TickerSettings
     RefreshChoice refresh = RefreshChoice::Every30s;
     SizeChoice size = SizeChoice::Normal;
     bool tradingHoursOnly = false; // refresh on the timer only while the market trades
+    TextColour colour = TextColour::Black;
+    bool outline = false; // a one-pixel outline in the contrasting colour
 
     bool operator==(const TickerSettings&) const = default;
 };

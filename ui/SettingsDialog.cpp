@@ -33,6 +33,8 @@ constexpr int ChoiceStep = 88;
 constexpr QRect StayOnTop{16, 2 * RowHeight + 8, 300, 19};
 constexpr QRect StartAtLogin{16, 12, 300, 19}; // the first row of the "更多设置" tab
 constexpr QRect TradingHoursOnly{16, 40, 300, 19};
+constexpr QRect ColourRow{0, 62, 460, RowHeight};
+constexpr QRect Outline{16, 62 + RowHeight + 4, 300, 19};
 constexpr QRect Logo{16, 24, 64, 64};
 constexpr QPoint ProgramName{96, 28};
 constexpr int VersionGap = 8, VersionTop = 36;
@@ -177,6 +179,19 @@ SettingsDialog::SettingsDialog(QWidget* parent)
     m_tradingHoursBox = new QCheckBox(QStringLiteral("仅在交易时段刷新"), moreTab);
     m_tradingHoursBox->setObjectName(QStringLiteral("tradingHoursBox"));
     m_tradingHoursBox->setGeometry(Place::TradingHoursOnly);
+    ChoiceRow(moreTab, Place::ColourRow, QStringLiteral("文字颜色："),
+              {{&m_blackTextButton, QStringLiteral("黑色")},
+               {&m_redUpButton, QStringLiteral("红涨绿跌")},
+               {&m_greenUpButton, QStringLiteral("绿涨红跌")},
+               {&m_whiteTextButton, QStringLiteral("白色")}});
+    m_blackTextButton->setObjectName(QStringLiteral("blackTextButton"));
+    m_redUpButton->setObjectName(QStringLiteral("redUpButton"));
+    m_greenUpButton->setObjectName(QStringLiteral("greenUpButton"));
+    m_whiteTextButton->setObjectName(QStringLiteral("whiteTextButton"));
+    m_blackTextButton->setChecked(true);
+    m_outlineBox = new QCheckBox(QStringLiteral("描边"), moreTab);
+    m_outlineBox->setObjectName(QStringLiteral("outlineBox"));
+    m_outlineBox->setGeometry(Place::Outline);
 
     // About
     auto* aboutTab = new QWidget;
@@ -226,6 +241,21 @@ void SettingsDialog::LoadSettings(const engine::LineList& codes, const engine::T
 
     m_stayOnTopBox->setChecked(settings.stayOnTop);
     m_tradingHoursBox->setChecked(settings.tradingHoursOnly);
+    m_outlineBox->setChecked(settings.outline);
+    switch (settings.colour) {
+    case engine::TextColour::Black:
+        m_blackTextButton->setChecked(true);
+        break;
+    case engine::TextColour::RedUp:
+        m_redUpButton->setChecked(true);
+        break;
+    case engine::TextColour::GreenUp:
+        m_greenUpButton->setChecked(true);
+        break;
+    case engine::TextColour::White:
+        m_whiteTextButton->setChecked(true);
+        break;
+    }
     (settings.refresh == engine::RefreshChoice::Every8s ? m_every8sButton : m_every30sButton)->setChecked(true);
     switch (settings.size) {
     case engine::SizeChoice::Small:
@@ -245,6 +275,11 @@ engine::TickerSettings SettingsDialog::ChosenSettings() const
     engine::TickerSettings settings;
     settings.stayOnTop = m_stayOnTopBox->isChecked();
     settings.tradingHoursOnly = m_tradingHoursBox->isChecked();
+    settings.outline = m_outlineBox->isChecked();
+    settings.colour = m_redUpButton->isChecked()     ? engine::TextColour::RedUp
+                      : m_greenUpButton->isChecked() ? engine::TextColour::GreenUp
+                      : m_whiteTextButton->isChecked() ? engine::TextColour::White
+                                                       : engine::TextColour::Black;
     settings.refresh = m_every8sButton->isChecked() ? engine::RefreshChoice::Every8s : engine::RefreshChoice::Every30s;
     settings.size = m_smallTextButton->isChecked()   ? engine::SizeChoice::Small
                     : m_largeTextButton->isChecked() ? engine::SizeChoice::Large

@@ -66,6 +66,11 @@ private:
     QCheckBox* m_stayOnTopBox = nullptr;
     QCheckBox* m_startAtLoginBox = nullptr;
     QCheckBox* m_tradingHoursBox = nullptr;
+    QRadioButton* m_blackTextButton = nullptr;
+    QRadioButton* m_redUpButton = nullptr;
+    QRadioButton* m_greenUpButton = nullptr;
+    QRadioButton* m_whiteTextButton = nullptr;
+    QCheckBox* m_outlineBox = nullptr;
     QLabel* m_codeHint = nullptr;
     QLabel* m_homePageLink = nullptr;
     QPushButton* m_closeButton = nullptr;

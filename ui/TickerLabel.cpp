@@ -15,31 +15,67 @@ TickerLabel::TickerLabel(QWidget* parent)
 void TickerLabel::SetCaption(const QString& caption)
 {
     m_caption = caption;
-    m_drawn = caption;
-    m_drawn.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    m_drawn.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QString drawn = caption;
+    drawn.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    drawn.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (drawn.endsWith(QLatin1Char('\n')))
+        drawn.chop(1);
+    m_lines = drawn.isEmpty() ? QStringList() : drawn.split(QLatin1Char('\n'));
     update();
 }
 
-void TickerLabel::SetColor(const QColor& color)
+void TickerLabel::SetLineColors(const QList<QColor>& colors)
 {
-    if (color == m_color)
+    if (colors == m_colors)
         return;
-    m_color = color;
+    m_colors = colors;
     update();
+}
+
+void TickerLabel::SetOutline(const QColor& color)
+{
+    if (color == m_outline)
+        return;
+    m_outline = color;
+    update();
+}
+
+QColor TickerLabel::LineColor(int line) const
+{
+    if (m_colors.isEmpty())
+        return Qt::black;
+    return m_colors.value(line, m_colors.last());
+}
+
+void TickerLabel::Draw(QPainter& painter) const
+{
+    painter.setFont(font());
+    const int lineHeight = fontMetrics().lineSpacing();
+    // With an outline the text moves one pixel in, so that the outline's left and top show.
+    const int inset = m_outline.isValid() ? 1 : 0;
+    for (int i = 0; i < m_lines.size(); ++i) {
+        const QRect box = rect().adjusted(inset, inset + i * lineHeight, 0, 0);
+        if (m_outline.isValid()) {
+            painter.setPen(m_outline);
+            for (int dx = -1; dx <= 1; ++dx)
+                for (int dy = -1; dy <= 1; ++dy)
+                    if (dx != 0 || dy != 0)
+                        painter.drawText(box.translated(dx, dy), DrawFlags, m_lines[i]);
+        }
+        painter.setPen(LineColor(i));
+        painter.drawText(box, DrawFlags, m_lines[i]);
+    }
 }
 
 QRegion TickerLabel::TextRegion() const
 {
-    if (m_drawn.isEmpty() || width() <= 0 || height() <= 0)
+    if (m_lines.isEmpty() || width() <= 0 || height() <= 0)
         return {};
     QImage image(size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
         QPainter painter(&image);
-        painter.setFont(font());
-        painter.setPen(Qt::black);
-        painter.drawText(rect(), DrawFlags, m_drawn);
+        Draw(painter);
     }
     return QRegion(QBitmap::fromImage(image.createAlphaMask()));
 }
@@ -47,9 +83,7 @@ QRegion TickerLabel::TextRegion() const
 void TickerLabel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setFont(font());
-    painter.setPen(m_color);
-    painter.drawText(rect(), DrawFlags, m_drawn);
+    Draw(painter);
 }
 
 } // namespace varnex::ui

@@ -1,13 +1,16 @@
 #pragma once
 
 #include <QColor>
+#include <QList>
 #include <QRegion>
 #include <QWidget>
 
+class QPainter;
+
 namespace varnex::ui {
 
-// The ticker's text: drawn from the top-left in one go, tabs expanded, a new line at every break,
-// no wrap, clipped at the edges. Its pixels are all the window shows.
+// The ticker's text: drawn from the top-left, line by line, tabs expanded, no wrap, clipped at
+// the edges. Its pixels (and those of its outline) are all the window shows.
 class TickerLabel : public QWidget
 {
     Q_OBJECT
@@ -16,9 +19,12 @@ public:
 
     void SetCaption(const QString& caption);
     QString Caption() const { return m_caption; }
-    void SetColor(const QColor& color);
+    // One colour per line; lines beyond the list take the last one (or black).
+    void SetLineColors(const QList<QColor>& colors);
+    // An outline of this colour one pixel around every glyph; an invalid colour: none.
+    void SetOutline(const QColor& color);
 
-    // The pixels the text covers, in the label's coordinates.
+    // The pixels the text and its outline cover, in the label's coordinates.
     QRegion TextRegion() const;
 
 protected:
@@ -26,9 +32,13 @@ protected:
 
 private:
     static constexpr int DrawFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextExpandTabs | Qt::TextShowMnemonic;
+    void Draw(QPainter& painter) const;
+    QColor LineColor(int line) const;
+
     QString m_caption;
-    QString m_drawn;
-    QColor m_color = Qt::black;
+    QStringList m_lines;
+    QList<QColor> m_colors;
+    QColor m_outline;
 };
 
 } // namespace varnex::ui

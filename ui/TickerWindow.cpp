@@ -85,10 +85,46 @@ int TickerWindow::FontPoints() const
     return m_tickerLabel->font().pointSize();
 }
 
-void TickerWindow::ShowTickerText(const QByteArray& text)
+void TickerWindow::ShowTickerText(const QByteArray& text, const QList<int>& directions)
 {
     m_tickerLabel->SetCaption(QString::fromLocal8Bit(text));
+    m_directions = directions;
+    UpdateColors();
     UpdateMask();
+}
+
+void TickerWindow::SetLook(engine::TextColour colour, bool outline)
+{
+    if (colour == m_colour && outline == m_outline)
+        return;
+    m_colour = colour;
+    m_outline = outline;
+    UpdateColors();
+    UpdateMask();
+}
+
+void TickerWindow::UpdateColors()
+{
+    using engine::TextColour;
+    static const QColor Red(220, 0, 0);
+    static const QColor Green(0, 150, 0);
+    static const QColor Grey(128, 128, 128);
+    QList<QColor> colors;
+    if (m_stale) {
+        colors << Grey; // stale data overrides every choice
+    } else if (m_colour == TextColour::RedUp || m_colour == TextColour::GreenUp) {
+        const QColor up = m_colour == TextColour::RedUp ? Red : Green;
+        const QColor down = m_colour == TextColour::RedUp ? Green : Red;
+        for (const int direction : m_directions)
+            colors << (direction > 0 ? up : direction < 0 ? down : QColor(Qt::black));
+        if (colors.isEmpty())
+            colors << QColor(Qt::black);
+    } else {
+        colors << (m_colour == TextColour::White ? QColor(Qt::white) : QColor(Qt::black));
+    }
+    m_tickerLabel->SetLineColors(colors);
+    // White around dark text, black around white.
+    m_tickerLabel->SetOutline(!m_outline ? QColor() : m_colour == TextColour::White ? QColor(Qt::black) : QColor(Qt::white));
 }
 
 void TickerWindow::SetLayout(int codeLines, int fontPoints)
@@ -113,7 +149,7 @@ void TickerWindow::SetStayOnTop(bool onTop)
 void TickerWindow::ShowState(bool stale, const QString& toolTip)
 {
     m_stale = stale;
-    m_tickerLabel->SetColor(stale ? QColor(128, 128, 128) : QColor(Qt::black));
+    UpdateColors();
     setToolTip(toolTip);
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "engine/Settings.h"
+
 #include <QByteArray>
 #include <QIcon>
+#include <QList>
 #include <QWidget>
 
 class QMenu;
@@ -38,8 +41,11 @@ public:
     int FontPoints() const;
 
 public slots:
-    // The bytes of the ticker text, in the system's 8-bit code page.
-    void ShowTickerText(const QByteArray& text);
+    // The bytes of the ticker text, in the system's 8-bit code page, and each line's direction
+    // (+1 up, -1 down, 0 neither) for the colours that follow it.
+    void ShowTickerText(const QByteArray& text, const QList<int>& directions);
+    // The colour choice and the outline.
+    void SetLook(engine::TextColour colour, bool outline);
     // Sets the text size and sizes the window for this many code lines; the top edge stays.
     void SetLayout(int codeLines, int fontPoints);
     // Flips only the stacking flag: the native window is neither rebuilt nor moved.
@@ -61,10 +67,14 @@ protected:
 private:
     void OpenMenuAt(const QPoint& globalPos);
     void UpdateMask();
+    void UpdateColors();
 
     TickerLabel* m_tickerLabel = nullptr;
     QMenu* m_contextMenu = nullptr;
     bool m_stale = false;
+    engine::TextColour m_colour = engine::TextColour::Black;
+    bool m_outline = false;
+    QList<int> m_directions;
 };
 
 } // namespace varnex::ui

@@ -23,6 +23,7 @@ void ConnectViews(control::TickerController& controller, const Views& views)
     QObject::connect(&controller, &TickerController::TickerLayoutChanged, ticker, &TickerWindow::SetLayout);
     QObject::connect(&controller, &TickerController::StayOnTopChanged, ticker, &TickerWindow::SetStayOnTop);
     QObject::connect(&controller, &TickerController::TickerStateChanged, ticker, &TickerWindow::ShowState);
+    QObject::connect(&controller, &TickerController::TickerLookChanged, ticker, &TickerWindow::SetLook);
     QObject::connect(&controller, &TickerController::Started, ticker, &TickerWindow::ShowCentred);
     QObject::connect(ticker, &TickerWindow::LocaleChanged, &controller,
                      [&controller] { controller.SetDecimalSeparator(platform::DecimalSeparator()); });

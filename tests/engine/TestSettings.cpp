@@ -8,7 +8,7 @@ using namespace varnex::engine;
 namespace {
 
 // The settings in force before a file is read: every line of a file must visibly change them.
-const TickerSettings Before{true, RefreshChoice::Every8s, SizeChoice::Large, true};
+const TickerSettings Before{true, RefreshChoice::Every8s, SizeChoice::Large, true, TextColour::White, true};
 
 struct ReadCase
 {
@@ -44,18 +44,24 @@ INSTANTIATE_TEST_SUITE_P(
     Table, SettingLinesRead,
     testing::Values(
         // Three lines, as written before the fourth existed: the fourth takes its default, off.
-        ReadCase{"all_values", {"0", "30", "30"}, {false, RefreshChoice::Every30s, SizeChoice::Small, false}, -1},
-        ReadCase{"normal_size", {"1", "8", "50"}, {true, RefreshChoice::Every8s, SizeChoice::Normal, false}, -1},
-        ReadCase{"trading_hours_on", {"0", "30", "50", "1"}, {false, RefreshChoice::Every30s, SizeChoice::Normal, true}, -1},
-        ReadCase{"trading_hours_off", {"0", "30", "50", "0"}, {false, RefreshChoice::Every30s, SizeChoice::Normal, false}, -1},
-        ReadCase{"trading_hours_garbage", {"0", "30", "50", "yes"}, {false, RefreshChoice::Every30s, SizeChoice::Normal, false}, -1},
+        ReadCase{"all_values", {"0", "30", "30"}, {false, RefreshChoice::Every30s, SizeChoice::Small, false, TextColour::Black, false}, -1},
+        ReadCase{"normal_size", {"1", "8", "50"}, {true, RefreshChoice::Every8s, SizeChoice::Normal, false, TextColour::Black, false}, -1},
+        ReadCase{"trading_hours_on", {"0", "30", "50", "1"}, {false, RefreshChoice::Every30s, SizeChoice::Normal, true, TextColour::Black, false}, -1},
+        ReadCase{"trading_hours_off", {"0", "30", "50", "0"}, {false, RefreshChoice::Every30s, SizeChoice::Normal, false, TextColour::Black, false}, -1},
+        ReadCase{"trading_hours_garbage", {"0", "30", "50", "yes"}, {false, RefreshChoice::Every30s, SizeChoice::Normal, false, TextColour::Black, false}, -1},
         // Values are compared whole and byte for byte; anything else leaves lines 2 and 3 as they were.
-        ReadCase{"unknown_values", {"2", "15", "40"}, {false, RefreshChoice::Every8s, SizeChoice::Large, false}, -1},
-        ReadCase{"blanks_count", {" 1", "30 ", "50 ", "1 "}, {false, RefreshChoice::Every8s, SizeChoice::Large, false}, -1},
-        ReadCase{"extra_lines_ignored", {"0", "30", "50", "1", "x", "y"}, {false, RefreshChoice::Every30s, SizeChoice::Normal, true}, -1},
+        ReadCase{"unknown_values", {"2", "15", "40"}, {false, RefreshChoice::Every8s, SizeChoice::Large, false, TextColour::Black, false}, -1},
+        ReadCase{"blanks_count", {" 1", "30 ", "50 ", "1 "}, {false, RefreshChoice::Every8s, SizeChoice::Large, false, TextColour::Black, false}, -1},
+        ReadCase{"extra_lines_ignored", {"0", "30", "50", "1", "x", "y"}, {false, RefreshChoice::Every30s, SizeChoice::Normal, true, TextColour::Black, false}, -1},
         // A short file: the lines before the missing one count, the optional ones are not reached.
-        ReadCase{"two_lines", {"0", "30"}, {false, RefreshChoice::Every30s, SizeChoice::Large, true}, 2},
-        ReadCase{"one_line", {"0"}, {false, RefreshChoice::Every8s, SizeChoice::Large, true}, 1},
+        ReadCase{"two_lines", {"0", "30"}, {false, RefreshChoice::Every30s, SizeChoice::Large, true, TextColour::White, true}, 2},
+        ReadCase{"one_line", {"0"}, {false, RefreshChoice::Every8s, SizeChoice::Large, true, TextColour::White, true}, 1},
+        // Lines 5 and 6: colour and outline; absent or anything else is black, no outline.
+        ReadCase{"red_up", {"0", "30", "50", "0", "1", "1"}, {false, RefreshChoice::Every30s, SizeChoice::Normal, false, TextColour::RedUp, true}, -1},
+        ReadCase{"green_up", {"0", "30", "50", "0", "2"}, {false, RefreshChoice::Every30s, SizeChoice::Normal, false, TextColour::GreenUp, false}, -1},
+        ReadCase{"white", {"0", "30", "50", "0", "3", "0"}, {false, RefreshChoice::Every30s, SizeChoice::Normal, false, TextColour::White, false}, -1},
+        ReadCase{"colour_garbage", {"0", "30", "50", "0", "4", "yes"}, {false, RefreshChoice::Every30s, SizeChoice::Normal, false, TextColour::Black, false}, -1},
+        ReadCase{"colour_blank", {"0", "30", "50", "0", " 1", "1 "}, {false, RefreshChoice::Every30s, SizeChoice::Normal, false, TextColour::Black, false}, -1},
         ReadCase{"empty", {}, Before, 0}),
     [](const testing::TestParamInfo<ReadCase>& info) { return info.param.name; });
 
@@ -64,14 +70,17 @@ TEST(SettingLines, WrittenLinesReadBackToTheSameValue)
     for (bool onTop : {false, true})
         for (auto refresh : {RefreshChoice::Every8s, RefreshChoice::Every30s})
             for (auto size : {SizeChoice::Small, SizeChoice::Normal, SizeChoice::Large})
-                for (bool tradingHoursOnly : {false, true}) {
-                const TickerSettings written{onTop, refresh, size, tradingHoursOnly};
+                for (bool tradingHoursOnly : {false, true})
+                    for (auto colour : {TextColour::Black, TextColour::RedUp, TextColour::GreenUp, TextColour::White}) {
+                const TickerSettings written{onTop, refresh, size, tradingHoursOnly, colour, colour == TextColour::GreenUp};
                 TickerSettings read = Before;
                 ReadSettingLines(WriteSettingLines(written), read);
                 EXPECT_EQ(read, written);
             }
-    EXPECT_EQ(WriteSettingLines({false, RefreshChoice::Every30s, SizeChoice::Small, false}).Text(), "0\r\n30\r\n30\r\n0\r\n");
-    EXPECT_EQ(WriteSettingLines({true, RefreshChoice::Every8s, SizeChoice::Large, true}).Text(), "1\r\n8\r\n80\r\n1\r\n");
+    EXPECT_EQ(WriteSettingLines({false, RefreshChoice::Every30s, SizeChoice::Small, false, TextColour::Black, false}).Text(),
+              "0\r\n30\r\n30\r\n0\r\n0\r\n0\r\n");
+    EXPECT_EQ(WriteSettingLines({true, RefreshChoice::Every8s, SizeChoice::Large, true, TextColour::White, true}).Text(),
+              "1\r\n8\r\n80\r\n1\r\n3\r\n1\r\n");
 }
 
 TEST(SettingLines, Mappings)

@@ -146,9 +146,9 @@ private slots:
         QTest::addColumn<QString>("refresh");
         QTest::addColumn<QString>("size");
         QTest::addColumn<QByteArray>("written");
-        QTest::newRow("design") << false << "every30sButton" << "normalTextButton" << QByteArray("0\r\n30\r\n50\r\n0\r\n");
-        QTest::newRow("top, 8 s, small") << true << "every8sButton" << "smallTextButton" << QByteArray("1\r\n8\r\n30\r\n0\r\n");
-        QTest::newRow("large") << false << "every30sButton" << "largeTextButton" << QByteArray("0\r\n30\r\n80\r\n0\r\n");
+        QTest::newRow("design") << false << "every30sButton" << "normalTextButton" << QByteArray("0\r\n30\r\n50\r\n0\r\n0\r\n0\r\n");
+        QTest::newRow("top, 8 s, small") << true << "every8sButton" << "smallTextButton" << QByteArray("1\r\n8\r\n30\r\n0\r\n0\r\n0\r\n");
+        QTest::newRow("large") << false << "every30sButton" << "largeTextButton" << QByteArray("0\r\n30\r\n80\r\n0\r\n0\r\n0\r\n");
     }
 
     void writeMapping()
@@ -223,7 +223,7 @@ private slots:
         QVERIFY(shell.Settle());
         QCOMPARE(shell.ticker.FontPoints(), 8);
         QCOMPARE(shell.quotes.Requests(), requestsBefore + 2);
-        QCOMPARE(QByteArray::fromStdString(dir.Read("setting.txt")), QByteArray("0\r\n8\r\n30\r\n0\r\n"));
+        QCOMPARE(QByteArray::fromStdString(dir.Read("setting.txt")), QByteArray("0\r\n8\r\n30\r\n0\r\n0\r\n0\r\n"));
     }
 
     void startAtLoginTakesEffectOnApply()
@@ -260,12 +260,27 @@ private slots:
         QVERIFY(box->isChecked());
         box->setChecked(false);
         Click(shell, "applyButton");
-        QCOMPARE(QByteArray::fromStdString(dir.Read("setting.txt")), QByteArray("0\r\n30\r\n50\r\n0\r\n"));
+        QCOMPARE(QByteArray::fromStdString(dir.Read("setting.txt")), QByteArray("0\r\n30\r\n50\r\n0\r\n0\r\n0\r\n"));
         QVERIFY(!shell.controller->Settings().tradingHoursOnly);
         box->setChecked(true);
         Click(shell, "applyButton");
-        QCOMPARE(QByteArray::fromStdString(dir.Read("setting.txt")), QByteArray("0\r\n30\r\n50\r\n1\r\n"));
+        QCOMPARE(QByteArray::fromStdString(dir.Read("setting.txt")), QByteArray("0\r\n30\r\n50\r\n1\r\n0\r\n0\r\n"));
         QVERIFY(shell.controller->Settings().tradingHoursOnly);
+    }
+
+    void colourAndOutlineRoundTrip()
+    {
+        TempDir dir;
+        dir.Write("setting.txt", "0\r\n30\r\n50\r\n0\r\n2\r\n1\r\n");
+        Shell shell(dir);
+        QVERIFY(Radio(shell, "greenUpButton")->isChecked());
+        QVERIFY(Control<QCheckBox>(shell, "outlineBox")->isChecked());
+        QCOMPARE(Radio(shell, "redUpButton")->text(), QStringLiteral("红涨绿跌"));
+        Radio(shell, "whiteTextButton")->setChecked(true);
+        Control<QCheckBox>(shell, "outlineBox")->setChecked(false);
+        Click(shell, "applyButton");
+        QCOMPARE(QByteArray::fromStdString(dir.Read("setting.txt")), QByteArray("0\r\n30\r\n50\r\n0\r\n3\r\n0\r\n"));
+        QCOMPARE(shell.controller->Settings().colour, engine::TextColour::White);
     }
 
     void aCodeThatCannotBeAMarketCodeIsFlaggedButSaved()

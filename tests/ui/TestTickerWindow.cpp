@@ -135,7 +135,7 @@ private slots:
         QVERIFY(checked > 50);
 
         // With no text, nothing but a single pixel remains.
-        shell.ticker.ShowTickerText({});
+        shell.ticker.ShowTickerText({}, {});
         QCOMPARE(shell.ticker.mask(), QRegion(0, 0, 1, 1));
     }
 

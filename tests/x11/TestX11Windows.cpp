@@ -5,6 +5,7 @@
 
 #include "loopback/LoopbackServer.h"
 #include "quote-sim/QuoteSimulator.h"
+#include "ui/TickerLabel.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -613,6 +614,101 @@ private slots:
         QVERIFY(shell.Settle());
         QVERIFY(!shell.ticker.IsShownStale());
         QTRY_COMPARE(inkColours(), (QSet<QRgb>{0x000000}));
+    }
+
+    // "红涨绿跌": a line going up is drawn red, one going down green (screenshot of the real window).
+    void coloursFollowTheDirection()
+    {
+        PressRecorder below;
+        below.setStyleSheet(QStringLiteral("background: white"));
+        below.setAutoFillBackground(true);
+        below.setGeometry(0, 0, 1280, 800);
+        below.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&below));
+        TempDir dir;
+        dir.Write("setting.txt", "1\r\n30\r\n80\r\n0\r\n1\r\n0\r\n");
+        Shell shell(dir);
+        shell.quotes.autoAnswer = false;
+        shell.quotes.Answer("var quote_sh000001=\"N,10.00,10.00,10.50,1,1\";\nvar quote_sz399001=\"N,10.00,10.00,9.50,1,1\";\n");
+        QVERIFY(shell.Start());
+        QVERIFY(QTest::qWaitForWindowExposed(&shell.ticker));
+        QCOMPARE(shell.ticker.TickerText(), QStringLiteral("5.00 | 10.50,\r\n-5.00 | 9.50,\r\n"));
+        const int lineHeight = QFontMetrics(shell.ticker.findChild<ui::TickerLabel*>()->font()).lineSpacing();
+        // Every ink pixel is red or green; the first line's are red (a comma of it may reach into the
+        // second line's rows), the second line's green.
+        const auto coloured = [&] {
+            const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+            int redAbove = 0, greenBelow = 0, greenAbove = 0, neither = 0;
+            for (const QRect& r : shell.ticker.mask())
+                for (int y = r.top(); y <= r.bottom(); ++y)
+                    for (int x = r.left(); x <= r.right(); ++x) {
+                        const QColor c(shot.pixel(shell.ticker.pos() + QPoint(x, y)));
+                        const bool isRed = c.red() > 150 && c.green() < 80 && c.blue() < 80;
+                        const bool isGreen = c.green() > 100 && c.red() < 80 && c.blue() < 80;
+                        if (!isRed && !isGreen)
+                            ++neither;
+                        else if (y < lineHeight)
+                            (isRed ? redAbove : greenAbove)++;
+                        else if (isGreen)
+                            ++greenBelow;
+                    }
+            return redAbove > 20 && greenBelow > 20 && greenAbove == 0 && neither == 0;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(coloured(), 5000);
+    }
+
+    // "描边" over black: the digits read, with ink of both colours inside the shape; a click on the
+    // outline reaches the ticker, one two pixels beside it the window below.
+    void anOutlineReadsOnBlackAndTakesTheClicks()
+    {
+        PressRecorder below;
+        below.setStyleSheet(QStringLiteral("background: black"));
+        below.setAutoFillBackground(true);
+        below.setGeometry(0, 0, 1280, 800);
+        below.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&below));
+        TempDir dir;
+        dir.Write("setting.txt", "1\r\n30\r\n80\r\n0\r\n0\r\n1\r\n");
+        Shell shell(dir);
+        QVERIFY(shell.Start());
+        QVERIFY(QTest::qWaitForWindowExposed(&shell.ticker));
+        QTest::qWait(300);
+        const QRegion shape = shell.ticker.mask();
+        QImage shot;
+        int white = 0, black = 0, other = 0;
+        const auto outlined = [&] {
+                shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+                white = black = other = 0;
+                for (const QRect& r : shape)
+                    for (int y = r.top(); y <= r.bottom(); ++y)
+                        for (int x = r.left(); x <= r.right(); ++x) {
+                            const QRgb c = shot.pixel(shell.ticker.pos() + QPoint(x, y)) & 0xFFFFFF;
+                            (c == 0xFFFFFF ? white : c == 0 ? black : other)++;
+                        }
+                return white > 50 && black > 20 && other == 0;
+            };
+        QTRY_VERIFY_WITH_TIMEOUT(outlined(), 5000);
+        // Outside the shape, only the black window below shows.
+        const QRect around = shape.boundingRect().adjusted(-3, -3, 3, 3);
+        for (int y = around.top(); y <= around.bottom(); ++y)
+            for (int x = around.left(); x <= around.right(); ++x)
+                if (!shape.contains(QPoint(x, y)))
+                    QCOMPARE(shot.pixel(shell.ticker.pos() + QPoint(x, y)) & 0xFFFFFF, 0u);
+
+        // The leftmost pixel of the shape's first row is outline; two pixels left of it is outside.
+        const QRect first = *shape.begin();
+        const QPoint outlinePixel = shell.ticker.pos() + first.topLeft();
+        QCOMPARE(shot.pixel(outlinePixel) & 0xFFFFFF, 0xFFFFFFu);
+        QSignalSpy shown(shell.tray.Menu(), &QMenu::aboutToShow);
+        Xdotool(QStringList{QStringLiteral("mousemove")} + Num(outlinePixel) + QStringList{QStringLiteral("mousedown"), QStringLiteral("3")});
+        QTRY_COMPARE(shown.size(), 1);
+        QTest::qWait(150);
+        Xdotool({QStringLiteral("mouseup"), QStringLiteral("3")});
+        shell.tray.Menu()->close();
+        QTRY_VERIFY(!shell.tray.Menu()->isVisible());
+        QCOMPARE(below.presses, 0);
+        Click(outlinePixel - QPoint(2, 0), 1);
+        QTRY_COMPARE(below.presses, 1);
     }
 
     // The program itself under a shifted clock: how often it asks, by the market's hours.
