@@ -9,6 +9,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <string>
 #include <cstring>
 #include <vector>
 
@@ -25,6 +26,15 @@ void BringToFront(const QList<QWidget*>& windows)
 }
 
 namespace {
+int DefaultScreenNumber(QNativeInterface::QX11Application*)
+{
+    // Qt opens the display's default screen; its number is in DISPLAY (":0.N").
+    const QByteArray display = qgetenv("DISPLAY");
+    const int dot = display.lastIndexOf('.');
+    const int colon = display.lastIndexOf(':');
+    return dot > colon ? display.mid(dot + 1).toInt() : 0;
+}
+
 xcb_atom_t Atom(xcb_connection_t* connection, const char* name)
 {
     const auto cookie = xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name);
@@ -84,6 +94,24 @@ QPoint CentredOnDesktop(const QSize& size)
     const QRect desktop = DesktopRect();
     return {std::max(desktop.left(), desktop.left() + (desktop.width() - size.width()) / 2),
             std::max(desktop.top(), desktop.top() + (desktop.height() - size.height()) / 2)};
+}
+
+bool CompositorRunning()
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+        return false;
+    xcb_connection_t* connection = x11->connection();
+    const int screen = DefaultScreenNumber(x11);
+    const std::string name = "_NET_WM_CM_S" + std::to_string(screen);
+    const xcb_atom_t selection = Atom(connection, name.c_str());
+    if (!selection)
+        return false;
+    xcb_get_selection_owner_reply_t* reply =
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr);
+    const bool owned = reply && reply->owner != XCB_NONE;
+    std::free(reply);
+    return owned;
 }
 
 bool OpenUrl(const QString& url)

@@ -23,6 +23,10 @@ QRect DesktopRect();
 // never left of or above the rectangle's own top-left corner.
 QPoint CentredOnDesktop(const QSize& size);
 
+// True while a compositing manager owns the screen (on X11: the _NET_WM_CM_S<screen> selection has
+// an owner). Windows can then have soft, partly transparent edges.
+bool CompositorRunning();
+
 // Opens the URL with the desktop's standard opener (no shell is involved).
 bool OpenUrl(const QString& url);
 

@@ -1,6 +1,5 @@
 #include "ui/TickerLabel.h"
 
-#include <QBitmap>
 #include <QImage>
 #include <QPainter>
 
@@ -37,6 +36,18 @@ void TickerLabel::SetOutline(const QColor& color)
     if (color == m_outline)
         return;
     m_outline = color;
+    update();
+}
+
+void TickerLabel::SetSmooth(bool smooth)
+{
+    if (smooth == m_smooth)
+        return;
+    m_smooth = smooth;
+    QFont changed = font();
+    // Crisp pixels without a compositor: every drawn pixel is text and part of the window's shape.
+    changed.setStyleStrategy(smooth ? QFont::PreferAntialias : QFont::NoAntialias);
+    setFont(changed);
     update();
 }
 
@@ -77,7 +88,22 @@ QRegion TickerLabel::TextRegion() const
         QPainter painter(&image);
         Draw(painter);
     }
-    return QRegion(QBitmap::fromImage(image.createAlphaMask()));
+    // Every pixel with any ink, a soft edge's included, row by row in runs.
+    QRegion region;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width();) {
+            if (qAlpha(row[x]) == 0) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < image.width() && qAlpha(row[x]) != 0)
+                ++x;
+            region += QRect(start, y, x - start, 1);
+        }
+    }
+    return region;
 }
 
 void TickerLabel::paintEvent(QPaintEvent*)

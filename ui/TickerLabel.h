@@ -24,7 +24,11 @@ public:
     // An outline of this colour one pixel around every glyph; an invalid colour: none.
     void SetOutline(const QColor& color);
 
-    // The pixels the text and its outline cover, in the label's coordinates.
+    // Soft, antialiased edges (where a compositor can show them) or exact pixels.
+    void SetSmooth(bool smooth);
+    bool IsSmooth() const { return m_smooth; }
+
+    // The pixels the text and its outline touch, in the label's coordinates.
     QRegion TextRegion() const;
 
 protected:
@@ -39,6 +43,7 @@ private:
     QStringList m_lines;
     QList<QColor> m_colors;
     QColor m_outline;
+    bool m_smooth = false;
 };
 
 } // namespace varnex::ui

@@ -60,6 +60,27 @@ TickerWindow::TickerWindow(QWidget* parent)
     // The native window exists from the start, so stay-on-top only ever flips its flag.
     winId();
     UpdateMask();
+
+    // A compositor may come and go while the ticker runs: look now and then.
+    auto* compositorWatch = new QTimer(this);
+    compositorWatch->setObjectName(QStringLiteral("compositorWatch"));
+    connect(compositorWatch, &QTimer::timeout, this, &TickerWindow::FollowCompositor);
+    compositorWatch->start(1000);
+    FollowCompositor();
+}
+
+bool TickerWindow::IsSmooth() const
+{
+    return m_tickerLabel->IsSmooth();
+}
+
+void TickerWindow::FollowCompositor()
+{
+    const bool smooth = platform::CompositorRunning();
+    if (smooth == m_tickerLabel->IsSmooth())
+        return;
+    m_tickerLabel->SetSmooth(smooth);
+    UpdateMask();
 }
 
 void TickerWindow::ShowCentred()
@@ -159,6 +180,9 @@ void TickerWindow::UpdateMask()
     // An empty region would mean no shape at all, the whole window showing: keep one pixel instead.
     if (region.isEmpty())
         region = QRegion(0, 0, 1, 1);
+    // With soft edges the region holds every pixel with any ink, so the compositor can blend the
+    // edges; the shape stays a bounding one, which window managers carry over to their frames
+    // (an input-only shape on the ticker alone leaves the frame catching clicks beside the digits).
     setMask(region);
 }
 

@@ -37,6 +37,8 @@ public:
 
     bool IsStayOnTop() const;
     bool IsShownStale() const { return m_stale; }
+    // True while the text is drawn with soft edges, a compositor running.
+    bool IsSmooth() const;
     QString TickerText() const;
     int FontPoints() const;
 
@@ -68,6 +70,7 @@ private:
     void OpenMenuAt(const QPoint& globalPos);
     void UpdateMask();
     void UpdateColors();
+    void FollowCompositor();
 
     TickerLabel* m_tickerLabel = nullptr;
     QMenu* m_contextMenu = nullptr;

@@ -711,6 +711,57 @@ private slots:
         QTRY_COMPARE(below.presses, 1);
     }
 
+    // Under a compositor the text has soft edges, and still only the digits (soft edges included)
+    // show and take the mouse; without one, exact pixels again. Followed while the ticker runs.
+    void softEdgesWhileACompositorRuns()
+    {
+        PressRecorder below;
+        below.setGeometry(0, 0, 1280, 800);
+        below.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&below));
+        TempDir dir;
+        dir.Write("setting.txt", "1\r\n30\r\n80\r\n");
+        Shell shell(dir);
+        QVERIFY(shell.Start());
+        QVERIFY(QTest::qWaitForWindowExposed(&shell.ticker));
+        QVERIFY(!shell.ticker.IsSmooth());
+        const QRegion crisp = shell.ticker.mask();
+        QVERIFY(!crisp.isEmpty());
+
+        QProcess compositor;
+        compositor.start(QStringLiteral("xcompmgr"), {});
+        QVERIFY(compositor.waitForStarted(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(shell.ticker.IsSmooth(), 5000);
+        // Soft edges: the text's own pixels are no longer all fully opaque.
+        QImage drawn(shell.ticker.size(), QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        shell.ticker.render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+        bool partlyTransparent = false;
+        for (const QRect& r : shell.ticker.mask())
+            for (int x = r.left(); x <= r.right(); ++x)
+                partlyTransparent = partlyTransparent || (qAlpha(drawn.pixel(x, r.top())) > 0 && qAlpha(drawn.pixel(x, r.top())) < 255);
+        QVERIFY(partlyTransparent);
+        QTest::qWait(300);
+        // Beside the digits, clicks still reach the window below.
+        Click(shell.ticker.pos() + QPoint(600, 4), 1);
+        QTRY_COMPARE(below.presses, 1);
+        // On them, the ticker takes the click: the menu opens.
+        QSignalSpy shown(shell.tray.Menu(), &QMenu::aboutToShow);
+        const QPoint onText = shell.ticker.pos() + crisp.begin()->center();
+        Xdotool(QStringList{QStringLiteral("mousemove")} + Num(onText) + QStringList{QStringLiteral("mousedown"), QStringLiteral("3")});
+        QTRY_COMPARE(shown.size(), 1);
+        QTest::qWait(150);
+        Xdotool({QStringLiteral("mouseup"), QStringLiteral("3")});
+        shell.tray.Menu()->close();
+        QCOMPARE(below.presses, 1);
+
+        compositor.terminate();
+        QVERIFY(compositor.waitForFinished(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(!shell.ticker.IsSmooth(), 5000);
+        Click(shell.ticker.pos() + QPoint(600, 4), 1);
+        QTRY_COMPARE(below.presses, 2);
+    }
+
     // The program itself under a shifted clock: how often it asks, by the market's hours.
     void tradingHoursInTheRealProgram_data()
     {
