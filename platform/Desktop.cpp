@@ -5,11 +5,14 @@
 #include <QScreen>
 #include <QUrl>
 #include <QWidget>
+#include <QWindow>
 
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
 #include <string>
+#include <vector>
 #include <cstring>
 #include <vector>
 
@@ -51,7 +54,9 @@ void KeepOffTaskbar(QWidget* window)
     if (!x11 || !x11->connection())
         return;
     xcb_connection_t* connection = x11->connection();
-    const auto id = static_cast<xcb_window_t>(window->winId());
+    // The window's own native id: QWidget::winId() can be stale after the platform window is made anew
+    // (setting stay-on-top before the first showing does that).
+    const auto id = static_cast<xcb_window_t>(window->windowHandle() ? window->windowHandle()->winId() : window->winId());
     const xcb_atom_t state = Atom(connection, "_NET_WM_STATE");
     const xcb_atom_t skipTaskbar = Atom(connection, "_NET_WM_STATE_SKIP_TASKBAR");
     const xcb_atom_t skipPager = Atom(connection, "_NET_WM_STATE_SKIP_PAGER");
@@ -112,6 +117,22 @@ bool CompositorRunning()
     const bool owned = reply && reply->owner != XCB_NONE;
     std::free(reply);
     return owned;
+}
+
+void SetDeviceShape(QWidget* window, const QRegion& devicePixels)
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection() || !window || !window->windowHandle() || devicePixels.isEmpty())
+        return;
+    std::vector<xcb_rectangle_t> rectangles;
+    for (const QRect& r : devicePixels)
+        rectangles.push_back({static_cast<int16_t>(r.x()), static_cast<int16_t>(r.y()), static_cast<uint16_t>(r.width()),
+                              static_cast<uint16_t>(r.height())});
+    // The window's own native id: QWidget::winId() can be stale after the platform window is made anew.
+    const auto id = static_cast<xcb_window_t>(window->windowHandle()->winId());
+    xcb_shape_rectangles(x11->connection(), XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED, id, 0, 0,
+                         static_cast<uint32_t>(rectangles.size()), rectangles.data());
+    xcb_flush(x11->connection());
 }
 
 bool OpenUrl(const QString& url)

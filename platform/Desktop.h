@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPoint>
 #include <QRect>
+#include <QRegion>
 #include <QSize>
 #include <QString>
 
@@ -26,6 +27,11 @@ QPoint CentredOnDesktop(const QSize& size);
 // True while a compositing manager owns the screen (on X11: the _NET_WM_CM_S<screen> selection has
 // an owner). Windows can then have soft, partly transparent edges.
 bool CompositorRunning();
+
+// Sets a top-level window's shape in device pixels, exactly (on X11; elsewhere nothing happens).
+// At fractional display scales a shape given in the window's own units cannot match the pixels
+// that text drawn at the device's resolution covers.
+void SetDeviceShape(QWidget* window, const QRegion& devicePixels);
 
 // Opens the URL with the desktop's standard opener (no shell is involved).
 bool OpenUrl(const QString& url);

@@ -78,11 +78,12 @@ void TickerLabel::Draw(QPainter& painter) const
     }
 }
 
-QRegion TickerLabel::TextRegion() const
+QRegion TickerLabel::TextRegion(qreal ratio) const
 {
     if (m_lines.isEmpty() || width() <= 0 || height() <= 0)
         return {};
-    QImage image(size(), QImage::Format_ARGB32_Premultiplied);
+    QImage image((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);
     {
         QPainter painter(&image);

@@ -28,8 +28,9 @@ public:
     void SetSmooth(bool smooth);
     bool IsSmooth() const { return m_smooth; }
 
-    // The pixels the text and its outline touch, in the label's coordinates.
-    QRegion TextRegion() const;
+    // The pixels the text and its outline touch, in the label's coordinates; with a ratio, in the
+    // device pixels of a display of that scale, as the text is drawn there.
+    QRegion TextRegion(qreal ratio = 1) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

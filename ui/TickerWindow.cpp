@@ -184,6 +184,18 @@ void TickerWindow::UpdateMask()
     // edges; the shape stays a bounding one, which window managers carry over to their frames
     // (an input-only shape on the ticker alone leaves the frame catching clicks beside the digits).
     setMask(region);
+    // At a display scale other than 1 the text is drawn at the device's resolution: the shape is
+    // given in exactly those pixels, over the one Qt scales from the window's units.
+    const qreal ratio = devicePixelRatioF();
+    if (ratio != 1 && isVisible())
+        platform::SetDeviceShape(this, m_tickerLabel->TextRegion(ratio));
+}
+
+void TickerWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Once the toolkit has given the shown window its own shape.
+    QTimer::singleShot(0, this, &TickerWindow::UpdateMask);
 }
 
 void TickerWindow::resizeEvent(QResizeEvent* event)

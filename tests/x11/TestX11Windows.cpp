@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -760,6 +761,51 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!shell.ticker.IsSmooth(), 5000);
         Click(shell.ticker.pos() + QPoint(600, 4), 1);
         QTRY_COMPARE(below.presses, 2);
+    }
+
+    // At any display scale (QT_SCALE_FACTOR, Xft.dpi; run by CTest with each), every pixel the text
+    // draws on the screen lies inside the window's shape, and the window scales with the text.
+    void scaledTextStaysInsideTheShape()
+    {
+        TempDir dir;
+        dir.Write("setting.txt", "1\r\n30\r\n80\r\n0\r\n0\r\n1\r\n"); // large, outlined
+        Shell shell(dir);
+        QVERIFY(shell.Start());
+        QVERIFY(QTest::qWaitForWindowExposed(&shell.ticker));
+        QTest::qWait(200);
+        const qreal ratio = shell.ticker.devicePixelRatioF();
+        qInfo("device pixel ratio %.2f", ratio);
+        // Sizes follow the text: the height formula and the 629-pixel width scale as the font does
+        // (within the one device pixel that rounding a fractional scale may take).
+        const QRect native = WindowRect(QString::number(shell.ticker.windowHandle()->winId()));
+        QVERIFY2(std::abs(native.height() - (2 * 14 * 2 + 10) * ratio) <= 1, qPrintable(QString::number(native.height())));
+        QVERIFY2(std::abs(native.width() - 629 * ratio) <= 1, qPrintable(QString::number(native.width())));
+        // The window's native shape, in device pixels.
+        QRegion shape;
+        xcb_generic_error_t* error = nullptr;
+        auto* reply = xcb_shape_get_rectangles_reply(
+            Connection(), xcb_shape_get_rectangles(Connection(), xcb_window_t(shell.ticker.windowHandle()->winId()), XCB_SHAPE_SK_BOUNDING), &error);
+        QVERIFY2(reply, qPrintable(QStringLiteral("error %1").arg(error ? error->error_code : -1)));
+        const xcb_rectangle_t* rects = xcb_shape_get_rectangles_rectangles(reply);
+        for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply); ++i)
+            shape += QRect(rects[i].x, rects[i].y, rects[i].width, rects[i].height);
+        free(reply);
+        QVERIFY(!shape.isEmpty());
+        // What the text paints, at the device's resolution.
+        QImage drawn((QSizeF(shell.ticker.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        drawn.setDevicePixelRatio(ratio);
+        drawn.fill(Qt::transparent);
+        shell.ticker.findChild<ui::TickerLabel*>()->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+        int ink = 0;
+        int outside = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                if (qAlpha(drawn.pixel(x, y)) > 0) {
+                    ++ink;
+                    outside += shape.contains(QPoint(x, y)) ? 0 : 1;
+                }
+        QVERIFY(ink > 100);
+        QVERIFY2(outside == 0, qPrintable(QStringLiteral("%1 of %2 ink pixels outside the shape").arg(outside).arg(ink)));
     }
 
     // The program itself under a shifted clock: how often it asks, by the market's hours.
