@@ -88,6 +88,9 @@ void TickerWindow::ShowCentred()
     platform::KeepOffTaskbar(this);
     move(platform::CentredOnDesktop(size()));
     show();
+    // Once more for the window that shows: setting stay-on-top before the first showing makes the
+    // native window anew, without the hint given to the old one.
+    platform::KeepOffTaskbar(this);
 }
 
 bool TickerWindow::IsStayOnTop() const

@@ -9,6 +9,7 @@
 #include "ui/TickerLabel.h"
 
 #include <QMenu>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -137,6 +138,49 @@ private slots:
         // With no text, nothing but a single pixel remains.
         shell.ticker.ShowTickerText({}, {});
         QCOMPARE(shell.ticker.mask(), QRegion(0, 0, 1, 1));
+    }
+
+    // Each colour choice, with and without the outline, over a light and a dark wallpaper: the
+    // outline is the contrasting colour and widens the shape. VARNEX_SCREENSHOTS=folder keeps the
+    // picture the README shows.
+    void looksOverLightAndDarkWallpapers()
+    {
+        TempDir dir;
+        Shell shell(dir);
+        shell.ticker.ShowTickerText("1.25 | 10.530,10.400,\r\n-0.80 | 3304.700,\r\n0.00 | 9.99,\r\n", {1, -1, 0});
+        shell.ticker.SetLayout(3, 14);
+        const auto* label = Label(shell);
+        const QSize cell(250, 3 * 14 * 2 + 10);
+        QImage sheet(cell.width() * 4, cell.height() * 4, QImage::Format_RGB32);
+        const engine::TextColour colours[] = {engine::TextColour::Black, engine::TextColour::RedUp,
+                                              engine::TextColour::GreenUp, engine::TextColour::White};
+        for (int c = 0; c < 4; ++c) {
+            for (int outline = 0; outline < 2; ++outline) {
+                shell.ticker.SetLook(colours[c], outline == 1);
+                const QRegion shape = shell.ticker.mask();
+                QImage ink(label->size(), QImage::Format_ARGB32_Premultiplied);
+                ink.fill(Qt::transparent);
+                const_cast<ui::TickerLabel*>(label)->render(&ink, QPoint(), QRegion(), QWidget::DrawChildren);
+                if (outline == 1) {
+                    // The outline's colour: white around dark text, black around white.
+                    const QRgb expected = colours[c] == engine::TextColour::White ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
+                    int outlinePixels = 0;
+                    for (const QRect& r : shape)
+                        for (int x = r.left(); x <= r.right(); ++x)
+                            outlinePixels += (ink.pixel(x, r.top()) & 0xFFFFFF) == (expected & 0xFFFFFF) ? 1 : 0;
+                    QVERIFY(outlinePixels > 50);
+                }
+                for (int wallpaper = 0; wallpaper < 2; ++wallpaper) {
+                    QPainter painter(&sheet);
+                    const QRect place(QPoint(c * cell.width(), (outline * 2 + wallpaper) * cell.height()), cell);
+                    painter.fillRect(place, wallpaper == 0 ? QColor(235, 235, 225) : QColor(30, 40, 60));
+                    painter.setClipRegion(shape.translated(place.topLeft() + QPoint(8, 8)));
+                    painter.drawImage(place.topLeft() + QPoint(8, 8), ink);
+                }
+            }
+        }
+        if (const QString folder = qEnvironmentVariable("VARNEX_SCREENSHOTS"); !folder.isEmpty())
+            sheet.save(folder + QStringLiteral("/looks.png"));
     }
 
     void keyboardOpensTheMenuAtTheTopLeft()

@@ -248,6 +248,21 @@ private slots:
         QTRY_COMPARE(shell.ticker.geometry().topLeft(), QPoint((1280 - 629) / 2, (800 - 50) / 2));
     }
 
+    // Stay-on-top from the start makes the native window anew before it shows: the hints must
+    // reach the window that shows.
+    void stayOnTopFromTheStartIsKeptOffTheTaskbarToo()
+    {
+        TempDir dir;
+        dir.Write("setting.txt", "1\r\n30\r\n50\r\n");
+        Shell shell(dir);
+        QVERIFY(shell.Start());
+        QVERIFY(QTest::qWaitForWindowExposed(&shell.ticker));
+        QStringList shown;
+        QTRY_VERIFY(!(shown = WindowsNamed(QStringLiteral("tr"), QCoreApplication::applicationPid())).isEmpty());
+        QTRY_VERIFY(NetWmState(WId(shown.first().toULong())).contains("_NET_WM_STATE_SKIP_TASKBAR"));
+        QVERIFY(NetWmState(WId(shown.first().toULong())).contains("_NET_WM_STATE_ABOVE"));
+    }
+
     void stayOnTopFlipsWithoutANewNativeWindow()
     {
         TempDir dir;
