@@ -277,9 +277,11 @@ void TickerController::Refresh()
     // Refreshes never overlap; settings applied meanwhile take effect from the next one.
     if (m_quitting || m_quoteFetch->Busy())
         return;
+    // A refresh that fails before its request (an unreadable code list) counts as one too, so
+    // that the plan moves on instead of trying again at once.
+    m_lastRefreshAt = Now();
     const engine::QuoteRequest request = engine::QuoteRequestFor(m_files.LoadCodeList(), m_quoteBaseUrl);
     emit TickerLayoutChanged(static_cast<int>(request.codeLines), engine::FontSizePoints(m_settings.size));
-    m_lastRefreshAt = Now();
     if (m_settings.tradingHoursOnly)
         PlanTimer();
     if (request.url.empty()) {
@@ -329,9 +331,8 @@ void TickerController::OnRefreshTimer()
             && now >= engine::market::NextTimerRefresh(m_lastRefreshAt, IntervalSeconds());
         UpdateTickerState();
         if (due && !m_quoteFetch->Busy())
-            RefreshNow(); // plans the next wake-up itself
-        else
-            PlanTimer();
+            RefreshNow();
+        PlanTimer(); // also after a refresh that failed before its request
         return;
     }
     RefreshNow();

@@ -645,6 +645,27 @@ private slots:
         QCOMPARE(rig.reports, QStringList());
     }
 
+    // An unreadable code list with the option on: reported once per planned refresh, and the plan
+    // goes on (no refresh is lost for good, none is retried at once).
+    void aFailingCodeListKeepsThePlanGoing()
+    {
+        using namespace std::chrono;
+        TempDir dir;
+        dir.Write("setting.txt", "0\r\n8\r\n50\r\n1\r\n");
+        QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), QString::fromStdString(dir.File("code.txt"))));
+        Rig rig(dir);
+        rig.controller->Start();
+        QCOMPARE(rig.reports.size(), 1);
+        rig.Tick(); // at once: not due yet
+        QCOMPARE(rig.reports.size(), 1);
+        QVERIFY(rig.RefreshTimer()->isActive());
+        rig.now += seconds(8);
+        rig.Tick();
+        QCOMPARE(rig.reports.size(), 2);
+        QVERIFY(rig.RefreshTimer()->isActive());
+        QVERIFY(rig.RefreshTimer()->interval() > 0);
+    }
+
     void withTheOptionOffEveryTickAsks()
     {
         TempDir dir;
