@@ -217,9 +217,19 @@ struct ProgramCopy
     QProcessEnvironment env;
 };
 
+// A window over the whole screen that counts the presses it gets: what lies below the ticker.
 class PressRecorder : public QWidget
 {
 public:
+    explicit PressRecorder(const QColor& colour = QColor())
+    {
+        if (colour.isValid()) {
+            setStyleSheet(QStringLiteral("background: %1").arg(colour.name()));
+            setAutoFillBackground(true);
+        }
+        setGeometry(0, 0, 1280, 800);
+        show();
+    }
     int presses = 0;
 
 protected:
@@ -288,8 +298,6 @@ private slots:
     void clicksBesideTheDigitsReachTheWindowBelow()
     {
         PressRecorder below;
-        below.setGeometry(0, 0, 1280, 800);
-        below.show();
         QVERIFY(QTest::qWaitForWindowExposed(&below));
         TempDir dir;
         dir.Write("setting.txt", "1\r\n30\r\n50\r\n"); // stays above the window it lets clicks through to
@@ -368,11 +376,7 @@ private slots:
                 return simulator.Handle(request);
             return tools::LoopbackReply{{}, false, true};
         });
-        PressRecorder below; // white, under the stay-on-top ticker
-        below.setStyleSheet(QStringLiteral("background: white"));
-        below.setAutoFillBackground(true);
-        below.setGeometry(0, 0, 1280, 800);
-        below.show();
+        PressRecorder below(Qt::white); // under the stay-on-top ticker
         QVERIFY(QTest::qWaitForWindowExposed(&below));
 
         ProgramCopy copy;
@@ -578,11 +582,7 @@ private slots:
         auto handler = [&](const tools::LoopbackRequest& request) { return simulator.Handle(request); };
         auto server = std::make_unique<tools::LoopbackServer>(handler);
         const uint16_t port = server->Port();
-        PressRecorder below; // white, under the stay-on-top ticker, and the active window
-        below.setStyleSheet(QStringLiteral("background: white"));
-        below.setAutoFillBackground(true);
-        below.setGeometry(0, 0, 1280, 800);
-        below.show();
+        PressRecorder below(Qt::white); // under the stay-on-top ticker, and the active window
         QVERIFY(QTest::qWaitForWindowExposed(&below));
         below.activateWindow();
         TempDir dir;
@@ -635,11 +635,7 @@ private slots:
     // "红涨绿跌": a line going up is drawn red, one going down green (screenshot of the real window).
     void coloursFollowTheDirection()
     {
-        PressRecorder below;
-        below.setStyleSheet(QStringLiteral("background: white"));
-        below.setAutoFillBackground(true);
-        below.setGeometry(0, 0, 1280, 800);
-        below.show();
+        PressRecorder below(Qt::white);
         QVERIFY(QTest::qWaitForWindowExposed(&below));
         TempDir dir;
         dir.Write("setting.txt", "1\r\n30\r\n80\r\n0\r\n1\r\n0\r\n");
@@ -677,11 +673,7 @@ private slots:
     // outline reaches the ticker, one two pixels beside it the window below.
     void anOutlineReadsOnBlackAndTakesTheClicks()
     {
-        PressRecorder below;
-        below.setStyleSheet(QStringLiteral("background: black"));
-        below.setAutoFillBackground(true);
-        below.setGeometry(0, 0, 1280, 800);
-        below.show();
+        PressRecorder below(Qt::black);
         QVERIFY(QTest::qWaitForWindowExposed(&below));
         TempDir dir;
         dir.Write("setting.txt", "1\r\n30\r\n80\r\n0\r\n0\r\n1\r\n");
@@ -732,8 +724,6 @@ private slots:
     void softEdgesWhileACompositorRuns()
     {
         PressRecorder below;
-        below.setGeometry(0, 0, 1280, 800);
-        below.show();
         QVERIFY(QTest::qWaitForWindowExposed(&below));
         TempDir dir;
         dir.Write("setting.txt", "1\r\n30\r\n80\r\n");
