@@ -16,6 +16,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <array>
+#include <utility>
+
 namespace varnex::ui {
 
 namespace {
@@ -87,6 +90,28 @@ QWidget* ChoiceRow(QWidget* parent, const QRect& place, const QString& caption,
         buttonPlace.translate(Place::ChoiceStep, 0);
     }
     return row;
+}
+
+// A choice group: each button and the value it stands for.
+template <typename Value, size_t N>
+using ChoiceButtons = std::array<std::pair<QRadioButton*, Value>, N>;
+
+template <typename Value, size_t N>
+void Select(const ChoiceButtons<Value, N>& group, Value value)
+{
+    for (const auto& [button, stands] : group)
+        if (stands == value)
+            button->setChecked(true);
+}
+
+// The value of the checked button, or the default when none is.
+template <typename Value, size_t N>
+Value Chosen(const ChoiceButtons<Value, N>& group, Value fallback)
+{
+    for (const auto& [button, stands] : group)
+        if (button->isChecked())
+            return stands;
+    return fallback;
 }
 
 QPushButton* Button(const QString& text, const char* name, QWidget* parent, const QRect& place)
@@ -242,32 +267,9 @@ void SettingsDialog::LoadSettings(const engine::LineList& codes, const engine::T
     m_stayOnTopBox->setChecked(settings.stayOnTop);
     m_tradingHoursBox->setChecked(settings.tradingHoursOnly);
     m_outlineBox->setChecked(settings.outline);
-    switch (settings.colour) {
-    case engine::TextColour::Black:
-        m_blackTextButton->setChecked(true);
-        break;
-    case engine::TextColour::RedUp:
-        m_redUpButton->setChecked(true);
-        break;
-    case engine::TextColour::GreenUp:
-        m_greenUpButton->setChecked(true);
-        break;
-    case engine::TextColour::White:
-        m_whiteTextButton->setChecked(true);
-        break;
-    }
-    (settings.refresh == engine::RefreshChoice::Every8s ? m_every8sButton : m_every30sButton)->setChecked(true);
-    switch (settings.size) {
-    case engine::SizeChoice::Small:
-        m_smallTextButton->setChecked(true);
-        break;
-    case engine::SizeChoice::Normal:
-        m_normalTextButton->setChecked(true);
-        break;
-    case engine::SizeChoice::Large:
-        m_largeTextButton->setChecked(true);
-        break;
-    }
+    Select(ColourButtons(), settings.colour);
+    Select(RefreshButtons(), settings.refresh);
+    Select(SizeButtons(), settings.size);
 }
 
 engine::TickerSettings SettingsDialog::ChosenSettings() const
@@ -276,14 +278,9 @@ engine::TickerSettings SettingsDialog::ChosenSettings() const
     settings.stayOnTop = m_stayOnTopBox->isChecked();
     settings.tradingHoursOnly = m_tradingHoursBox->isChecked();
     settings.outline = m_outlineBox->isChecked();
-    settings.colour = m_redUpButton->isChecked()     ? engine::TextColour::RedUp
-                      : m_greenUpButton->isChecked() ? engine::TextColour::GreenUp
-                      : m_whiteTextButton->isChecked() ? engine::TextColour::White
-                                                       : engine::TextColour::Black;
-    settings.refresh = m_every8sButton->isChecked() ? engine::RefreshChoice::Every8s : engine::RefreshChoice::Every30s;
-    settings.size = m_smallTextButton->isChecked()   ? engine::SizeChoice::Small
-                    : m_largeTextButton->isChecked() ? engine::SizeChoice::Large
-                                                     : engine::SizeChoice::Normal;
+    settings.colour = Chosen(ColourButtons(), settings.colour);
+    settings.refresh = Chosen(RefreshButtons(), settings.refresh);
+    settings.size = Chosen(SizeButtons(), settings.size);
     return settings;
 }
 
@@ -300,6 +297,26 @@ void SettingsDialog::UpdateCodeHint()
         hint += QStringLiteral("（共 %1 行）").arg(found.size());
     m_codeHint->setText(hint);
     m_codeHint->show();
+}
+
+SettingsDialog::RefreshGroup SettingsDialog::RefreshButtons() const
+{
+    return {{{m_every8sButton, engine::RefreshChoice::Every8s}, {m_every30sButton, engine::RefreshChoice::Every30s}}};
+}
+
+SettingsDialog::SizeGroup SettingsDialog::SizeButtons() const
+{
+    return {{{m_smallTextButton, engine::SizeChoice::Small},
+             {m_normalTextButton, engine::SizeChoice::Normal},
+             {m_largeTextButton, engine::SizeChoice::Large}}};
+}
+
+SettingsDialog::ColourGroup SettingsDialog::ColourButtons() const
+{
+    return {{{m_blackTextButton, engine::TextColour::Black},
+             {m_redUpButton, engine::TextColour::RedUp},
+             {m_greenUpButton, engine::TextColour::GreenUp},
+             {m_whiteTextButton, engine::TextColour::White}}};
 }
 
 void SettingsDialog::ShowStartAtLogin(bool on)

@@ -6,6 +6,9 @@
 #include <QByteArray>
 #include <QDialog>
 
+#include <array>
+#include <utility>
+
 class QCheckBox;
 class QLabel;
 class QPlainTextEdit;
@@ -55,6 +58,14 @@ private:
     void OnApplyClicked();
     void OpenHomePage();
     void UpdateCodeHint();
+
+    // Each choice group's buttons with the values they stand for, stated once for loading and saving.
+    using RefreshGroup = std::array<std::pair<QRadioButton*, engine::RefreshChoice>, 2>;
+    using SizeGroup = std::array<std::pair<QRadioButton*, engine::SizeChoice>, 3>;
+    using ColourGroup = std::array<std::pair<QRadioButton*, engine::TextColour>, 4>;
+    RefreshGroup RefreshButtons() const;
+    SizeGroup SizeButtons() const;
+    ColourGroup ColourButtons() const;
 
     QTabWidget* m_tabs = nullptr;
     QPlainTextEdit* m_codeEdit = nullptr;

@@ -23,7 +23,6 @@ using namespace varnex;
 using varnex::testing::GatedGet;
 using varnex::testing::TempDir;
 
-Q_DECLARE_METATYPE(engine::RefreshOutcome)
 
 namespace {
 
