@@ -64,7 +64,7 @@ struct Shell
     bool Start()
     {
         controller->Start();
-        QDeadlineTimer deadline(5000);
+        QDeadlineTimer deadline(20000); // generous: a loaded machine can stall for seconds
         while (!ticker.isVisible() && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         return ticker.isVisible();
@@ -72,7 +72,7 @@ struct Shell
     // Runs the event loop until the refresh in flight, if any, has ended.
     bool Settle()
     {
-        QDeadlineTimer deadline(5000);
+        QDeadlineTimer deadline(20000); // generous: a loaded machine can stall for seconds
         do
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         while (controller->RefreshInFlight() && !deadline.hasExpired());

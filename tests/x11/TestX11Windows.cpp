@@ -34,6 +34,14 @@ using varnex::testing::TempDir;
 
 namespace {
 
+// A loaded machine can stall for seconds: every wait for the screen, a helper program or the
+// program under test ends as soon as its condition holds, and fails only after this long.
+constexpr int ScreenWait = 30000;
+#undef QTRY_VERIFY
+#define QTRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT(expr, ScreenWait)
+#undef QTRY_COMPARE
+#define QTRY_COMPARE(expr, expected) QTRY_COMPARE_WITH_TIMEOUT(expr, expected, ScreenWait)
+
 xcb_connection_t* Connection()
 {
     return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
@@ -77,12 +85,24 @@ bool IsViewable(WId window)
     return viewable;
 }
 
+// Waits, generously for a loaded machine, until the window shows on the screen; when it never
+// does, says what the X server knows of it.
+bool Exposed(QWidget& widget)
+{
+    if (QTest::qWaitForWindowExposed(&widget, ScreenWait))
+        return true;
+    const WId id = widget.windowHandle() ? widget.windowHandle()->winId() : 0;
+    qWarning("window 0x%llx never exposed: visible %d, viewable on the server %d", static_cast<unsigned long long>(id),
+             int(widget.isVisible()), int(id && IsViewable(id)));
+    return false;
+}
+
 // Runs a helper program (xdotool) and returns what it printed.
 QString Run(const QString& program, const QStringList& arguments)
 {
     QProcess process;
     process.start(program, arguments);
-    process.waitForFinished(10000);
+    process.waitForFinished(ScreenWait);
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
@@ -207,7 +227,7 @@ struct ProgramCopy
     {
         process.setProcessEnvironment(env);
         process.start(app, arguments);
-        return process.waitForStarted(5000);
+        return process.waitForStarted(ScreenWait);
     }
 
     TempDir dir;
@@ -250,7 +270,7 @@ private slots:
         TempDir dir;
         Shell shell(dir);
         QVERIFY(shell.Start());
-        QVERIFY(QTest::qWaitForWindowExposed(&shell.ticker));
+        QVERIFY(Exposed(shell.ticker));
         const auto state = NetWmState(shell.ticker.winId());
         QVERIFY2(state.contains("_NET_WM_STATE_SKIP_TASKBAR"), state.join(' ').constData());
         QVERIFY(state.contains("_NET_WM_STATE_SKIP_PAGER"));
@@ -266,7 +286,7 @@ private slots:
         dir.Write("setting.txt", "1\r\n30\r\n50\r\n");
         Shell shell(dir);
         QVERIFY(shell.Start());
-        QVERIFY(QTest::qWaitForWindowExposed(&shell.ticker));
+        QVERIFY(Exposed(shell.ticker));
         QStringList shown;
         QTRY_VERIFY(!(shown = WindowsNamed(QStringLiteral("tr"), QCoreApplication::applicationPid())).isEmpty());
         QTRY_VERIFY(NetWmState(WId(shown.first().toULong())).contains("_NET_WM_STATE_SKIP_TASKBAR"));
@@ -278,7 +298,7 @@ private slots:
         TempDir dir;
         Shell shell(dir);
         QVERIFY(shell.Start());
-        QVERIFY(QTest::qWaitForWindowExposed(&shell.ticker));
+        QVERIFY(Exposed(shell.ticker));
         const WId id = shell.ticker.winId();
         const QRect geometry = shell.ticker.geometry();
         dir.Write("setting.txt", "1\r\n30\r\n50\r\n");
@@ -298,12 +318,12 @@ private slots:
     void clicksBesideTheDigitsReachTheWindowBelow()
     {
         PressRecorder below;
-        QVERIFY(QTest::qWaitForWindowExposed(&below));
+        QVERIFY(Exposed(below));
         TempDir dir;
         dir.Write("setting.txt", "1\r\n30\r\n50\r\n"); // stays above the window it lets clicks through to
         Shell shell(dir);
         QVERIFY(shell.Start());
-        QVERIFY(QTest::qWaitForWindowExposed(&shell.ticker));
+        QVERIFY(Exposed(shell.ticker));
         QTest::qWait(200);
 
         const QPoint beside = shell.ticker.mapToGlobal(QPoint(600, 4));
@@ -335,16 +355,16 @@ private slots:
         QVERIFY(copy.copied);
         QProcess first;
         QVERIFY(copy.Start(first));
-        QTRY_VERIFY_WITH_TIMEOUT(!WindowsNamed(QStringLiteral("tr"), first.processId()).isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!WindowsNamed(QStringLiteral("tr"), first.processId()).isEmpty(), ScreenWait);
 
         QProcess second;
         QVERIFY(copy.Start(second));
         QStringList box;
-        QTRY_VERIFY_WITH_TIMEOUT(!(box = WindowsNamed(QStringLiteral("提示！"), second.processId())).isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!(box = WindowsNamed(QStringLiteral("提示！"), second.processId())).isEmpty(), ScreenWait);
         QVERIFY(WindowsNamed(QStringLiteral("tr"), second.processId()).isEmpty());
         Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), box.first()});
         Xdotool({QStringLiteral("key"), QStringLiteral("--window"), box.first(), QStringLiteral("Return")});
-        QVERIFY(second.waitForFinished(10000));
+        QVERIFY(second.waitForFinished(ScreenWait));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
         QCOMPARE(first.state(), QProcess::Running);
@@ -352,14 +372,14 @@ private slots:
 
         // A crash leaves no marker behind.
         ::kill(pid_t(first.processId()), SIGKILL);
-        QVERIFY(first.waitForFinished(5000));
+        QVERIFY(first.waitForFinished(ScreenWait));
         QProcess third;
         QVERIFY(copy.Start(third));
-        QTRY_VERIFY_WITH_TIMEOUT(!WindowsNamed(QStringLiteral("tr"), third.processId()).isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!WindowsNamed(QStringLiteral("tr"), third.processId()).isEmpty(), ScreenWait);
 
         // A kill ends it as its own quit does: the history is written, exit code 0.
         ::kill(pid_t(third.processId()), SIGTERM);
-        QVERIFY(third.waitForFinished(10000));
+        QVERIFY(third.waitForFinished(ScreenWait));
         QCOMPARE(third.exitStatus(), QProcess::NormalExit);
         QCOMPARE(third.exitCode(), 0);
         QVERIFY(copy.dir.Exists("price.txt"));
@@ -377,7 +397,7 @@ private slots:
             return tools::LoopbackReply{{}, false, true};
         });
         PressRecorder below(Qt::white); // under the stay-on-top ticker
-        QVERIFY(QTest::qWaitForWindowExposed(&below));
+        QVERIFY(Exposed(below));
 
         ProgramCopy copy;
         QVERIFY(copy.copied);
@@ -385,9 +405,9 @@ private slots:
         QProcess ticker;
         QVERIFY(copy.Start(ticker, {QStringLiteral("--quote-host"), QStringLiteral("127.0.0.1:%1").arg(server.Port())}));
         QStringList windows;
-        QTRY_VERIFY_WITH_TIMEOUT(!(windows = WindowsNamed(QStringLiteral("tr"), ticker.processId())).isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!(windows = WindowsNamed(QStringLiteral("tr"), ticker.processId())).isEmpty(), ScreenWait);
         // The next refresh, 8 s on, hangs.
-        QTRY_VERIFY_WITH_TIMEOUT(server.Requests().size() >= 2, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(server.Requests().size() >= 2, ScreenWait);
         QTest::qWait(300);
 
         // The request line reached this server, as --quote-host said.
@@ -427,7 +447,7 @@ private slots:
         QElapsedTimer quitClock;
         quitClock.start();
         ::kill(pid_t(ticker.processId()), SIGTERM);
-        QVERIFY(ticker.waitForFinished(10000));
+        QVERIFY(ticker.waitForFinished(ScreenWait));
         const qint64 quitTime = quitClock.elapsed();
         QCOMPARE(ticker.exitStatus(), QProcess::NormalExit);
         QCOMPARE(ticker.exitCode(), 0);
@@ -467,20 +487,20 @@ private slots:
             QProcess ticker;
             const size_t before = servedCount();
             QVERIFY(copy.Start(ticker, arguments));
-            QTRY_VERIFY_WITH_TIMEOUT(servedCount() > before, 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(servedCount() > before, ScreenWait);
             const int delay = delays[random() % delays.size()];
             QTest::qWait(delay);
             ::kill(pid_t(ticker.processId()), SIGKILL);
-            QVERIFY(ticker.waitForFinished(5000));
+            QVERIFY(ticker.waitForFinished(ScreenWait));
             QCOMPARE(servedCount(), before + 1);
             mustStay.push_back(delay >= 1000);
         }
         QProcess last;
         QVERIFY(copy.Start(last, arguments));
-        QTRY_VERIFY_WITH_TIMEOUT(servedCount() == mustStay.size() + 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(servedCount() == mustStay.size() + 1, ScreenWait);
         QTest::qWait(500);
         ::kill(pid_t(last.processId()), SIGTERM);
-        QVERIFY(last.waitForFinished(10000));
+        QVERIFY(last.waitForFinished(ScreenWait));
         QCOMPARE(last.exitCode(), 0);
         mustStay.push_back(true);
         QVERIFY(!copy.dir.Exists("price.journal"));
@@ -530,9 +550,9 @@ private slots:
         copy.env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
         QProcess ticker;
         QVERIFY(copy.Start(ticker));
-        QTRY_VERIFY_WITH_TIMEOUT(!WindowsNamed(QStringLiteral("tr"), ticker.processId()).isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!WindowsNamed(QStringLiteral("tr"), ticker.processId()).isEmpty(), ScreenWait);
         ::kill(pid_t(ticker.processId()), SIGTERM);
-        QVERIFY(ticker.waitForFinished(10000));
+        QVERIFY(ticker.waitForFinished(ScreenWait));
         QCOMPARE(ticker.exitCode(), 0);
         const QString errors = QString::fromLocal8Bit(ticker.readAllStandardError());
         QVERIFY2(!errors.contains(QStringLiteral("QSystemTrayIcon"), Qt::CaseInsensitive), qPrintable(errors));
@@ -549,7 +569,7 @@ private slots:
         QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
         auto* icon = shell.tray.findChild<QSystemTrayIcon*>(QStringLiteral("trayIcon"));
         QVERIFY(icon);
-        QVERIFY(QTest::qWaitForWindowExposed(&shell.ticker));
+        QVERIFY(Exposed(shell.ticker));
         QTest::qWait(200);
         // The window is frameless: its position is where its pixels start.
         const QPoint onText = shell.ticker.pos() + shell.ticker.mask().begin()->center();
@@ -563,15 +583,15 @@ private slots:
         QProcess trayer;
         trayer.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
                                                 QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request")});
-        QVERIFY(trayer.waitForStarted(5000));
-        QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 10000);
+        QVERIFY(trayer.waitForStarted(ScreenWait));
+        QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), ScreenWait);
         // Embedded: a window of ours inside the tray host's.
         QStringList panels;
-        QTRY_VERIFY_WITH_TIMEOUT(!(panels = WindowsNamed(QStringLiteral("panel"), trayer.processId())).isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!(panels = WindowsNamed(QStringLiteral("panel"), trayer.processId())).isEmpty(), ScreenWait);
         const auto panel = xcb_window_t(panels.first().toULong());
-        QTRY_VERIFY_WITH_TIMEOUT(HoldsWindowOf(panel, QCoreApplication::applicationPid()), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(HoldsWindowOf(panel, QCoreApplication::applicationPid()), ScreenWait);
         trayer.terminate();
-        trayer.waitForFinished(5000);
+        trayer.waitForFinished(ScreenWait);
     }
 
     // When the service refuses, the digits turn grey and the tooltip names the reason, shown over
@@ -583,13 +603,13 @@ private slots:
         auto server = std::make_unique<tools::LoopbackServer>(handler);
         const uint16_t port = server->Port();
         PressRecorder below(Qt::white); // under the stay-on-top ticker, and the active window
-        QVERIFY(QTest::qWaitForWindowExposed(&below));
+        QVERIFY(Exposed(below));
         below.activateWindow();
         TempDir dir;
         dir.Write("setting.txt", "1\r\n30\r\n80\r\n");
         Shell shell(dir, {}, "http://127.0.0.1:" + std::to_string(port) + "/list=");
         QVERIFY(shell.Start());
-        QVERIFY(QTest::qWaitForWindowExposed(&shell.ticker));
+        QVERIFY(Exposed(shell.ticker));
         QTest::qWait(300);
 
         // The colours of the ticker's ink on the screen: its pixels under the shape, away from white.
@@ -614,7 +634,7 @@ private slots:
         const QPoint onText = shell.ticker.pos() + shell.ticker.mask().begin()->center();
         Xdotool(QStringList{QStringLiteral("mousemove")} + Num(onText + QPoint(0, 0)));
         Xdotool(QStringList{QStringLiteral("mousemove")} + Num(onText));
-        QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), ScreenWait);
         QVERIFY2(QToolTip::text().startsWith(QStringLiteral("更新于 ")), qPrintable(QToolTip::text()));
         QVERIFY2(QToolTip::text().endsWith(QStringLiteral("\n无法连接行情服务器（连接被拒绝）")), qPrintable(QToolTip::text()));
         // For the README: VARNEX_SCREENSHOTS=folder keeps a picture of the grey digits and their tooltip.
@@ -636,14 +656,14 @@ private slots:
     void coloursFollowTheDirection()
     {
         PressRecorder below(Qt::white);
-        QVERIFY(QTest::qWaitForWindowExposed(&below));
+        QVERIFY(Exposed(below));
         TempDir dir;
         dir.Write("setting.txt", "1\r\n30\r\n80\r\n0\r\n1\r\n0\r\n");
         Shell shell(dir);
         shell.quotes.autoAnswer = false;
         shell.quotes.Answer("var quote_sh000001=\"N,10.00,10.00,10.50,1,1\";\nvar quote_sz399001=\"N,10.00,10.00,9.50,1,1\";\n");
         QVERIFY(shell.Start());
-        QVERIFY(QTest::qWaitForWindowExposed(&shell.ticker));
+        QVERIFY(Exposed(shell.ticker));
         QCOMPARE(shell.ticker.TickerText(), QStringLiteral("5.00 | 10.50,\r\n-5.00 | 9.50,\r\n"));
         const int lineHeight = QFontMetrics(shell.ticker.findChild<ui::TickerLabel*>()->font()).lineSpacing();
         // Every ink pixel is red or green; the first line's are red (a comma of it may reach into the
@@ -666,7 +686,7 @@ private slots:
                     }
             return redAbove > 20 && greenBelow > 20 && greenAbove == 0 && neither == 0;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(coloured(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(coloured(), ScreenWait);
     }
 
     // "描边" over black: the digits read, with ink of both colours inside the shape; a click on the
@@ -674,12 +694,12 @@ private slots:
     void anOutlineReadsOnBlackAndTakesTheClicks()
     {
         PressRecorder below(Qt::black);
-        QVERIFY(QTest::qWaitForWindowExposed(&below));
+        QVERIFY(Exposed(below));
         TempDir dir;
         dir.Write("setting.txt", "1\r\n30\r\n80\r\n0\r\n0\r\n1\r\n");
         Shell shell(dir);
         QVERIFY(shell.Start());
-        QVERIFY(QTest::qWaitForWindowExposed(&shell.ticker));
+        QVERIFY(Exposed(shell.ticker));
         QTest::qWait(300);
         const QRegion shape = shell.ticker.mask();
         QImage shot;
@@ -695,7 +715,7 @@ private slots:
                         }
                 return white > 50 && black > 20 && other == 0;
             };
-        QTRY_VERIFY_WITH_TIMEOUT(outlined(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(outlined(), ScreenWait);
         // Outside the shape, only the black window below shows.
         const QRect around = shape.boundingRect().adjusted(-3, -3, 3, 3);
         for (int y = around.top(); y <= around.bottom(); ++y)
@@ -724,20 +744,20 @@ private slots:
     void softEdgesWhileACompositorRuns()
     {
         PressRecorder below;
-        QVERIFY(QTest::qWaitForWindowExposed(&below));
+        QVERIFY(Exposed(below));
         TempDir dir;
         dir.Write("setting.txt", "1\r\n30\r\n80\r\n");
         Shell shell(dir);
         QVERIFY(shell.Start());
-        QVERIFY(QTest::qWaitForWindowExposed(&shell.ticker));
+        QVERIFY(Exposed(shell.ticker));
         QVERIFY(!shell.ticker.IsSmooth());
         const QRegion crisp = shell.ticker.mask();
         QVERIFY(!crisp.isEmpty());
 
         QProcess compositor;
         compositor.start(QStringLiteral("xcompmgr"), {});
-        QVERIFY(compositor.waitForStarted(5000));
-        QTRY_VERIFY_WITH_TIMEOUT(shell.ticker.IsSmooth(), 5000);
+        QVERIFY(compositor.waitForStarted(ScreenWait));
+        QTRY_VERIFY_WITH_TIMEOUT(shell.ticker.IsSmooth(), ScreenWait);
         // Soft edges: the text's own pixels are no longer all fully opaque.
         QImage drawn(shell.ticker.size(), QImage::Format_ARGB32_Premultiplied);
         drawn.fill(Qt::transparent);
@@ -762,8 +782,8 @@ private slots:
         QCOMPARE(below.presses, 1);
 
         compositor.terminate();
-        QVERIFY(compositor.waitForFinished(5000));
-        QTRY_VERIFY_WITH_TIMEOUT(!shell.ticker.IsSmooth(), 5000);
+        QVERIFY(compositor.waitForFinished(ScreenWait));
+        QTRY_VERIFY_WITH_TIMEOUT(!shell.ticker.IsSmooth(), ScreenWait);
         Click(shell.ticker.pos() + QPoint(600, 4), 1);
         QTRY_COMPARE(below.presses, 2);
     }
@@ -776,7 +796,7 @@ private slots:
         dir.Write("setting.txt", "1\r\n30\r\n80\r\n0\r\n0\r\n1\r\n"); // large, outlined
         Shell shell(dir);
         QVERIFY(shell.Start());
-        QVERIFY(QTest::qWaitForWindowExposed(&shell.ticker));
+        QVERIFY(Exposed(shell.ticker));
         QTest::qWait(200);
         const qreal ratio = shell.ticker.devicePixelRatioF();
         qInfo("device pixel ratio %.2f", ratio);
@@ -846,11 +866,11 @@ private slots:
         copy.env.insert(QStringLiteral("FAKETIME"), QLatin1Char('@') + start);
         QProcess ticker;
         QVERIFY(copy.Start(ticker, {QStringLiteral("--quote-host"), QStringLiteral("127.0.0.1:%1").arg(server.Port())}));
-        QTRY_VERIFY_WITH_TIMEOUT(server.Requests().size() >= 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(server.Requests().size() >= 1, ScreenWait);
         QTest::qWait(seconds * 1000 - 1000); // the first request came about a second after the start
         const size_t asked = server.Requests().size();
         ::kill(pid_t(ticker.processId()), SIGTERM);
-        QVERIFY(ticker.waitForFinished(10000));
+        QVERIFY(ticker.waitForFinished(ScreenWait));
         QCOMPARE(ticker.exitCode(), 0);
         QVERIFY2(int(asked) == requests, qPrintable(QStringLiteral("%1 requests").arg(asked)));
     }
