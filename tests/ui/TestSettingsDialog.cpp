@@ -98,6 +98,15 @@ private slots:
         QCOMPARE(Choices(shell), QStringLiteral("0 30s 50p"));
         QVERIFY(!dir.Exists("code.txt"));
         QVERIFY(!dir.Exists("setting.txt"));
+        // For the README: VARNEX_SCREENSHOTS=folder keeps a picture of each tab.
+        if (const QString folder = qEnvironmentVariable("VARNEX_SCREENSHOTS"); !folder.isEmpty()) {
+            const char* names[] = {"codes", "basic", "more", "about"};
+            for (int i = 0; i < tabs->count(); ++i) {
+                tabs->setCurrentIndex(i);
+                QVERIFY(shell.settings.grab().save(folder + QStringLiteral("/settings-%1.png").arg(QLatin1String(names[i]))));
+            }
+            tabs->setCurrentIndex(0);
+        }
     }
 
     void homePageLinkOpensTheBrowser()
