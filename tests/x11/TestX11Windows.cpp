@@ -91,9 +91,25 @@ bool Exposed(QWidget& widget)
 {
     if (QTest::qWaitForWindowExposed(&widget, ScreenWait))
         return true;
-    const WId id = widget.windowHandle() ? widget.windowHandle()->winId() : 0;
-    qWarning("window 0x%llx never exposed: visible %d, viewable on the server %d", static_cast<unsigned long long>(id),
-             int(widget.isVisible()), int(id && IsViewable(id)));
+    // Map states: 0 unmapped, 1 mapped inside an unmapped parent (a frame), 2 viewable.
+    const auto mapState = [](xcb_window_t window) {
+        auto* reply = xcb_get_window_attributes_reply(Connection(), xcb_get_window_attributes(Connection(), window), nullptr);
+        const int state = reply ? reply->map_state : -1;
+        free(reply);
+        return state;
+    };
+    const auto id = static_cast<xcb_window_t>(widget.windowHandle() ? widget.windowHandle()->winId() : 0);
+    auto* tree = xcb_query_tree_reply(Connection(), xcb_query_tree(Connection(), id), nullptr);
+    const xcb_window_t parent = tree ? tree->parent : 0;
+    const xcb_window_t root = tree ? tree->root : 0;
+    free(tree);
+    auto* wm = xcb_get_property_reply(
+        Connection(), xcb_get_property(Connection(), 0, root, Atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1), nullptr);
+    const bool managerThere = wm && xcb_get_property_value_length(wm) == 4;
+    free(wm);
+    qWarning("window 0x%x never exposed: visible %d, map state %d; parent 0x%x (%s), map state %d; window manager there %d", id,
+             int(widget.isVisible()), mapState(id), parent, parent == root ? "the root" : "a frame", mapState(parent),
+             int(managerThere));
     return false;
 }
 
