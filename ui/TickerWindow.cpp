@@ -67,6 +67,13 @@ TickerWindow::TickerWindow(QWidget* parent)
     connect(compositorWatch, &QTimer::timeout, this, &TickerWindow::FollowCompositor);
     compositorWatch->start(1000);
     FollowCompositor();
+
+    // A showing that has not reached the screen soon after is asked for again.
+    m_showingWatch = new QTimer(this);
+    m_showingWatch->setObjectName(QStringLiteral("showingWatch"));
+    m_showingWatch->setSingleShot(true);
+    m_showingWatch->setInterval(2000);
+    connect(m_showingWatch, &QTimer::timeout, this, &TickerWindow::AskToShowAgain);
 }
 
 bool TickerWindow::IsSmooth() const
@@ -91,6 +98,25 @@ void TickerWindow::ShowCentred()
     // Once more for the window that shows: setting stay-on-top before the first showing makes the
     // native window anew, without the hint given to the old one.
     platform::KeepOffTaskbar(this);
+    m_showingRequests = 1;
+    m_showingWatch->start();
+}
+
+void TickerWindow::AskToShowAgain()
+{
+    // A window manager that ends or is replaced while it holds the request to show the window (as
+    // at the start of a session) takes the request with it, and the one after it never learns of
+    // it: the ticker would stay unseen. Withdraw the window and ask again, a few times.
+    constexpr int MostRequests = 5;
+    const QWindow* window = windowHandle();
+    if (!isVisible() || !window || window->isExposed() || m_showingRequests >= MostRequests)
+        return;
+    ++m_showingRequests;
+    hide();
+    platform::KeepOffTaskbar(this);
+    show();
+    platform::KeepOffTaskbar(this);
+    m_showingWatch->start();
 }
 
 bool TickerWindow::IsStayOnTop() const

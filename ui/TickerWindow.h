@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class QMenu;
+class QTimer;
 
 namespace varnex::ui {
 
@@ -72,8 +73,11 @@ private:
     void UpdateMask();
     void UpdateColors();
     void FollowCompositor();
+    void AskToShowAgain();
 
     TickerLabel* m_tickerLabel = nullptr;
+    QTimer* m_showingWatch = nullptr;
+    int m_showingRequests = 0;
     QMenu* m_contextMenu = nullptr;
     bool m_stale = false;
     engine::TextColour m_colour = engine::TextColour::Black;

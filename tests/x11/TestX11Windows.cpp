@@ -937,6 +937,31 @@ private slots:
         QVERIFY2(quitTime < 1000, qPrintable(QString::number(quitTime)));
         QVERIFY(dir.Exists("price.txt"));
     }
+
+    // A window manager that ends just as the ticker asks to be shown (one replaced at the start of
+    // a session) takes the request with it: the ticker asks again and shows all the same. Runs
+    // last, since it ends this display's window manager.
+    void aLostShowingIsAskedForAgain()
+    {
+        const auto manager = pid_t(qEnvironmentVariableIntValue("VARNEX_TEST_WM_PID"));
+        if (manager <= 0)
+            QSKIP("run-under-xvfb names the window manager");
+        TempDir dir;
+        dir.Write("setting.txt", "1\r\n30\r\n50\r\n"); // stays on top
+        Shell shell(dir);
+        ::kill(manager, SIGSTOP);
+        QVERIFY(shell.Start());
+        QTest::qWait(500); // the request waits with the stopped window manager...
+        QVERIFY(!shell.ticker.windowHandle()->isExposed());
+        ::kill(manager, SIGKILL); // ...and ends with it
+        QVERIFY(Exposed(shell.ticker));
+        const WId id = shell.ticker.windowHandle()->winId();
+        QVERIFY(IsViewable(id));
+        // Shown as the first showing would have: off the taskbar, and above the others.
+        const QList<QByteArray> state = NetWmState(id);
+        QVERIFY2(state.contains("_NET_WM_STATE_SKIP_TASKBAR") && state.contains("_NET_WM_STATE_ABOVE"), state.join(' ').constData());
+        QVERIFY(!shell.ticker.TickerText().isEmpty());
+    }
 };
 
 VARNEX_QTEST_MAIN(TestX11Windows)
