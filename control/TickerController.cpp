@@ -87,8 +87,7 @@ TickerController::TickerController(ControllerSetup setup, QObject* parent)
 
     m_refreshTimer = new QTimer(this);
     m_refreshTimer->setObjectName(QStringLiteral("refreshTimer"));
-    m_refreshIntervalMs = engine::RefreshIntervalMs(m_settings.refresh);
-    m_refreshTimer->setInterval(m_refreshIntervalMs);
+    m_refreshTimer->setInterval(RefreshIntervalMs());
     connect(m_refreshTimer, &QTimer::timeout, this, &TickerController::OnRefreshTimer);
     m_versionCheckTimer = new QTimer(this);
     m_versionCheckTimer->setObjectName(QStringLiteral("versionCheckTimer"));
@@ -196,7 +195,7 @@ std::optional<EditableSettings> TickerController::ReadEditableSettings()
 
 std::chrono::seconds TickerController::IntervalSeconds() const
 {
-    return std::chrono::seconds(std::max(1, m_refreshIntervalMs / 1000));
+    return std::chrono::seconds(std::max(1, RefreshIntervalMs() / 1000));
 }
 
 engine::market::Instant TickerController::Now() const
@@ -248,13 +247,12 @@ void TickerController::Apply(const engine::TickerSettings& settings)
     m_settings = settings;
     emit StayOnTopChanged(settings.stayOnTop);
     emit TickerLookChanged(settings.colour, settings.outline);
-    m_refreshIntervalMs = engine::RefreshIntervalMs(settings.refresh);
     if (settings.tradingHoursOnly) {
         PlanTimer();
-    } else if (wasTradingHoursOnly || m_refreshTimer->interval() != m_refreshIntervalMs) {
+    } else if (wasTradingHoursOnly || m_refreshTimer->interval() != RefreshIntervalMs()) {
         // A plain repeating tick; the same interval again must not restart the count.
         m_refreshTimer->setSingleShot(false);
-        m_refreshTimer->start(m_refreshIntervalMs);
+        m_refreshTimer->start(RefreshIntervalMs());
     }
     UpdateTickerState();
 }
@@ -280,10 +278,10 @@ void TickerController::Refresh()
     // A refresh that fails before its request (an unreadable code list) counts as one too, so
     // that the plan moves on instead of trying again at once.
     m_lastRefreshAt = Now();
-    const engine::QuoteRequest request = engine::QuoteRequestFor(m_files.LoadCodeList(), m_quoteBaseUrl);
-    emit TickerLayoutChanged(static_cast<int>(request.codeLines), engine::FontSizePoints(m_settings.size));
     if (m_settings.tradingHoursOnly)
         PlanTimer();
+    const engine::QuoteRequest request = engine::QuoteRequestFor(m_files.LoadCodeList(), m_quoteBaseUrl);
+    emit TickerLayoutChanged(static_cast<int>(request.codeLines), engine::FontSizePoints(m_settings.size));
     if (request.url.empty()) {
         FinishRefresh({});
         return;
@@ -331,8 +329,9 @@ void TickerController::OnRefreshTimer()
             && now >= engine::market::NextTimerRefresh(m_lastRefreshAt, IntervalSeconds());
         UpdateTickerState();
         if (due && !m_quoteFetch->Busy())
-            RefreshNow();
-        PlanTimer(); // also after a refresh that failed before its request
+            RefreshNow(); // which plans the next one
+        else
+            PlanTimer();
         return;
     }
     RefreshNow();

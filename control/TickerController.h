@@ -76,7 +76,7 @@ public:
     const engine::PriceHistory& History() const { return m_history; }
     const engine::TickerSettings& Settings() const { return m_settings; }
     bool RefreshInFlight() const { return m_quoteFetch->Busy(); }
-    int RefreshIntervalMs() const { return m_refreshIntervalMs; }
+    int RefreshIntervalMs() const { return engine::RefreshIntervalMs(m_settings.refresh); }
     // Whether the digits are stale: the last refresh failed, or (refreshing only while the market
     // trades) the market is open and the text is older than three refresh intervals.
     bool IsStale() const { return m_stale; }
@@ -145,7 +145,6 @@ private:
     bool m_quitting = false;
     bool m_journalFailureReported = false;
     Autostart m_autostart;
-    int m_refreshIntervalMs = 30000;
     std::function<engine::market::Instant()> m_clock;
     engine::market::Instant m_lastRefreshAt{};           // the start of the last request
     std::optional<engine::market::Instant> m_lastSuccessAt;

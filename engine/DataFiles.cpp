@@ -122,8 +122,7 @@ std::vector<NonMarketCode> NonMarketCodes(std::string_view codeText)
         const std::string_view code = Trim(line);
         if (code.empty())
             return;
-        const auto lower = [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); };
-        bool market = code.size() == 8 && lower(code[0]) == 's' && (lower(code[1]) == 'h' || lower(code[1]) == 'z');
+        bool market = code.size() == 8 && (SameText(code.substr(0, 2), "sh") || SameText(code.substr(0, 2), "sz"));
         for (size_t i = 2; market && i < code.size(); ++i)
             market = code[i] >= '0' && code[i] <= '9';
         if (!market)

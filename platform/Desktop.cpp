@@ -11,9 +11,8 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
-#include <string>
-#include <vector>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace varnex::platform {
@@ -29,7 +28,7 @@ void BringToFront(const QList<QWidget*>& windows)
 }
 
 namespace {
-int DefaultScreenNumber(QNativeInterface::QX11Application*)
+int DefaultScreenNumber()
 {
     // Qt opens the display's default screen; its number is in DISPLAY (":0.N").
     const QByteArray display = qgetenv("DISPLAY");
@@ -107,9 +106,9 @@ bool CompositorRunning()
     if (!x11 || !x11->connection())
         return false;
     xcb_connection_t* connection = x11->connection();
-    const int screen = DefaultScreenNumber(x11);
-    const std::string name = "_NET_WM_CM_S" + std::to_string(screen);
-    const xcb_atom_t selection = Atom(connection, name.c_str());
+    // Asked every second: the selection's name is looked up once, it stays for the connection.
+    static const xcb_atom_t selection =
+        Atom(connection, ("_NET_WM_CM_S" + std::to_string(DefaultScreenNumber())).c_str());
     if (!selection)
         return false;
     xcb_get_selection_owner_reply_t* reply =

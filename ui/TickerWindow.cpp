@@ -92,14 +92,19 @@ void TickerWindow::FollowCompositor()
 
 void TickerWindow::ShowCentred()
 {
-    platform::KeepOffTaskbar(this);
     move(platform::CentredOnDesktop(size()));
+    ShowOffTheTaskbar();
+    m_showingRequests = 1;
+    m_showingWatch->start();
+}
+
+void TickerWindow::ShowOffTheTaskbar()
+{
+    platform::KeepOffTaskbar(this);
     show();
     // Once more for the window that shows: setting stay-on-top before the first showing makes the
     // native window anew, without the hint given to the old one.
     platform::KeepOffTaskbar(this);
-    m_showingRequests = 1;
-    m_showingWatch->start();
 }
 
 void TickerWindow::AskToShowAgain()
@@ -113,9 +118,7 @@ void TickerWindow::AskToShowAgain()
         return;
     ++m_showingRequests;
     hide();
-    platform::KeepOffTaskbar(this);
-    show();
-    platform::KeepOffTaskbar(this);
+    ShowOffTheTaskbar();
     m_showingWatch->start();
 }
 

@@ -73,6 +73,7 @@ private:
     void UpdateMask();
     void UpdateColors();
     void FollowCompositor();
+    void ShowOffTheTaskbar();
     void AskToShowAgain();
 
     TickerLabel* m_tickerLabel = nullptr;
