@@ -1,14 +1,12 @@
-// Varnex Lumeo: one copy at a time; the controller, its views and the event loop.
+// The program: one copy at a time; its objects and the event loop.
 
-#include "control/TickerController.h"
+#include "app/TickerProgram.h"
 #include "engine/DataFiles.h"
 #include "platform/ErrorReport.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
-#include "ui/SettingsDialog.h"
-#include "ui/TickerWindow.h"
-#include "ui/TrayIcon.h"
-#include "ui/ViewWiring.h"
+#include "ui/Icons.h"
+#include "varnex/BuildConfig.h"
 
 #include <QCommandLineParser>
 #include <QMessageBox>
@@ -20,7 +18,16 @@
 
 namespace {
 
-constexpr const char* SingleInstanceName = "Varnex Lumeo v1.0";
+QString FromConfig(std::string_view text)
+{
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Other copies of any version look for this name: it stays the program's name and "v" and version.
+std::string SingleInstanceName()
+{
+    return std::string(varnex::config::ProgramName) + " v" + std::string(varnex::config::Version);
+}
 
 // If the display connection breaks (the session ends under us), the toolkit exits the process
 // from inside the event loop; the history is still written on the way out.
@@ -43,8 +50,8 @@ struct Options
 constexpr const char* DataFilesHelp =
     "Data files (code.txt, setting.txt, price.txt): beside the program when its folder can be\n"
     "written and is not a system program folder such as /usr/bin (a build tree, an unpacked copy);\n"
-    "otherwise, as when installed, in $XDG_DATA_HOME/varnex-lumeo (by default\n"
-    "~/.local/share/varnex-lumeo).\n";
+    "otherwise, as when installed, in $XDG_DATA_HOME/%1 (by default\n"
+    "~/.local/share/%1).\n";
 
 Options ParseOptions(int argc, char** argv)
 {
@@ -52,7 +59,7 @@ Options ParseOptions(int argc, char** argv)
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Varnex Lumeo: a tiny desktop stock ticker."));
+    parser.setApplicationDescription(FromConfig(varnex::config::ProgramName) + QStringLiteral(": a tiny desktop stock ticker."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption quoteHost(QStringLiteral("quote-host"),
@@ -63,22 +70,24 @@ Options ParseOptions(int argc, char** argv)
     Options options;
     options.arguments = arguments.mid(1);
     if (!parser.parse(arguments)) {
-        std::fprintf(stderr, "varnex-lumeo: %s\n", qPrintable(parser.errorText()));
+        std::fprintf(stderr, "%s: %s\n", varnex::config::ExecutableName.data(), qPrintable(parser.errorText()));
         options.exitNow = 2;
     } else if (parser.isSet(help)) {
         // No application object exists yet to name the program in the usage line.
         QString text = parser.helpText();
-        text.replace(QStringLiteral("<executable_name>"), QStringLiteral("varnex-lumeo"));
+        text.replace(QStringLiteral("<executable_name>"), FromConfig(varnex::config::ExecutableName));
         std::fputs(qPrintable(text), stdout);
-        std::printf("\n%sThis copy uses: %s\n", DataFilesHelp, varnex::engine::DataFiles::DirectoryForThisUser().c_str());
+        std::printf("\n%sThis copy uses: %s\n", qPrintable(QString::fromLatin1(DataFilesHelp).arg(FromConfig(varnex::config::ExecutableName))),
+                    varnex::engine::DataFiles::DirectoryForThisUser().c_str());
         options.exitNow = 0;
     } else if (parser.isSet(version)) {
-        std::printf("varnex-lumeo %s\n", qPrintable(QCoreApplication::applicationVersion()));
+        std::printf("%s %s\n", varnex::config::ExecutableName.data(), varnex::config::Version.data());
         options.exitNow = 0;
     } else if (parser.isSet(quoteHost)) {
         const std::string host = parser.value(quoteHost).toStdString();
         if (!varnex::engine::IsHostAndPort(host)) {
-            std::fprintf(stderr, "varnex-lumeo: --quote-host must be HOST[:PORT], got '%s'\n", host.c_str());
+            std::fprintf(stderr, "%s: --quote-host must be HOST[:PORT], got '%s'\n", varnex::config::ExecutableName.data(),
+                         host.c_str());
             options.exitNow = 2;
         } else {
             options.quoteBaseUrl = varnex::engine::QuoteBaseUrlFor(host);
@@ -103,8 +112,8 @@ void PreferX11OnWayland()
 int main(int argc, char** argv)
 {
     using namespace varnex;
-    QCoreApplication::setApplicationName(QStringLiteral("varnex-lumeo"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
+    QCoreApplication::setApplicationName(FromConfig(config::ExecutableName));
+    QCoreApplication::setApplicationVersion(FromConfig(config::Version));
     const Options options = ParseOptions(argc, argv);
     if (options.exitNow)
         return *options.exitNow;
@@ -117,7 +126,7 @@ int main(int argc, char** argv)
     bool markerFailed = false;
     auto lock = [&markerFailed]() -> std::optional<platform::SingleInstanceLock> {
         try {
-            return platform::SingleInstanceLock::TryAcquire(SingleInstanceName);
+            return platform::SingleInstanceLock::TryAcquire(SingleInstanceName());
         } catch (const std::exception& e) {
             // Without a marker the program still runs, as a failed marker is not examined.
             platform::ShowErrorReport(QString::fromLocal8Bit(e.what()));
@@ -138,28 +147,18 @@ int main(int argc, char** argv)
         setup.quoteBaseUrl = options.quoteBaseUrl;
         // Started at login as this copy was started now: the same program, the same options.
         setup.autostartCommand = QStringList{QCoreApplication::applicationFilePath()} + options.arguments;
-        control::TickerController controller(std::move(setup));
-        g_controller = &controller;
+        app::TickerProgram program(std::move(setup));
+        g_controller = program.controller.get();
         std::atexit(SaveHistoryAtExit);
-        ui::TickerWindow ticker;
-        ui::TrayIcon tray;
-        ui::SettingsDialog settings;
-        ui::ConnectViews(controller, {ticker, settings, tray});
-        controller.LoadHistory();
-        tray.Show();
-        ui::FillSettingsDialog(controller, settings);
+        program.tray.Show();
 
-        // "退出", a logout or a kill: any transfer is abandoned and the history written at once.
-        const auto quit = [&controller] {
-            controller.Quit();
-            QApplication::exit(0);
-        };
+        // A logout or a kill: as "退出", any transfer is abandoned and the history written at once.
         platform::TerminationSignals terminationSignals;
-        QObject::connect(&terminationSignals, &platform::TerminationSignals::Received, &app, quit);
-        QObject::connect(&tray, &ui::TrayIcon::QuitRequested, &app, quit);
+        QObject::connect(&terminationSignals, &platform::TerminationSignals::Received, &program.actions,
+                         &ui::TickerActions::Quit);
 
         // The ticker shows once the first refresh has finished or failed; the loop runs meanwhile.
-        QMetaObject::invokeMethod(&controller, &control::TickerController::Start, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(program.controller.get(), &control::TickerController::Start, Qt::QueuedConnection);
         exitCode = app.exec();
         g_controller = nullptr;
         // The views go first, then the controller; only after that is the marker released.

@@ -1,12 +1,23 @@
 #include "control/BackgroundGet.h"
 
-#include "net/HttpClient.h"
-
 namespace varnex::control {
+
+namespace {
+
+BlockingGet OrOwnClient(BlockingGet given, std::unique_ptr<net::HttpClient>& client)
+{
+    if (given.get)
+        return given;
+    client = std::make_unique<net::HttpClient>();
+    net::HttpClient* owned = client.get();
+    return {[owned](const std::string& url) { return owned->Get(url); }, [owned] { owned->Abort(); }};
+}
+
+} // namespace
 
 BackgroundGet::BackgroundGet(BlockingGet get, QObject* parent)
     : QObject(parent)
-    , m_get(std::move(get))
+    , m_get(OrOwnClient(std::move(get), m_client))
     , m_thread([this] { Run(); })
 {
 }
@@ -62,47 +73,26 @@ void BackgroundGet::Run()
 
         bool succeeded = false;
         QByteArray body;
-        QString error;
-        engine::RefreshFailure failure{engine::RefreshFailure::Kind::Network, 0, 0, {}};
+        GetFailure failure;
         try {
             const std::string bytes = m_get.get(url);
             body = QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
             succeeded = true;
-            failure.kind = engine::RefreshFailure::Kind::None;
         } catch (const net::HttpError& e) {
-            error = QString::fromLocal8Bit(e.what());
-            using Kind = net::HttpError::Kind;
-            switch (e.GetKind()) {
-            case Kind::CannotConnect:
-                failure.kind = engine::RefreshFailure::Kind::CannotConnect;
-                break;
-            case Kind::HostNotFound:
-                failure.kind = engine::RefreshFailure::Kind::HostNotFound;
-                break;
-            case Kind::TimedOut:
-                failure.kind = engine::RefreshFailure::Kind::TimedOut;
-                break;
-            case Kind::Status:
-                failure.kind = engine::RefreshFailure::Kind::HttpStatus;
-                failure.status = e.Status();
-                break;
-            case Kind::Other:
-                break;
-            }
+            failure = {e.GetKind(), e.Status(), QString::fromLocal8Bit(e.what())};
         } catch (const std::exception& e) {
-            error = QString::fromLocal8Bit(e.what());
+            failure.message = QString::fromLocal8Bit(e.what());
         } catch (...) {
-            error = QStringLiteral("request failed");
+            failure.message = QStringLiteral("request failed");
         }
         QMetaObject::invokeMethod(
-            this, [this, ticket, succeeded, body, error, failure] { Deliver(ticket, succeeded, body, error, failure); },
+            this, [this, ticket, succeeded, body, failure] { Deliver(ticket, succeeded, body, failure); },
             Qt::QueuedConnection);
         lock.lock();
     }
 }
 
-void BackgroundGet::Deliver(unsigned long long ticket, bool succeeded, const QByteArray& body, const QString& error,
-                            const engine::RefreshFailure& failure)
+void BackgroundGet::Deliver(unsigned long long ticket, bool succeeded, const QByteArray& body, const GetFailure& failure)
 {
     {
         std::lock_guard lock(m_mutex);
@@ -110,7 +100,7 @@ void BackgroundGet::Deliver(unsigned long long ticket, bool succeeded, const QBy
             return; // abandoned meanwhile
     }
     m_busy = false;
-    emit Finished(succeeded, body, error, failure);
+    emit Finished(succeeded, body, failure);
 }
 
 } // namespace varnex::control

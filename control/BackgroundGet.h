@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/QuoteRefresh.h"
+#include "net/HttpClient.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -8,6 +8,7 @@
 
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -15,11 +16,21 @@
 
 namespace varnex::control {
 
-// A blocking GET and the way to cut it short from another thread.
+// A blocking GET and the way to cut it short from another thread. The GET returns the body
+// bytes and throws on any failure (net::HttpError says which kind).
 struct BlockingGet
 {
-    engine::HttpGet get;
+    std::function<std::string(const std::string& url)> get;
     std::function<void()> abort; // may be empty: the GET then runs to its own limits
+};
+
+// Why a GET failed: the client's kind of failure (Other for any error not the client's), the
+// reply's status for Kind::Status, and the message.
+struct GetFailure
+{
+    net::HttpError::Kind kind = net::HttpError::Kind::Other;
+    long status = 0;
+    QString message;
 };
 
 // Runs one blocking GET at a time on a thread of its own and hands the outcome back, as a queued
@@ -28,6 +39,7 @@ class BackgroundGet : public QObject
 {
     Q_OBJECT
 public:
+    // An empty get: an HTTP client of its own.
     explicit BackgroundGet(BlockingGet get, QObject* parent = nullptr);
     // Stops and joins the thread.
     ~BackgroundGet() override;
@@ -43,14 +55,14 @@ public:
     void Stop();
 
 signals:
-    // failure says what kind of failure it was when the GET threw one of the client's errors.
-    void Finished(bool succeeded, const QByteArray& body, const QString& error, const engine::RefreshFailure& failure);
+    // The body, or (succeeded false) why there is none.
+    void Finished(bool succeeded, const QByteArray& body, const GetFailure& failure);
 
 private:
     void Run();
-    void Deliver(unsigned long long ticket, bool succeeded, const QByteArray& body, const QString& error,
-                 const engine::RefreshFailure& failure);
+    void Deliver(unsigned long long ticket, bool succeeded, const QByteArray& body, const GetFailure& failure);
 
+    std::unique_ptr<net::HttpClient> m_client; // outlives the thread that uses it
     BlockingGet m_get;
     bool m_busy = false;
     std::mutex m_mutex;

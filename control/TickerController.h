@@ -1,11 +1,14 @@
 #pragma once
 
-#include "control/Autostart.h"
 #include "control/BackgroundGet.h"
-#include "control/JournalWriter.h"
+#include "control/HistoryKeeper.h"
+#include "control/QuoteFeed.h"
+#include "control/RefreshScheduler.h"
+#include "control/SettingsFiles.h"
+#include "control/TickerStatus.h"
+#include "control/VersionCheck.h"
+#include "control/WakeTimer.h"
 #include "engine/DataFiles.h"
-#include "engine/MarketClock.h"
-#include "engine/PriceHistory.h"
 #include "engine/QuoteRefresh.h"
 #include "engine/Settings.h"
 
@@ -17,43 +20,29 @@
 #include <memory>
 #include <optional>
 #include <string>
-
-class QTimer;
-
-namespace varnex::net {
-class HttpClient;
-}
+#include <vector>
 
 namespace varnex::control {
 
-// What the controller is given. Tests replace the data directory, the GETs and the timings.
+// What the controller is given. Tests replace the data directory, the GETs, the clock and the timer.
 struct ControllerSetup
 {
     engine::DataFiles files;
-    BlockingGet quoteGet;        // empty get: the controller's own quote client
-    BlockingGet versionGet;      // empty get: the controller's own version client
+    BlockingGet quoteGet;        // empty get: a quote client of its own
+    BlockingGet versionGet;      // empty get: a version-check client of its own
     std::string quoteBaseUrl;    // empty: the build's quote service
     std::string versionCheckUrl; // empty: the build's web site
-    int versionCheckDelayMs = 10000;
+    std::chrono::milliseconds versionCheckDelay{10000};
     char decimalSeparator = '.';
     QString autostartEntry;       // empty: the user's autostart folder, under the desktop id
     QStringList autostartCommand; // empty: this executable, without options
-    std::function<engine::market::Instant()> clock; // empty: the system's wall clock
+    WallClock clock = SystemWallClock();
+    std::unique_ptr<WakeTimer> refreshTimer; // empty: the event loop's
 };
 
-// One line saying why a refresh left the text as it was, for a person.
-QString RefreshFailureText(const engine::RefreshOutcome& outcome);
-
-// What the settings dialog starts from: the code list and the settings as the files hold them.
-struct EditableSettings
-{
-    engine::LineList codes;
-    engine::TickerSettings settings;
-};
-
-// Owns the price history, the data files, both HTTP clients, both timers and the settings in force.
-// The views render what it announces and forward the user's actions; it shows nothing itself.
-// At most one quote request is in flight; its reply is applied here, on the owner's thread.
+// Wires the units that keep the history, plan the refreshes, fetch the quotes, follow the digits'
+// state and check the version, and keeps the order of the start and the quit. The settings in
+// force live here. The views render what it announces and forward the user's actions.
 class TickerController : public QObject
 {
     Q_OBJECT
@@ -62,10 +51,8 @@ public:
     // Stops both transfers and writes "price.txt" if Quit has not.
     ~TickerController() override;
 
-    // Clears away what saves killed halfway left, loads "price.txt" when it exists and takes in
-    // the journal of a run that did not end cleanly, then journals every refresh from now on.
-    // A "price.txt" that cannot be read is reported and never overwritten; its journal is kept.
-    void LoadHistory();
+    // See HistoryKeeper::Load. The caller holds the single-instance marker.
+    void LoadHistory() { m_history.Load(); }
     // The start-up: applies "setting.txt" and makes the first refresh; Started follows once that
     // refresh has finished or failed (at once when no request was made).
     void Start();
@@ -73,16 +60,11 @@ public:
     // is returned (nothing when the code list could not be read).
     std::optional<EditableSettings> ReadEditableSettings();
 
-    const engine::PriceHistory& History() const { return m_history; }
+    const engine::PriceHistory& History() const { return m_history.History(); }
     const engine::TickerSettings& Settings() const { return m_settings; }
-    bool RefreshInFlight() const { return m_quoteFetch->Busy(); }
-    int RefreshIntervalMs() const { return engine::RefreshIntervalMs(m_settings.refresh); }
-    // Whether the digits are stale: the last refresh failed, or (refreshing only while the market
-    // trades) the market is open and the text is older than three refresh intervals.
-    bool IsStale() const { return m_stale; }
-    QString ToolTip() const { return m_toolTip; }
-    // Whether the autostart entry exists.
-    bool StartsAtLogin() const { return m_autostart.IsOn(); }
+    bool RefreshInFlight() const { return m_feed.Busy(); }
+    const TickerState& Status() const { return m_status.State(); }
+    bool StartsAtLogin() const { return m_settingsFiles.StartsAtLogin(); }
 
 public slots:
     // "刷新价格": a refresh unless one is in flight. False when it failed before any request.
@@ -94,24 +76,20 @@ public slots:
     void SaveSettings(const QByteArray& codeText, const engine::TickerSettings& settings, bool startAtLogin);
     // Abandons any transfer at once, stops the timers, writes "price.txt" and removes the journal.
     void Quit();
-    void SetDecimalSeparator(char separator) { m_decimalSeparator = separator; }
-    // Writes "price.txt" now and then removes the journal; later calls do nothing. Without
-    // reporting, a failure is dropped (at exit the display may already be gone). The journal
-    // stays whenever "price.txt" could not be written.
-    void SaveHistoryOnce(bool reportErrors = true);
+    void SetDecimalSeparator(char separator) { m_feed.SetDecimalSeparator(separator); }
+    // See HistoryKeeper::SaveOnce.
+    void SaveHistoryOnce(bool reportErrors = true) { m_history.SaveOnce(reportErrors); }
 
 signals:
-    // The text, and each line's direction: +1 when its percent change is above zero, -1 below, 0 else.
-    void TickerTextChanged(const QByteArray& text, const QList<int>& directions);
-    // The colour choice and the outline in force.
-    void TickerLookChanged(engine::TextColour colour, bool outline);
-    // At the start of each refresh: the code list's line count and the text size in force.
-    void TickerLayoutChanged(int codeLines, int fontPoints);
-    void StayOnTopChanged(bool onTop);
+    // The new ticker text and one record per line of it.
+    void TickerTextChanged(const QByteArray& text, const std::vector<engine::QuoteLine>& lines);
+    // The settings in force, at the start and whenever they are applied.
+    void SettingsChanged(const engine::TickerSettings& settings);
+    // At the start of each refresh: the code list's line count.
+    void TickerLayoutChanged(int codeLines);
     // The end of each refresh that got as far as the code list.
     void RefreshFinished(const engine::RefreshOutcome& outcome);
-    // The digits' state: stale or not, and the tooltip that says since when and why.
-    void TickerStateChanged(bool stale, const QString& toolTip);
+    void TickerStateChanged(const control::TickerState& state);
     void Started();
     void SettingsSaved();
     // A failure for the general error report.
@@ -121,45 +99,18 @@ private:
     bool Reported(const std::function<void()>& action);
     void Refresh();
     void Apply(const engine::TickerSettings& settings);
-    void OnRefreshTimer();
-    void OnVersionCheckTimer();
-    void OnQuoteFinished(bool succeeded, const QByteArray& body, const QString& error,
-                         const engine::RefreshFailure& failure);
-    void PlanTimer();
-    void UpdateTickerState();
-    engine::market::Instant Now() const;
-    std::chrono::seconds IntervalSeconds() const;
-    void FinishRefresh(const engine::RefreshOutcome& outcome);
-    void OpenJournal();
-    void OnJournalFailed(const QString& message);
+    void OnRefreshFinished(const engine::RefreshOutcome& outcome);
 
-    engine::DataFiles m_files;
-    std::string m_quoteBaseUrl;
-    std::string m_versionCheckUrl;
-    char m_decimalSeparator = '.';
-    engine::PriceHistory m_history;
     engine::TickerSettings m_settings;
-    bool m_historyUnreadable = false;
-    bool m_historySaved = false;
     bool m_starting = false;
     bool m_quitting = false;
-    bool m_journalFailureReported = false;
-    Autostart m_autostart;
-    std::function<engine::market::Instant()> m_clock;
-    engine::market::Instant m_lastRefreshAt{};           // the start of the last request
-    std::optional<engine::market::Instant> m_lastSuccessAt;
-    std::optional<engine::RefreshOutcome> m_lastFailure; // the last refresh's, if it failed
-    bool m_stale = false;
-    QString m_toolTip;
-    JournalWriter m_journal;
-
-    // The clients outlive the threads that use them.
-    std::unique_ptr<net::HttpClient> m_quoteClient;
-    std::unique_ptr<net::HttpClient> m_versionClient;
-    std::unique_ptr<BackgroundGet> m_quoteFetch;
-    std::unique_ptr<BackgroundGet> m_versionFetch;
-    QTimer* m_refreshTimer = nullptr;
-    QTimer* m_versionCheckTimer = nullptr;
+    HistoryKeeper m_history;
+    SettingsFiles m_settingsFiles;
+    QuoteFeed m_feed;
+    std::unique_ptr<WakeTimer> m_refreshTimer;
+    RefreshScheduler m_scheduler;
+    TickerStatus m_status;
+    VersionCheck m_versionCheck;
 };
 
 } // namespace varnex::control

@@ -147,7 +147,7 @@ std::vector<std::string> SplitQuoteLine(std::string_view line)
 }
 
 std::string UpdateHistoryFromReply(PriceHistory& history, std::string_view body, char decimalSeparator,
-                                   HistoryChanges* changes)
+                                   HistoryChanges* changes, std::vector<QuoteLine>* lines)
 {
     std::string tickerText;
     tickerText.reserve(body.size() / 2);
@@ -176,9 +176,13 @@ std::string UpdateHistoryFromReply(PriceHistory& history, std::string_view body,
         const PriceHistory::Pos pos = history.InsertBefore(*keyPos, price);
         if (changes)
             changes->push_back({std::string(key), std::string(price)});
+        QuoteLine* record = nullptr;
+        if (lines)
+            record = &lines->emplace_back(QuoteLine{std::string(key), std::string(tokens.At(3)), std::string(price), {}, 0, {}});
 
         // Up to six prices, newest first, until an entry that is not a price (or is -1).
         int shown = 0;
+        const size_t lineStart = tickerText.size();
         history.WalkUp(pos, [&](std::string_view entry) {
             if (shown == 0) {
                 const auto price = ReadNumber(entry, decimalSeparator);
@@ -195,30 +199,25 @@ std::string UpdateHistoryFromReply(PriceHistory& history, std::string_view body,
                     throw ReplyError(e.what(), invalidClose);
                 }
                 tickerText += FormatTwoDecimals(change, decimalSeparator);
+                if (record) {
+                    record->percent.assign(tickerText, lineStart, std::string::npos);
+                    // As shown: a change that rounds to 0.00 has no direction.
+                    const auto rounded = ReadNumber(record->percent, decimalSeparator);
+                    record->direction = !rounded ? 0 : *rounded > 0 ? 1 : *rounded < 0 ? -1 : 0;
+                }
                 tickerText += " | ";
             } else if (!IsPriceOtherThanMinusOne(entry, decimalSeparator)) {
                 return false;
             }
             tickerText += entry;
             tickerText += ',';
+            if (record)
+                record->shown.emplace_back(entry);
             return ++shown < 6;
         });
         tickerText += "\r\n";
     });
     return tickerText;
-}
-
-std::vector<int> LineDirections(std::string_view tickerText, char decimalSeparator)
-{
-    std::vector<int> directions;
-    ForEachLine(tickerText, [&](std::string_view line) {
-        int direction = 0;
-        if (const size_t bar = line.find(" | "); bar != std::string_view::npos)
-            if (const auto percent = ReadNumber(line.substr(0, bar), decimalSeparator))
-                direction = *percent > 0 ? 1 : *percent < 0 ? -1 : 0;
-        directions.push_back(direction);
-    });
-    return directions;
 }
 
 bool IsHostAndPort(std::string_view text)
@@ -276,11 +275,6 @@ std::string QuoteBaseUrlFor(std::string_view hostAndPort)
     return "http://" + std::string(hostAndPort) + "/list=";
 }
 
-int TickerHeight(long long codeLines, int fontPoints)
-{
-    return static_cast<int>(codeLines * fontPoints * 2 + 10);
-}
-
 QuoteRequest QuoteRequestFor(const LineList& codes, std::string_view baseUrl)
 {
     QuoteRequest request;
@@ -303,36 +297,21 @@ RefreshOutcome ApplyQuoteReply(PriceHistory& history, std::string_view body, cha
 {
     RefreshOutcome outcome;
     try {
-        outcome.text = UpdateHistoryFromReply(history, body, decimalSeparator, &outcome.changes);
+        outcome.text = UpdateHistoryFromReply(history, body, decimalSeparator, &outcome.changes, &outcome.lines);
         outcome.status = RefreshOutcome::Status::Updated;
     } catch (const ReplyError& e) {
+        outcome.lines.clear();
         // The reply is outside our control: the text stays, the next refresh tries again.
         outcome.status = RefreshOutcome::Status::ReplyRejected;
         outcome.reason = e.what();
         outcome.failure = e.Failure();
     } catch (const std::exception& e) {
+        outcome.lines.clear();
         outcome.status = RefreshOutcome::Status::ReplyRejected;
         outcome.reason = e.what();
         outcome.failure.kind = RefreshFailure::Kind::Reply;
     }
     return outcome;
-}
-
-RefreshResult RefreshQuotes(PriceHistory& history, const LineList& codes, const HttpGet& get, std::string_view baseUrl,
-                            char decimalSeparator)
-{
-    RefreshResult result{QuoteRequestFor(codes, baseUrl), {}};
-    if (result.request.url.empty())
-        return result;
-    std::string body;
-    try {
-        body = get(result.request.url);
-    } catch (const std::exception& e) {
-        result.outcome = RefreshOutcome::RequestFailed(e.what());
-        return result;
-    }
-    result.outcome = ApplyQuoteReply(history, body, decimalSeparator);
-    return result;
 }
 
 } // namespace varnex::engine

@@ -2,6 +2,8 @@
 
 #include "engine/Text.h"
 
+#include <chrono>
+
 namespace varnex::engine {
 
 enum class RefreshChoice { Every8s, Every30s };
@@ -10,6 +12,10 @@ enum class SizeChoice { Small, Normal, Large };
 enum class TextColour { Black, RedUp, GreenUp, White };
 
 int RefreshIntervalMs(RefreshChoice choice); // 8000 or 30000
+inline std::chrono::seconds RefreshInterval(RefreshChoice choice)
+{
+    return std::chrono::seconds(RefreshIntervalMs(choice) / 1000);
+}
 int FontSizePoints(SizeChoice choice);       // 8, 10 or 14
 
 // The values "setting.txt" holds. The defaults are the ticker's look before any file is read.

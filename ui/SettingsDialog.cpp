@@ -1,6 +1,6 @@
 #include "ui/SettingsDialog.h"
 
-#include "ui/TickerWindow.h"
+#include "ui/Icons.h"
 
 #include "engine/DataFiles.h"
 #include "platform/Desktop.h"
@@ -16,28 +16,91 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include <array>
-#include <utility>
+#include <type_traits>
 
 namespace varnex::ui {
 
+// One field of the settings as the dialog shows it: a check box, or a caption with one radio
+// button per choice. A line added to "setting.txt" is one more row of SettingRows below.
+struct SettingRow
+{
+    struct Choice
+    {
+        const char* text; // UTF-8
+        const char* objectName;
+        int value;
+    };
+
+    const char* tab;        // the tab's object name
+    const char* caption;    // UTF-8: the check box's text, or the row's caption
+    const char* objectName; // the check box's; choices name their own buttons
+    std::vector<Choice> choices; // empty: a check box, 1 or 0
+    int (*get)(const engine::TickerSettings& settings);
+    void (*set)(engine::TickerSettings& settings, int value);
+};
+
 namespace {
+
+template <auto Field>
+int GetField(const engine::TickerSettings& settings)
+{
+    return static_cast<int>(settings.*Field);
+}
+
+template <auto Field>
+void SetField(engine::TickerSettings& settings, int value)
+{
+    using Value = std::remove_reference_t<decltype(settings.*Field)>;
+    settings.*Field = static_cast<Value>(value);
+}
+
+template <auto Field>
+SettingRow Row(const char* tab, const char* caption, const char* objectName, std::vector<SettingRow::Choice> choices = {})
+{
+    return {tab, caption, objectName, std::move(choices), &GetField<Field>, &SetField<Field>};
+}
+
+const std::vector<SettingRow>& SettingRows()
+{
+    using engine::RefreshChoice;
+    using engine::SizeChoice;
+    using engine::TextColour;
+    using S = engine::TickerSettings;
+    const char* const basic = "basicTab";
+    const char* const more = "moreTab";
+    static const std::vector<SettingRow> rows = {
+        Row<&S::refresh>(basic, "更新频率：", nullptr,
+                         {{"8秒", "every8sButton", int(RefreshChoice::Every8s)},
+                          {"30秒", "every30sButton", int(RefreshChoice::Every30s)}}),
+        Row<&S::size>(basic, "字体大小：", nullptr,
+                      {{"小", "smallTextButton", int(SizeChoice::Small)},
+                       {"普通", "normalTextButton", int(SizeChoice::Normal)},
+                       {"大", "largeTextButton", int(SizeChoice::Large)}}),
+        Row<&S::stayOnTop>(basic, "保持在所有窗口最前", "stayOnTopBox"),
+        Row<&S::tradingHoursOnly>(more, "仅在交易时段刷新", "tradingHoursBox"),
+        Row<&S::colour>(more, "文字颜色：", nullptr,
+                        {{"黑色", "blackTextButton", int(TextColour::Black)},
+                         {"红涨绿跌", "redUpButton", int(TextColour::RedUp)},
+                         {"绿涨红跌", "greenUpButton", int(TextColour::GreenUp)},
+                         {"白色", "whiteTextButton", int(TextColour::White)}}),
+        Row<&S::outline>(more, "描边", "outlineBox"),
+    };
+    return rows;
+}
 
 // Where the controls sit, in their parent's pixels. A label placed by a point is sized to its text.
 namespace Place {
 constexpr int CodeEditWidth = 241;
 constexpr QPoint CodeHelp{268 - CodeEditWidth, 15}; // beside the editor, 268 from the tab's edge
-constexpr int RowHeight = 41;                        // the basic tab's rows and the button panel
-constexpr QRect RefreshRow{0, 0, 460, RowHeight};
-constexpr QRect SizeRow{0, RowHeight, 460, RowHeight};
+constexpr int RowHeight = 41;  // a row of choices, and the button panel
+constexpr int CheckHeight = 28; // a row with a check box
+constexpr int RowWidth = 460;
 constexpr QRect RowCaption{16, 12, 70, 17};
 constexpr QRect FirstChoice{96, 11, 80, 19};
 constexpr int ChoiceStep = 88;
-constexpr QRect StayOnTop{16, 2 * RowHeight + 8, 300, 19};
-constexpr QRect StartAtLogin{16, 12, 300, 19}; // the first row of the "更多设置" tab
-constexpr QRect TradingHoursOnly{16, 40, 300, 19};
-constexpr QRect ColourRow{0, 62, 460, RowHeight};
-constexpr QRect Outline{16, 62 + RowHeight + 4, 300, 19};
+constexpr QRect CheckBox{16, 8, 300, 19}; // within its row
+constexpr QRect StartAtLogin{16, 12, 300, 19}; // the first row of the "更多设置" tab, before the table's
+constexpr int MoreRowsTop = 32;
 constexpr QRect Logo{16, 24, 64, 64};
 constexpr QPoint ProgramName{96, 28};
 constexpr int VersionGap = 8, VersionTop = 36;
@@ -74,44 +137,31 @@ QLabel* LabelAt(const QString& text, QWidget* parent, const QPoint& topLeft)
     return label;
 }
 
-// A row of the basic tab: a caption and radio buttons side by side, one choice group.
-QWidget* ChoiceRow(QWidget* parent, const QRect& place, const QString& caption,
-                   std::initializer_list<std::pair<QRadioButton**, QString>> buttons)
+// A row's controls at the top of its place; returns their buttons, in the row's order.
+QList<QAbstractButton*> RowButtons(QWidget* tab, const SettingRow& setting, int top)
 {
-    auto* row = new QWidget(parent);
-    row->setGeometry(place);
-    (new QLabel(caption, row))->setGeometry(Place::RowCaption);
+    auto* row = new QWidget(tab);
+    QList<QAbstractButton*> buttons;
+    if (setting.choices.empty()) {
+        row->setGeometry(0, top, Place::RowWidth, Place::CheckHeight);
+        auto* box = new QCheckBox(QString::fromUtf8(setting.caption), row);
+        box->setObjectName(QLatin1String(setting.objectName));
+        box->setGeometry(Place::CheckBox);
+        return {box};
+    }
+    row->setGeometry(0, top, Place::RowWidth, Place::RowHeight);
+    (new QLabel(QString::fromUtf8(setting.caption), row))->setGeometry(Place::RowCaption);
     auto* group = new QButtonGroup(row);
     QRect buttonPlace = Place::FirstChoice;
-    for (const auto& [button, text] : buttons) {
-        *button = new QRadioButton(text, row);
-        (*button)->setGeometry(buttonPlace);
-        group->addButton(*button);
+    for (const auto& choice : setting.choices) {
+        auto* button = new QRadioButton(QString::fromUtf8(choice.text), row);
+        button->setObjectName(QLatin1String(choice.objectName));
+        button->setGeometry(buttonPlace);
+        group->addButton(button);
+        buttons << button;
         buttonPlace.translate(Place::ChoiceStep, 0);
     }
-    return row;
-}
-
-// A choice group: each button and the value it stands for.
-template <typename Value, size_t N>
-using ChoiceButtons = std::array<std::pair<QRadioButton*, Value>, N>;
-
-template <typename Value, size_t N>
-void Select(const ChoiceButtons<Value, N>& group, Value value)
-{
-    for (const auto& [button, stands] : group)
-        if (stands == value)
-            button->setChecked(true);
-}
-
-// The value of the checked button, or the default when none is.
-template <typename Value, size_t N>
-Value Chosen(const ChoiceButtons<Value, N>& group, Value fallback)
-{
-    for (const auto& [button, stands] : group)
-        if (button->isChecked())
-            return stands;
-    return fallback;
+    return buttons;
 }
 
 QPushButton* Button(const QString& text, const char* name, QWidget* parent, const QRect& place)
@@ -177,22 +227,7 @@ SettingsDialog::SettingsDialog(QWidget* parent)
     auto* basicTab = new QWidget;
     basicTab->setObjectName(QStringLiteral("basicTab"));
     m_tabs->addTab(basicTab, QStringLiteral("基本设置"));
-    ChoiceRow(basicTab, Place::RefreshRow, QStringLiteral("更新频率："),
-              {{&m_every8sButton, QStringLiteral("8秒")}, {&m_every30sButton, QStringLiteral("30秒")}});
-    ChoiceRow(basicTab, Place::SizeRow, QStringLiteral("字体大小："),
-              {{&m_smallTextButton, QStringLiteral("小")},
-               {&m_normalTextButton, QStringLiteral("普通")},
-               {&m_largeTextButton, QStringLiteral("大")}});
-    m_every8sButton->setObjectName(QStringLiteral("every8sButton"));
-    m_every30sButton->setObjectName(QStringLiteral("every30sButton"));
-    m_smallTextButton->setObjectName(QStringLiteral("smallTextButton"));
-    m_normalTextButton->setObjectName(QStringLiteral("normalTextButton"));
-    m_largeTextButton->setObjectName(QStringLiteral("largeTextButton"));
-    m_every30sButton->setChecked(true);
-    m_normalTextButton->setChecked(true);
-    m_stayOnTopBox = new QCheckBox(QStringLiteral("保持在所有窗口最前"), basicTab);
-    m_stayOnTopBox->setObjectName(QStringLiteral("stayOnTopBox"));
-    m_stayOnTopBox->setGeometry(Place::StayOnTop);
+    AddRows(basicTab, 0);
 
     // More: what the ticker has gained since the basic tab was laid out.
     auto* moreTab = new QWidget;
@@ -201,22 +236,8 @@ SettingsDialog::SettingsDialog(QWidget* parent)
     m_startAtLoginBox = new QCheckBox(QStringLiteral("登录时自动启动"), moreTab);
     m_startAtLoginBox->setObjectName(QStringLiteral("startAtLoginBox"));
     m_startAtLoginBox->setGeometry(Place::StartAtLogin);
-    m_tradingHoursBox = new QCheckBox(QStringLiteral("仅在交易时段刷新"), moreTab);
-    m_tradingHoursBox->setObjectName(QStringLiteral("tradingHoursBox"));
-    m_tradingHoursBox->setGeometry(Place::TradingHoursOnly);
-    ChoiceRow(moreTab, Place::ColourRow, QStringLiteral("文字颜色："),
-              {{&m_blackTextButton, QStringLiteral("黑色")},
-               {&m_redUpButton, QStringLiteral("红涨绿跌")},
-               {&m_greenUpButton, QStringLiteral("绿涨红跌")},
-               {&m_whiteTextButton, QStringLiteral("白色")}});
-    m_blackTextButton->setObjectName(QStringLiteral("blackTextButton"));
-    m_redUpButton->setObjectName(QStringLiteral("redUpButton"));
-    m_greenUpButton->setObjectName(QStringLiteral("greenUpButton"));
-    m_whiteTextButton->setObjectName(QStringLiteral("whiteTextButton"));
-    m_blackTextButton->setChecked(true);
-    m_outlineBox = new QCheckBox(QStringLiteral("描边"), moreTab);
-    m_outlineBox->setObjectName(QStringLiteral("outlineBox"));
-    m_outlineBox->setGeometry(Place::Outline);
+    AddRows(moreTab, Place::MoreRowsTop);
+    LoadRows(engine::TickerSettings{}); // the defaults, until the files are read
 
     // About
     auto* aboutTab = new QWidget;
@@ -227,11 +248,11 @@ SettingsDialog::SettingsDialog(QWidget* parent)
     logo->setGeometry(Place::Logo);
     logo->setAlignment(Qt::AlignCenter);
     logo->setPixmap(QPixmap(QStringLiteral(":/varnex/logo.jpg")));
-    auto* name = new QLabel(QStringLiteral("Varnex Lumeo"), aboutTab);
+    auto* name = new QLabel(QString::fromLatin1(config::ProgramName.data(), static_cast<qsizetype>(config::ProgramName.size())), aboutTab);
     name->setFont(PixelFont(QStringLiteral("Verdana"), 19));
     name->move(Place::ProgramName);
     name->adjustSize();
-    LabelAt(QStringLiteral("v1.0"), aboutTab, QPoint(name->geometry().right() + 1 + Place::VersionGap, Place::VersionTop));
+    LabelAt(QStringLiteral("v") + QString::fromLatin1(config::Version.data(), static_cast<qsizetype>(config::Version.size())), aboutTab, QPoint(name->geometry().right() + 1 + Place::VersionGap, Place::VersionTop));
     QLabel* linkCaption = LabelAt(QStringLiteral("官方主页："), aboutTab, Place::HomePageCaption);
     m_homePageLink = new QLabel(HomePageUrl(), aboutTab);
     m_homePageLink->setObjectName(QStringLiteral("homePageLink"));
@@ -257,30 +278,51 @@ SettingsDialog::SettingsDialog(QWidget* parent)
     m_tabs->setCurrentIndex(0);
 }
 
+void SettingsDialog::AddRows(QWidget* tab, int top)
+{
+    for (const SettingRow& row : SettingRows()) {
+        if (tab->objectName() != QLatin1String(row.tab))
+            continue;
+        m_rows.push_back({&row, RowButtons(tab, row, top)});
+        top += row.choices.empty() ? Place::CheckHeight : Place::RowHeight;
+    }
+}
+
 void SettingsDialog::LoadSettings(const engine::LineList& codes, const engine::TickerSettings& settings)
 {
     QStringList lines;
     for (const auto& line : codes.Lines())
         lines << FromBytes(line);
     m_codeEdit->setPlainText(lines.join(QLatin1Char('\n')));
+    LoadRows(settings);
+}
 
-    m_stayOnTopBox->setChecked(settings.stayOnTop);
-    m_tradingHoursBox->setChecked(settings.tradingHoursOnly);
-    m_outlineBox->setChecked(settings.outline);
-    Select(ColourButtons(), settings.colour);
-    Select(RefreshButtons(), settings.refresh);
-    Select(SizeButtons(), settings.size);
+void SettingsDialog::LoadRows(const engine::TickerSettings& settings)
+{
+    for (const auto& [row, buttons] : m_rows) {
+        const int value = row->get(settings);
+        if (row->choices.empty()) {
+            buttons.front()->setChecked(value != 0);
+            continue;
+        }
+        for (qsizetype i = 0; i < buttons.size(); ++i)
+            if (row->choices[static_cast<size_t>(i)].value == value)
+                buttons[i]->setChecked(true);
+    }
 }
 
 engine::TickerSettings SettingsDialog::ChosenSettings() const
 {
-    engine::TickerSettings settings;
-    settings.stayOnTop = m_stayOnTopBox->isChecked();
-    settings.tradingHoursOnly = m_tradingHoursBox->isChecked();
-    settings.outline = m_outlineBox->isChecked();
-    settings.colour = Chosen(ColourButtons(), settings.colour);
-    settings.refresh = Chosen(RefreshButtons(), settings.refresh);
-    settings.size = Chosen(SizeButtons(), settings.size);
+    engine::TickerSettings settings; // a group with no button checked keeps its default
+    for (const auto& [row, buttons] : m_rows) {
+        if (row->choices.empty()) {
+            row->set(settings, buttons.front()->isChecked() ? 1 : 0);
+            continue;
+        }
+        for (qsizetype i = 0; i < buttons.size(); ++i)
+            if (buttons[i]->isChecked())
+                row->set(settings, row->choices[static_cast<size_t>(i)].value);
+    }
     return settings;
 }
 
@@ -297,26 +339,6 @@ void SettingsDialog::UpdateCodeHint()
         hint += QStringLiteral("（共 %1 行）").arg(found.size());
     m_codeHint->setText(hint);
     m_codeHint->show();
-}
-
-SettingsDialog::RefreshGroup SettingsDialog::RefreshButtons() const
-{
-    return {{{m_every8sButton, engine::RefreshChoice::Every8s}, {m_every30sButton, engine::RefreshChoice::Every30s}}};
-}
-
-SettingsDialog::SizeGroup SettingsDialog::SizeButtons() const
-{
-    return {{{m_smallTextButton, engine::SizeChoice::Small},
-             {m_normalTextButton, engine::SizeChoice::Normal},
-             {m_largeTextButton, engine::SizeChoice::Large}}};
-}
-
-SettingsDialog::ColourGroup SettingsDialog::ColourButtons() const
-{
-    return {{{m_blackTextButton, engine::TextColour::Black},
-             {m_redUpButton, engine::TextColour::RedUp},
-             {m_greenUpButton, engine::TextColour::GreenUp},
-             {m_whiteTextButton, engine::TextColour::White}}};
 }
 
 void SettingsDialog::ShowStartAtLogin(bool on)

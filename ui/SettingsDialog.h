@@ -5,20 +5,23 @@
 
 #include <QByteArray>
 #include <QDialog>
+#include <QList>
 
-#include <array>
-#include <utility>
+#include <vector>
 
+class QAbstractButton;
 class QCheckBox;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
-class QRadioButton;
 class QTabWidget;
 
 namespace varnex::ui {
 
-// The settings dialog: code list, refresh frequency, text size, stay-on-top, about.
+struct SettingRow;
+
+// The settings dialog: the code list, one control per line of "setting.txt" (from the row table
+// in its source), start at login, and the about tab.
 // Created hidden at start-up, shown modeless from the menu, hidden (never destroyed) on close.
 // It keeps its controls' state for the whole run; saving is asked of whoever listens.
 class SettingsDialog : public QDialog
@@ -59,29 +62,20 @@ private:
     void OpenHomePage();
     void UpdateCodeHint();
 
-    // Each choice group's buttons with the values they stand for, stated once for loading and saving.
-    using RefreshGroup = std::array<std::pair<QRadioButton*, engine::RefreshChoice>, 2>;
-    using SizeGroup = std::array<std::pair<QRadioButton*, engine::SizeChoice>, 3>;
-    using ColourGroup = std::array<std::pair<QRadioButton*, engine::TextColour>, 4>;
-    RefreshGroup RefreshButtons() const;
-    SizeGroup SizeButtons() const;
-    ColourGroup ColourButtons() const;
+    // Each row of the table with its buttons: a check box, or one radio button per choice.
+    struct RowControls
+    {
+        const SettingRow* row;
+        QList<QAbstractButton*> buttons;
+    };
+    // The table's rows for this tab, stacked from top down.
+    void AddRows(QWidget* tab, int top);
+    void LoadRows(const engine::TickerSettings& settings);
 
     QTabWidget* m_tabs = nullptr;
     QPlainTextEdit* m_codeEdit = nullptr;
-    QRadioButton* m_every8sButton = nullptr;
-    QRadioButton* m_every30sButton = nullptr;
-    QRadioButton* m_smallTextButton = nullptr;
-    QRadioButton* m_normalTextButton = nullptr;
-    QRadioButton* m_largeTextButton = nullptr;
-    QCheckBox* m_stayOnTopBox = nullptr;
+    std::vector<RowControls> m_rows;
     QCheckBox* m_startAtLoginBox = nullptr;
-    QCheckBox* m_tradingHoursBox = nullptr;
-    QRadioButton* m_blackTextButton = nullptr;
-    QRadioButton* m_redUpButton = nullptr;
-    QRadioButton* m_greenUpButton = nullptr;
-    QRadioButton* m_whiteTextButton = nullptr;
-    QCheckBox* m_outlineBox = nullptr;
     QLabel* m_codeHint = nullptr;
     QLabel* m_homePageLink = nullptr;
     QPushButton* m_closeButton = nullptr;

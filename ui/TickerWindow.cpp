@@ -2,7 +2,6 @@
 
 #include "ui/TickerLabel.h"
 
-#include "engine/QuoteRefresh.h"
 #include "platform/Desktop.h"
 
 #include <QContextMenuEvent>
@@ -12,29 +11,7 @@
 #include <QTimer>
 #include <QWindow>
 
-// The pictures are compiled into this static library; they must be registered before use.
-static void InitUiResources()
-{
-    Q_INIT_RESOURCE(resources);
-}
-
 namespace varnex::ui {
-
-void EnsureResources()
-{
-    static const bool done = (InitUiResources(), true);
-    (void)done;
-}
-
-QIcon ApplicationIcon()
-{
-    EnsureResources();
-    QIcon icon;
-    for (const char* file : {":/varnex/icon.png", ":/varnex/icon-64.png", ":/varnex/icon-48.png",
-                             ":/varnex/icon-32.png", ":/varnex/icon-16.png"})
-        icon.addFile(QString::fromLatin1(file));
-    return icon;
-}
 
 TickerWindow::TickerWindow(QWidget* parent)
     : QWidget(parent, Qt::FramelessWindowHint | Qt::Tool | Qt::NoDropShadowWindowHint)
@@ -138,20 +115,23 @@ int TickerWindow::FontPoints() const
     return m_tickerLabel->font().pointSize();
 }
 
-void TickerWindow::ShowTickerText(const QByteArray& text, const QList<int>& directions)
+void TickerWindow::ShowTickerText(const QByteArray& text, const std::vector<engine::QuoteLine>& lines)
 {
     m_tickerLabel->SetCaption(QString::fromLocal8Bit(text));
-    m_directions = directions;
+    m_directions.clear();
+    for (const auto& line : lines)
+        m_directions << line.direction;
     UpdateColors();
     UpdateMask();
 }
 
-void TickerWindow::SetLook(engine::TextColour colour, bool outline)
+void TickerWindow::ApplySettings(const engine::TickerSettings& settings)
 {
-    if (colour == m_colour && outline == m_outline)
+    const bool lookChanged = settings.colour != m_settings.colour || settings.outline != m_settings.outline;
+    m_settings = settings;
+    SetStayOnTop(settings.stayOnTop);
+    if (!lookChanged)
         return;
-    m_colour = colour;
-    m_outline = outline;
     UpdateColors();
     UpdateMask();
 }
@@ -165,29 +145,32 @@ void TickerWindow::UpdateColors()
     QList<QColor> colors;
     if (m_stale) {
         colors << Grey; // stale data overrides every choice
-    } else if (m_colour == TextColour::RedUp || m_colour == TextColour::GreenUp) {
-        const QColor up = m_colour == TextColour::RedUp ? Red : Green;
-        const QColor down = m_colour == TextColour::RedUp ? Green : Red;
+    } else if (m_settings.colour == TextColour::RedUp || m_settings.colour == TextColour::GreenUp) {
+        const QColor up = m_settings.colour == TextColour::RedUp ? Red : Green;
+        const QColor down = m_settings.colour == TextColour::RedUp ? Green : Red;
         for (const int direction : m_directions)
             colors << (direction > 0 ? up : direction < 0 ? down : QColor(Qt::black));
         if (colors.isEmpty())
             colors << QColor(Qt::black);
     } else {
-        colors << (m_colour == TextColour::White ? QColor(Qt::white) : QColor(Qt::black));
+        colors << (m_settings.colour == TextColour::White ? QColor(Qt::white) : QColor(Qt::black));
     }
     m_tickerLabel->SetLineColors(colors);
     // White around dark text, black around white.
-    m_tickerLabel->SetOutline(!m_outline ? QColor() : m_colour == TextColour::White ? QColor(Qt::black) : QColor(Qt::white));
+    m_tickerLabel->SetOutline(!m_settings.outline                       ? QColor()
+                              : m_settings.colour == TextColour::White ? QColor(Qt::black)
+                                                                        : QColor(Qt::white));
 }
 
-void TickerWindow::SetLayout(int codeLines, int fontPoints)
+void TickerWindow::SetLayout(int codeLines)
 {
+    const int fontPoints = engine::FontSizePoints(m_settings.size);
     if (m_tickerLabel->font().pointSize() != fontPoints) {
         QFont font = m_tickerLabel->font();
         font.setPointSize(fontPoints);
         m_tickerLabel->setFont(font);
     }
-    resize(DesignWidth, engine::TickerHeight(codeLines, fontPoints));
+    resize(DesignWidth, HeightFor(codeLines, fontPoints));
     UpdateMask();
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "engine/QuoteRefresh.h"
 #include "engine/Settings.h"
 
 #include <QByteArray>
-#include <QIcon>
 #include <QList>
 #include <QWidget>
+
+#include <vector>
 
 class QMenu;
 class QTimer;
@@ -13,12 +15,6 @@ class QTimer;
 namespace varnex::ui {
 
 class TickerLabel;
-
-// Registers the icon and logo compiled into this library.
-void EnsureResources();
-
-// The program's icon, in all its sizes.
-QIcon ApplicationIcon();
 
 // The floating ticker: borderless, only the digits show and only they catch the mouse. A left
 // drag moves it, a right click opens the menu.
@@ -28,6 +24,8 @@ class TickerWindow : public QWidget
 public:
     static constexpr int DesignWidth = 629;
     static constexpr int DesignHeight = 107;
+    // The height for a code list: lines (blank ones included) x points x 2 + 10.
+    static int HeightFor(int codeLines, int fontPoints) { return codeLines * fontPoints * 2 + 10; }
 
     explicit TickerWindow(QWidget* parent = nullptr);
 
@@ -44,15 +42,13 @@ public:
     int FontPoints() const;
 
 public slots:
-    // The bytes of the ticker text, in the system's 8-bit code page, and each line's direction
-    // (+1 up, -1 down, 0 neither) for the colours that follow it.
-    void ShowTickerText(const QByteArray& text, const QList<int>& directions);
-    // The colour choice and the outline.
-    void SetLook(engine::TextColour colour, bool outline);
-    // Sets the text size and sizes the window for this many code lines; the top edge stays.
-    void SetLayout(int codeLines, int fontPoints);
-    // Flips only the stacking flag: the native window is neither rebuilt nor moved.
-    void SetStayOnTop(bool onTop);
+    // The bytes of the ticker text, in the system's 8-bit code page, and its line records, whose
+    // directions choose the colours.
+    void ShowTickerText(const QByteArray& text, const std::vector<engine::QuoteLine>& lines);
+    // Stay-on-top, the colour choice and the outline at once; the text size with the next layout.
+    void ApplySettings(const engine::TickerSettings& settings);
+    // Sets the text size in force and sizes the window for this many code lines; the top edge stays.
+    void SetLayout(int codeLines);
     // Stale digits are drawn grey; the tooltip says since when they are, and why.
     void ShowState(bool stale, const QString& toolTip);
 
@@ -69,6 +65,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Flips only the stacking flag: the native window is neither rebuilt nor moved.
+    void SetStayOnTop(bool onTop);
     void OpenMenuAt(const QPoint& globalPos);
     void UpdateMask();
     void UpdateColors();
@@ -81,8 +79,7 @@ private:
     int m_showingRequests = 0;
     QMenu* m_contextMenu = nullptr;
     bool m_stale = false;
-    engine::TextColour m_colour = engine::TextColour::Black;
-    bool m_outline = false;
+    engine::TickerSettings m_settings;
     QList<int> m_directions;
 };
 

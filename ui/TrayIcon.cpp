@@ -1,6 +1,6 @@
 #include "ui/TrayIcon.h"
 
-#include "ui/TickerWindow.h"
+#include "ui/Icons.h"
 
 #include "platform/ProgramInfo.h"
 

@@ -1,17 +1,18 @@
 #include "ui/ViewWiring.h"
 
 #include "ui/SettingsDialog.h"
+#include "ui/StatusText.h"
+#include "ui/TickerActions.h"
 #include "ui/TickerWindow.h"
 #include "ui/TrayIcon.h"
 
 #include "control/TickerController.h"
-#include "platform/Desktop.h"
 #include "platform/ErrorReport.h"
 #include "platform/ProgramInfo.h"
 
 namespace varnex::ui {
 
-void ConnectViews(control::TickerController& controller, const Views& views)
+void ConnectViews(control::TickerController& controller, const Views& views, TickerActions& actions)
 {
     using control::TickerController;
     TickerWindow* ticker = &views.ticker;
@@ -21,9 +22,9 @@ void ConnectViews(control::TickerController& controller, const Views& views)
     QObject::connect(&controller, &TickerController::ErrorReported, ticker, &platform::Report);
     QObject::connect(&controller, &TickerController::TickerTextChanged, ticker, &TickerWindow::ShowTickerText);
     QObject::connect(&controller, &TickerController::TickerLayoutChanged, ticker, &TickerWindow::SetLayout);
-    QObject::connect(&controller, &TickerController::StayOnTopChanged, ticker, &TickerWindow::SetStayOnTop);
-    QObject::connect(&controller, &TickerController::TickerStateChanged, ticker, &TickerWindow::ShowState);
-    QObject::connect(&controller, &TickerController::TickerLookChanged, ticker, &TickerWindow::SetLook);
+    QObject::connect(&controller, &TickerController::SettingsChanged, ticker, &TickerWindow::ApplySettings);
+    QObject::connect(&controller, &TickerController::TickerStateChanged, ticker,
+                     [ticker](const control::TickerState& state) { ticker->ShowState(state.stale, ToolTipFor(state)); });
     QObject::connect(&controller, &TickerController::Started, ticker, &TickerWindow::ShowCentred);
     QObject::connect(ticker, &TickerWindow::LocaleChanged, &controller,
                      [&controller] { controller.SetDecimalSeparator(platform::DecimalSeparator()); });
@@ -32,15 +33,11 @@ void ConnectViews(control::TickerController& controller, const Views& views)
     QObject::connect(settings, &SettingsDialog::SaveRequested, &controller, &TickerController::SaveSettings);
     QObject::connect(&controller, &TickerController::SettingsSaved, settings, &SettingsDialog::OnSettingsSaved);
 
-    const auto bringToFront = [ticker, settings] { platform::BringToFront({ticker, settings}); };
     ticker->SetContextMenu(tray->Menu());
-    QObject::connect(tray, &TrayIcon::Clicked, ticker, bringToFront);
-    QObject::connect(tray, &TrayIcon::RefreshRequested, ticker, [&controller, bringToFront] {
-        // In flight or not, the windows come forward; a failure to read the code list stops here.
-        if (controller.RefreshNow())
-            bringToFront();
-    });
-    QObject::connect(tray, &TrayIcon::SettingsRequested, settings, &SettingsDialog::ShowInFront);
+    QObject::connect(tray, &TrayIcon::Clicked, &actions, &TickerActions::BringForward);
+    QObject::connect(tray, &TrayIcon::RefreshRequested, &actions, &TickerActions::Refresh);
+    QObject::connect(tray, &TrayIcon::SettingsRequested, &actions, &TickerActions::OpenSettings);
+    QObject::connect(tray, &TrayIcon::QuitRequested, &actions, &TickerActions::Quit);
 }
 
 void FillSettingsDialog(control::TickerController& controller, SettingsDialog& settings)

@@ -7,6 +7,7 @@ class TickerController;
 namespace varnex::ui {
 
 class SettingsDialog;
+class TickerActions;
 class TickerWindow;
 class TrayIcon;
 
@@ -18,9 +19,9 @@ struct Views
 };
 
 // Connects the views to the controller both ways: what the controller announces reaches the views,
-// what the user does reaches the controller. Quitting is left to the caller, which ends the run.
+// what the user does reaches the controller, the tray's and the digits' menu through the actions.
 // Failures the controller reports go to the general error report.
-void ConnectViews(control::TickerController& controller, const Views& views);
+void ConnectViews(control::TickerController& controller, const Views& views, TickerActions& actions);
 
 // Fills the dialog from the data files, as they are now.
 void FillSettingsDialog(control::TickerController& controller, SettingsDialog& settings);

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 
 using namespace varnex::engine;
 using varnex::testing::TempDir;
@@ -15,12 +17,36 @@ namespace {
 
 constexpr std::string_view BaseUrl = "http://quotes.test/list=";
 
+// One refresh as the program makes it: the request for the code list, the GET, the reply applied.
+struct RefreshResult
+{
+    QuoteRequest request;
+    RefreshOutcome outcome;
+};
+
+RefreshResult RefreshOnce(PriceHistory& history, const LineList& codes,
+                          const std::function<std::string(const std::string&)>& get)
+{
+    RefreshResult result{QuoteRequestFor(codes, BaseUrl), {}};
+    if (result.request.url.empty())
+        return result;
+    std::string body;
+    try {
+        body = get(result.request.url);
+    } catch (const std::exception& e) {
+        result.outcome = RefreshOutcome::RequestFailed(e.what());
+        return result;
+    }
+    result.outcome = ApplyQuoteReply(history, body, '.');
+    return result;
+}
+
 // What a window would show after each refresh, applied from the refresh's result.
 struct ShownTicker
 {
     void Take(const RefreshResult& result)
     {
-        height = TickerHeight(result.request.codeLines, fontSize);
+        codeLines = result.request.codeLines;
         outcome = result.outcome;
         if (outcome.Updated()) {
             text = outcome.text;
@@ -28,8 +54,7 @@ struct ShownTicker
         }
     }
 
-    int fontSize = 10;
-    int height = -1;
+    long long codeLines = -1; // sizes the window
     std::string text = "OLD";
     int shows = 0;
     RefreshOutcome outcome;
@@ -57,7 +82,7 @@ protected:
     }
     void Run()
     {
-        HttpGet get = [this](const std::string& url) -> std::string {
+        const auto get = [this](const std::string& url) -> std::string {
             urls.push_back(url);
             if (replies.empty())
                 throw std::runtime_error("connection refused");
@@ -65,7 +90,7 @@ protected:
             replies.erase(replies.begin());
             return body;
         };
-        window.Take(RefreshQuotes(history, files.LoadCodeList(), get, BaseUrl, '.'));
+        window.Take(RefreshOnce(history, files.LoadCodeList(), get));
     }
     std::vector<std::string> HistoryLines() const { return history.Entries(); }
 
@@ -81,26 +106,24 @@ TEST_F(RefreshFixture, CodeListDecidesHeightAndRequest)
 {
     Run();  // no code.txt: the two default codes
     EXPECT_EQ(urls, (std::vector<std::string>{"http://quotes.test/list=sh000001,sz399001"}));
-    EXPECT_EQ(window.height, 50);
+    EXPECT_EQ(window.codeLines, 2);
 
     dir.Write("code.txt", "");
-    window.fontSize = 14;
     Run();
-    EXPECT_EQ(window.height, 10);
+    EXPECT_EQ(window.codeLines, 0);
     EXPECT_EQ(urls.size(), 1u);  // nothing to ask for: no request
     EXPECT_EQ(window.outcome.status, RefreshOutcome::Status::NoCodes);
     EXPECT_EQ(window.text, "OLD");
 
     dir.Write("code.txt", " \tsh600000 \r\n\r\n");
-    window.fontSize = 8;
     Run();
-    EXPECT_EQ(window.height, 2 * 8 * 2 + 10);
+    EXPECT_EQ(window.codeLines, 2);
     EXPECT_EQ(urls.back(), "http://quotes.test/list=sh600000");
 
     dir.Write("code.txt", "sh600000\n\nsz000001\n  \nsh601299");
     Run();
     EXPECT_EQ(urls.back(), "http://quotes.test/list=sh600000,sz000001,sh601299");
-    EXPECT_EQ(window.height, 5 * 8 * 2 + 10);
+    EXPECT_EQ(window.codeLines, 5);
 }
 
 TEST_F(RefreshFixture, NewStockShowsPercentAndOnePrice)
@@ -154,7 +177,7 @@ TEST_P(RefreshFailureTest, FailureKeepsTextAndEntriesInsertedSoFar)
     Refresh(GetParam().body);
     EXPECT_EQ(window.text, "OLD");
     EXPECT_EQ(window.shows, 0);
-    EXPECT_EQ(window.height, 50);
+    EXPECT_EQ(window.codeLines, 2);
     EXPECT_EQ(window.outcome.status, RefreshOutcome::Status::ReplyRejected);
     EXPECT_FALSE(window.outcome.reason.empty());
     EXPECT_EQ(HistoryLines(), GetParam().historyAfter);
@@ -171,16 +194,15 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"OneTokenOnly", "garbage\n", {"9.000", Key("sh000001")}}),
     [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
-TEST_F(RefreshFixture, FailedRequestChangesNothingButHeight)
+TEST_F(RefreshFixture, FailedRequestChangesNothing)
 {
     Refresh(Quote("sh000001", "10", "10"));
     const auto before = HistoryLines();
-    window.fontSize = 14;
     Run();  // no reply queued: the GET throws
     EXPECT_EQ(window.outcome.status, RefreshOutcome::Status::RequestFailed);
     EXPECT_EQ(window.outcome.reason, "connection refused");
     EXPECT_EQ(window.text, "0.00 | 10,\r\n");
-    EXPECT_EQ(window.height, 66);
+    EXPECT_EQ(window.codeLines, 2);
     EXPECT_EQ(HistoryLines(), before);
 }
 

@@ -82,14 +82,13 @@ TEST_F(QuoteSimTest, PricesMoveAndStayWithinTheDailyLimit)
 TEST_F(QuoteSimTest, RefreshThroughTheRealClientFillsHistoryAndText)
 {
     net::HttpClient client;
-    engine::HttpGet get = [&client](const std::string& url) { return client.Get(url); };
     engine::PriceHistory history;
-    const std::string base = Base();
+    const std::string url = engine::QuoteRequestFor(engine::DefaultCodeList(), Base()).url;
     std::string text;
     for (int i = 0; i < 3; ++i) {
-        const auto result = engine::RefreshQuotes(history, engine::DefaultCodeList(), get, base, '.');
-        ASSERT_TRUE(result.outcome.Updated()) << result.outcome.reason;
-        text = result.outcome.text;
+        const auto outcome = engine::ApplyQuoteReply(history, client.Get(url), '.');
+        ASSERT_TRUE(outcome.Updated()) << outcome.reason;
+        text = outcome.text;
     }
     EXPECT_EQ(history.Count(), 8);
     const auto lines = engine::SplitLines(text);

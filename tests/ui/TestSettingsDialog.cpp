@@ -217,7 +217,7 @@ private slots:
         Click(shell, "applyButton");
         QVERIFY(shell.settings.isVisible());
         QVERIFY(shell.ticker.IsStayOnTop());
-        QCOMPARE(shell.controller->RefreshIntervalMs(), 8000);
+        QCOMPARE(engine::RefreshIntervalMs(shell.controller->Settings().refresh), 8000);
         QVERIFY(shell.Settle());
         QCOMPARE(shell.ticker.FontPoints(), 14);
         QCOMPARE(shell.ticker.height(), 3 * 14 * 2 + 10);
@@ -320,7 +320,7 @@ private slots:
         QVERIFY(!shell.settings.isVisible());
         QVERIFY(!dir.Exists("code.txt"));
         QVERIFY(!dir.Exists("setting.txt"));
-        QCOMPARE(shell.controller->RefreshIntervalMs(), 30000);
+        QCOMPARE(engine::RefreshIntervalMs(shell.controller->Settings().refresh), 30000);
         shell.settings.ShowInFront();
         QVERIFY(shell.settings.isVisible());
         QCOMPARE(CodeEdit(shell)->toPlainText(), QStringLiteral("sh600519"));
@@ -345,7 +345,7 @@ private slots:
         QCOMPARE(catcher.reports.size(), 1);
         QVERIFY(catcher.reports[0].startsWith(QStringLiteral("Cannot create file \"") + QString::fromStdString(dir.File("read-only-gone/code.txt"))));
         QVERIFY(shell.settings.isVisible());
-        QCOMPARE(shell.controller->RefreshIntervalMs(), 30000);
+        QCOMPARE(engine::RefreshIntervalMs(shell.controller->Settings().refresh), 30000);
         QCOMPARE(shell.quotes.Requests(), requestsBefore);
         Click(shell, "applyButton");
         QCOMPARE(catcher.reports.size(), 2);

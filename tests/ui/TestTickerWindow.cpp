@@ -147,8 +147,14 @@ private slots:
     {
         TempDir dir;
         Shell shell(dir);
-        shell.ticker.ShowTickerText("1.25 | 10.530,10.400,\r\n-0.80 | 3304.700,\r\n0.00 | 9.99,\r\n", {1, -1, 0});
-        shell.ticker.SetLayout(3, 14);
+        std::vector<engine::QuoteLine> lines(3);
+        lines[0].direction = 1;
+        lines[1].direction = -1;
+        shell.ticker.ShowTickerText("1.25 | 10.530,10.400,\r\n-0.80 | 3304.700,\r\n0.00 | 9.99,\r\n", lines);
+        engine::TickerSettings settings;
+        settings.size = engine::SizeChoice::Large;
+        shell.ticker.ApplySettings(settings);
+        shell.ticker.SetLayout(3);
         const auto* label = Label(shell);
         const QSize cell(250, 3 * 14 * 2 + 10);
         QImage sheet(cell.width() * 4, cell.height() * 4, QImage::Format_RGB32);
@@ -156,7 +162,9 @@ private slots:
                                               engine::TextColour::GreenUp, engine::TextColour::White};
         for (int c = 0; c < 4; ++c) {
             for (int outline = 0; outline < 2; ++outline) {
-                shell.ticker.SetLook(colours[c], outline == 1);
+                settings.colour = colours[c];
+                settings.outline = outline == 1;
+                shell.ticker.ApplySettings(settings);
                 const QRegion shape = shell.ticker.mask();
                 QImage ink(label->size(), QImage::Format_ARGB32_Premultiplied);
                 ink.fill(Qt::transparent);

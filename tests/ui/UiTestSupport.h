@@ -1,16 +1,13 @@
 #pragma once
-// Shared pieces of the window tests: the program's controller and views, assembled and connected
-// as the program does it, over a test folder and a GET the test controls; and a report catcher.
+// Shared pieces of the window tests: the program's objects, assembled by the program's own
+// assembly, over a test folder and a GET the test controls; and a report catcher.
 
 #include "GatedGet.h"
 #include "TempDir.h"
 
-#include "control/TickerController.h"
-#include "platform/ErrorReport.h"
-#include "ui/SettingsDialog.h"
-#include "ui/TickerWindow.h"
-#include "ui/TrayIcon.h"
+#include "app/TickerProgram.h"
 #include "ui/ViewWiring.h"
+#include "platform/ErrorReport.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -36,23 +33,12 @@ private:
     static platform::Application& App() { return *static_cast<platform::Application*>(QCoreApplication::instance()); }
 };
 
-// The controller and the three views over one data folder.
+// The program's objects over one data folder.
 struct Shell
 {
     explicit Shell(const TempDir& dir, std::string folder = {}, std::string quoteBaseUrl = "http://quotes.test/list=")
+        : program(Setup(dir, std::move(folder), std::move(quoteBaseUrl)))
     {
-        control::ControllerSetup setup;
-        setup.files = engine::DataFiles(folder.empty() ? dir.Path() : folder);
-        if (!quoteBaseUrl.starts_with("http://127.0.0.1"))
-            setup.quoteGet = quotes.Blocking(); // else the controller's own client
-        setup.versionGet = versions.Blocking();
-        setup.quoteBaseUrl = std::move(quoteBaseUrl);
-        quotes.autoAnswer = true;
-        setup.autostartEntry = QString::fromStdString(config.File("autostart/test.Lumeo.desktop"));
-        controller = std::make_unique<control::TickerController>(std::move(setup));
-        ui::ConnectViews(*controller, {ticker, settings, tray});
-        controller->LoadHistory();
-        ui::FillSettingsDialog(*controller, settings);
     }
     ~Shell()
     {
@@ -82,10 +68,25 @@ struct Shell
     TempDir config; // the user's configuration folder
     GatedGet quotes;
     GatedGet versions;
-    std::unique_ptr<control::TickerController> controller;
-    ui::TickerWindow ticker;
-    ui::SettingsDialog settings;
-    ui::TrayIcon tray;
+    app::TickerProgram program;
+    control::TickerController* controller = program.controller.get();
+    ui::TickerWindow& ticker = program.ticker;
+    ui::SettingsDialog& settings = program.settings;
+    ui::TrayIcon& tray = program.tray;
+
+private:
+    control::ControllerSetup Setup(const TempDir& dir, std::string folder, std::string quoteBaseUrl)
+    {
+        control::ControllerSetup setup;
+        setup.files = engine::DataFiles(folder.empty() ? dir.Path() : folder);
+        if (!quoteBaseUrl.starts_with("http://127.0.0.1"))
+            setup.quoteGet = quotes.Blocking(); // else the controller's own client
+        setup.versionGet = versions.Blocking();
+        setup.quoteBaseUrl = std::move(quoteBaseUrl);
+        quotes.autoAnswer = true;
+        setup.autostartEntry = QString::fromStdString(config.File("autostart/test.Lumeo.desktop"));
+        return setup;
+    }
 };
 
 } // namespace varnex::testing

@@ -1,0 +1,63 @@
+#include "control/QuoteFeed.h"
+
+#include "control/HistoryKeeper.h"
+
+namespace varnex::control {
+
+engine::RefreshFailure RefreshFailureOf(const GetFailure& failure)
+{
+    using Kind = engine::RefreshFailure::Kind;
+    using HttpKind = net::HttpError::Kind;
+    switch (failure.kind) {
+    case HttpKind::CannotConnect:
+        return {Kind::CannotConnect, 0, 0, {}};
+    case HttpKind::HostNotFound:
+        return {Kind::HostNotFound, 0, 0, {}};
+    case HttpKind::TimedOut:
+        return {Kind::TimedOut, 0, 0, {}};
+    case HttpKind::Status:
+        return {Kind::HttpStatus, failure.status, 0, {}};
+    case HttpKind::Other:
+        break;
+    }
+    return {Kind::Network, 0, 0, {}};
+}
+
+QuoteFeed::QuoteFeed(engine::DataFiles files, std::string baseUrl, BlockingGet get, HistoryKeeper& history,
+                     QObject* parent)
+    : QObject(parent)
+    , m_files(std::move(files))
+    , m_baseUrl(std::move(baseUrl))
+    , m_history(history)
+    , m_fetch(std::move(get))
+{
+    connect(&m_fetch, &BackgroundGet::Finished, this, &QuoteFeed::OnFetched);
+}
+
+void QuoteFeed::Refresh()
+{
+    if (m_fetch.Busy())
+        return;
+    const engine::QuoteRequest request = engine::QuoteRequestFor(m_files.LoadCodeList(), m_baseUrl);
+    emit CodeLinesRead(static_cast<int>(request.codeLines));
+    if (request.url.empty()) {
+        emit Finished({});
+        return;
+    }
+    m_fetch.Start(request.url);
+}
+
+void QuoteFeed::OnFetched(bool succeeded, const QByteArray& body, const GetFailure& failure)
+{
+    if (!succeeded) {
+        emit Finished(engine::RefreshOutcome::RequestFailed(failure.message.toLocal8Bit().toStdString(),
+                                                            RefreshFailureOf(failure)));
+        return;
+    }
+    const engine::RefreshOutcome outcome = engine::ApplyQuoteReply(
+        m_history.History(), std::string_view(body.constData(), static_cast<size_t>(body.size())), m_decimalSeparator);
+    m_history.Record(outcome.changes);
+    emit Finished(outcome);
+}
+
+} // namespace varnex::control

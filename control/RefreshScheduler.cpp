@@ -1,0 +1,85 @@
+#include "control/RefreshScheduler.h"
+
+namespace varnex::control {
+
+RefreshScheduler::RefreshScheduler(WakeTimer& timer, WallClock clock, QObject* parent)
+    : QObject(parent)
+    , m_timer(timer)
+    , m_clock(std::move(clock))
+{
+    connect(&m_timer, &WakeTimer::Woke, this, &RefreshScheduler::OnWoke);
+}
+
+std::chrono::seconds RefreshScheduler::Interval() const
+{
+    return engine::RefreshInterval(m_settings.refresh);
+}
+
+void RefreshScheduler::Apply(const engine::TickerSettings& settings)
+{
+    const bool plainBefore = m_applied && !m_settings.tradingHoursOnly;
+    const bool sameTicks = plainBefore && !settings.tradingHoursOnly && settings.refresh == m_settings.refresh;
+    m_settings = settings;
+    m_applied = true;
+    if (m_stopped || sameTicks)
+        return; // the same interval again must not restart the count
+    m_waitingForEnd = false;
+    if (m_settings.tradingHoursOnly)
+        Plan();
+    else
+        m_timer.Repeat(std::chrono::milliseconds(engine::RefreshIntervalMs(m_settings.refresh)));
+}
+
+void RefreshScheduler::RefreshStarted()
+{
+    m_lastRefreshAt = Now();
+    m_startedNow = true;
+    m_waitingForEnd = false;
+    if (m_settings.tradingHoursOnly && !m_stopped)
+        Plan();
+}
+
+void RefreshScheduler::RefreshEnded()
+{
+    if (!m_waitingForEnd || m_stopped)
+        return;
+    m_waitingForEnd = false;
+    Plan();
+}
+
+void RefreshScheduler::Stop()
+{
+    m_stopped = true;
+    m_timer.Stop();
+}
+
+void RefreshScheduler::Plan()
+{
+    const auto now = Now();
+    if (now < m_lastRefreshAt)
+        m_lastRefreshAt = now; // the clock went back: plan from now
+    m_timer.WakeAt(engine::market::NextTimerRefresh(m_lastRefreshAt, Interval()));
+}
+
+void RefreshScheduler::OnWoke()
+{
+    if (m_stopped)
+        return;
+    emit Woke();
+    if (!m_settings.tradingHoursOnly) {
+        emit RefreshDue();
+        return;
+    }
+    const auto now = Now();
+    const bool due = now >= m_lastRefreshAt && now >= engine::market::NextTimerRefresh(m_lastRefreshAt, Interval());
+    if (!due) {
+        Plan();
+        return;
+    }
+    m_startedNow = false;
+    emit RefreshDue();
+    if (!m_startedNow)
+        m_waitingForEnd = true; // one is in flight; the plan goes on when it ends
+}
+
+} // namespace varnex::control

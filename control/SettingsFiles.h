@@ -1,0 +1,38 @@
+#pragma once
+
+#include "control/Autostart.h"
+#include "engine/DataFiles.h"
+#include "engine/Settings.h"
+
+#include <string_view>
+
+namespace varnex::control {
+
+// What the settings dialog edits: the code list and the settings.
+struct EditableSettings
+{
+    engine::LineList codes;
+    engine::TickerSettings settings;
+};
+
+// The files the settings dialog edits: "code.txt", "setting.txt" and the autostart entry.
+class SettingsFiles
+{
+public:
+    SettingsFiles(engine::DataFiles files, Autostart autostart);
+
+    // Reads "setting.txt" onto settings; no file leaves them as they are. Throws like
+    // engine::ReadSettingLines, with every line before the missing one read.
+    void ReadOnto(engine::TickerSettings& settings) const;
+    engine::LineList ReadCodes() const { return m_files.LoadCodeList(); }
+    bool StartsAtLogin() const { return m_autostart.IsOn(); }
+    // Writes "code.txt" and "setting.txt", then makes or removes the autostart entry; throws at
+    // the first failure.
+    void Save(std::string_view codeText, const engine::TickerSettings& settings, bool startAtLogin) const;
+
+private:
+    engine::DataFiles m_files;
+    Autostart m_autostart;
+};
+
+} // namespace varnex::control

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "engine/MarketClock.h"
+
+#include <QObject>
+
+#include <chrono>
+#include <functional>
+
+class QTimer;
+
+namespace varnex::control {
+
+// The wall clock, to the second. Tests give one of their own.
+using WallClock = std::function<engine::market::Instant()>;
+WallClock SystemWallClock();
+
+// What the refresh plan sleeps on: a plain tick every interval, or one wake-up at an instant of
+// the wall clock. Tests give one they fire by hand.
+class WakeTimer : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // Ticks every interval from now on.
+    virtual void Repeat(std::chrono::milliseconds interval) = 0;
+    // Wakes once, at the instant or sooner: whoever listens looks at the wall clock again.
+    virtual void WakeAt(engine::market::Instant instant) = 0;
+    virtual void Stop() = 0;
+
+signals:
+    void Woke();
+};
+
+// The event loop's timer. Its clock stops while the machine sleeps and does not follow jumps of
+// the wall clock, so a wake-up at an instant comes at least once a minute to look again.
+class EventLoopWakeTimer : public WakeTimer
+{
+    Q_OBJECT
+public:
+    explicit EventLoopWakeTimer(WallClock clock, QObject* parent = nullptr);
+
+    void Repeat(std::chrono::milliseconds interval) override;
+    void WakeAt(engine::market::Instant instant) override;
+    void Stop() override;
+
+private:
+    WallClock m_clock;
+    QTimer* m_timer;
+};
+
+} // namespace varnex::control

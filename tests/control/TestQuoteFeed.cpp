@@ -1,0 +1,198 @@
+// The quote feed: code list to request to reply to history, with a GET that answers when the
+// test says so.
+
+#include "GatedGet.h"
+#include "TempDir.h"
+
+#include "control/HistoryKeeper.h"
+#include "control/QuoteFeed.h"
+#include "loopback/LoopbackServer.h"
+
+#include <QtTest>
+
+using namespace varnex;
+using varnex::testing::GatedGet;
+using varnex::testing::TempDir;
+using Kind = engine::RefreshFailure::Kind;
+
+namespace {
+
+struct Feed
+{
+    explicit Feed(const TempDir& dir, control::BlockingGet get = {}, std::string baseUrl = "http://quotes.test/list=")
+        : keeper(engine::DataFiles(dir.Path()))
+        , feed(engine::DataFiles(dir.Path()), std::move(baseUrl), get.get ? std::move(get) : quotes.Blocking(), keeper)
+    {
+        QObject::connect(&feed, &control::QuoteFeed::CodeLinesRead, [this](int lines) { codeLines << lines; });
+        QObject::connect(&feed, &control::QuoteFeed::Finished,
+                         [this](const engine::RefreshOutcome& o) { outcomes.push_back(o); });
+    }
+    ~Feed() { quotes.Answer(""); }
+    bool WaitForOutcomes(size_t count) const
+    {
+        QDeadlineTimer deadline(5000);
+        while (outcomes.size() < count && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return outcomes.size() >= count;
+    }
+
+    GatedGet quotes;
+    control::HistoryKeeper keeper;
+    control::QuoteFeed feed;
+    QList<int> codeLines;
+    std::vector<engine::RefreshOutcome> outcomes;
+};
+
+} // namespace
+
+class TestQuoteFeed : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void refreshesNeverOverlap()
+    {
+        TempDir dir;
+        Feed f(dir);
+        f.feed.Refresh();
+        QVERIFY(f.quotes.WaitForRequests(1));
+        QCOMPARE(f.quotes.Urls().front(), std::string("http://quotes.test/list=sh000001,sz399001"));
+        f.feed.Refresh(); // in flight: starts nothing
+        QTest::qWait(50);
+        QCOMPARE(f.quotes.Requests(), size_t(1));
+        QVERIFY(f.feed.Busy());
+        f.quotes.AnswerRising();
+        QVERIFY(f.WaitForOutcomes(1));
+        QVERIFY(!f.feed.Busy());
+        f.feed.Refresh();
+        QVERIFY(f.quotes.WaitForRequests(2));
+        f.quotes.AnswerRising();
+        QVERIFY(f.WaitForOutcomes(2));
+        QCOMPARE(f.outcomes.back().text, std::string("20.00 | 12.00,11.00,\r\n20.00 | 12.00,11.00,\r\n"));
+        // The text comes with its lines.
+        const auto& lines = f.outcomes.back().lines;
+        QCOMPARE(lines.size(), size_t(2));
+        QCOMPARE(lines[1].key, std::string("quote_sz399001=\"N"));
+        QCOMPARE(lines[1].shown, (std::vector<std::string>{"12.00", "11.00"}));
+        QCOMPARE(f.keeper.History().Count(), 6);
+    }
+
+    void codeListDecidesLinesAndRequest_data()
+    {
+        QTest::addColumn<QByteArray>("codes"); // empty: no file
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<QString>("url");      // empty: no request
+        QTest::newRow("defaults") << QByteArray() << 2 << QStringLiteral("http://quotes.test/list=sh000001,sz399001");
+        QTest::newRow("three") << QByteArray("sh000001\r\nsz399001\r\nsh600000") << 3
+                               << QStringLiteral("http://quotes.test/list=sh000001,sz399001,sh600000");
+        QTest::newRow("blank line counts") << QByteArray(" sh600000 \r\n\r\n") << 2 << QStringLiteral("http://quotes.test/list=sh600000");
+        QTest::newRow("empty code list") << QByteArray("\0", 1) << 0 << QString();
+    }
+
+    void codeListDecidesLinesAndRequest()
+    {
+        QFETCH(QByteArray, codes);
+        QFETCH(int, lines);
+        QFETCH(QString, url);
+        TempDir dir;
+        if (!codes.isEmpty())
+            dir.Write("code.txt", codes.toStdString());
+        Feed f(dir);
+        f.quotes.autoAnswer = true;
+        f.feed.Refresh();
+        QVERIFY(f.WaitForOutcomes(1));
+        QCOMPARE(f.codeLines, QList<int>{lines});
+        if (url.isEmpty()) {
+            QCOMPARE(f.quotes.Requests(), size_t(0));
+            QCOMPARE(f.outcomes.front().status, engine::RefreshOutcome::Status::NoCodes);
+        } else {
+            QCOMPARE(f.quotes.Urls(), std::vector<std::string>{url.toStdString()});
+        }
+    }
+
+    void anUnreadableCodeListThrowsBeforeAnyRequest()
+    {
+        TempDir dir;
+        QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), QString::fromStdString(dir.File("code.txt"))));
+        Feed f(dir);
+        QVERIFY_THROWS_EXCEPTION(std::exception, f.feed.Refresh());
+        QVERIFY(f.codeLines.isEmpty());
+        QVERIFY(!f.feed.Busy());
+    }
+
+    // What a failed GET or a rejected reply becomes; a rejected reply's new key stays in the history.
+    void failures_data()
+    {
+        QTest::addColumn<int>("httpKind"); // how the GET fails: -1 answers with body, -2 throws a plain error
+        QTest::addColumn<long>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("line");
+        using H = net::HttpError::Kind;
+        QTest::newRow("refused") << int(H::CannotConnect) << 0L << QByteArray() << int(Kind::CannotConnect) << 0;
+        QTest::newRow("timed out") << int(H::TimedOut) << 0L << QByteArray() << int(Kind::TimedOut) << 0;
+        QTest::newRow("no such host") << int(H::HostNotFound) << 0L << QByteArray() << int(Kind::HostNotFound) << 0;
+        QTest::newRow("status") << int(H::Status) << 503L << QByteArray() << int(Kind::HttpStatus) << 0;
+        QTest::newRow("other") << -2 << 0L << QByteArray() << int(Kind::Network) << 0;
+        QTest::newRow("too few fields") << -1 << 0L << QByteArray("var a=\"N,1,10.00,11.00,1\";\n\nvar b,1,2\n")
+                                         << int(Kind::TooFewFields) << 3;
+        QTest::newRow("close zero") << -1 << 0L << QByteArray("var a=\"N,1,10,11.00,1\";\nvar b=\"N,1,0,1,1\";\n")
+                                     << int(Kind::PreviousCloseInvalid) << 2;
+        QTest::newRow("unknown code") << -1 << 0L << QByteArray("var quote_sh600000=\"N,1,10,11.00,1\";\nvar quote_sh60000=\"\";\n")
+                                       << int(Kind::NoQuote) << 2;
+    }
+
+    void failures()
+    {
+        QFETCH(int, httpKind);
+        QFETCH(long, status);
+        QFETCH(QByteArray, body);
+        QFETCH(int, kind);
+        QFETCH(int, line);
+        TempDir dir;
+        Feed f(dir, {[=](const std::string&) -> std::string {
+                         if (httpKind == -1)
+                             return body.toStdString();
+                         if (httpKind == -2)
+                             throw std::runtime_error("broken pipe");
+                         throw net::HttpError("failed", net::HttpError::Kind(httpKind), status);
+                     },
+                     {}});
+        f.feed.Refresh();
+        QVERIFY(f.WaitForOutcomes(1));
+        const engine::RefreshOutcome& outcome = f.outcomes.front();
+        QCOMPARE(int(outcome.failure.kind), kind);
+        QCOMPARE(outcome.failure.status, status);
+        QCOMPARE(outcome.failure.line, line);
+        QVERIFY(!outcome.Updated());
+        QVERIFY(outcome.lines.empty());
+        if (kind == int(Kind::NoQuote)) {
+            QCOMPARE(outcome.failure.code, std::string("sh60000"));
+            QCOMPARE(f.keeper.History().Count(), 3); // sh600000's price and key, and the unknown key
+        }
+        if (httpKind == -2)
+            QCOMPARE(outcome.reason, std::string("broken pipe"));
+    }
+
+    // Through a client of its own: a port where nothing listens.
+    void aRefusedConnectionIsNamed()
+    {
+        uint16_t port = 0;
+        {
+            tools::LoopbackServer closed([](const tools::LoopbackRequest&) { return tools::LoopbackReply{}; });
+            port = closed.Port();
+        }
+        TempDir dir;
+        control::HistoryKeeper keeper{engine::DataFiles(dir.Path())};
+        control::QuoteFeed feed(engine::DataFiles(dir.Path()), "http://127.0.0.1:" + std::to_string(port) + "/list=", {},
+                                keeper);
+        std::optional<engine::RefreshOutcome> outcome;
+        QObject::connect(&feed, &control::QuoteFeed::Finished, [&](const engine::RefreshOutcome& o) { outcome = o; });
+        feed.Refresh();
+        QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 10000);
+        QCOMPARE(outcome->failure.kind, Kind::CannotConnect);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestQuoteFeed)
+#include "TestQuoteFeed.moc"

@@ -1,0 +1,194 @@
+// The refresh plan on a clock and a timer of the test's own: nothing here waits in real time.
+// The trading-hours schedule itself is tabled in the engine's market clock test.
+
+#include "FakeWakeTimer.h"
+
+#include "control/RefreshScheduler.h"
+
+#include <QtTest>
+
+using namespace varnex;
+using namespace std::chrono;
+using engine::market::Instant;
+
+namespace {
+
+// A scheduler whose refreshes start when it asks and end when the test says.
+struct Plan
+{
+    explicit Plan(const char* settingLines = "0\r\n8\r\n50\r\n1\r\n")
+        : scheduler(timer, [this] { return now; })
+    {
+        engine::ReadSettingLines(engine::LineList::FromText(settingLines), settings);
+        QObject::connect(&scheduler, &control::RefreshScheduler::RefreshDue, [this] {
+            ++due;
+            if (inFlight)
+                return; // the coordinator starts nothing while one is in flight
+            scheduler.RefreshStarted();
+            if (holdRefreshes)
+                inFlight = true;
+            else
+                scheduler.RefreshEnded();
+        });
+        scheduler.Apply(settings);
+    }
+    void EndRefresh()
+    {
+        inFlight = false;
+        scheduler.RefreshEnded();
+    }
+    // The timer at the instant it was asked for, or now for plain ticks.
+    void FireAtItsTime()
+    {
+        QVERIFY(timer.Active());
+        if (timer.wakeAt && *timer.wakeAt > now)
+            now = *timer.wakeAt;
+        timer.Fire();
+    }
+
+    Instant now = Instant(sys_days(year(2026) / 12 / 19)) + hours(2); // Saturday 10:00 in China
+    engine::TickerSettings settings;
+    testing::FakeWakeTimer timer;
+    control::RefreshScheduler scheduler;
+    int due = 0;
+    bool holdRefreshes = false;
+    bool inFlight = false;
+};
+
+const Instant MondayMorning = Instant(sys_days(year(2026) / 12 / 21)); // 08:00 in China
+
+} // namespace
+
+class TestRefreshScheduler : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Closed all weekend: the timer sleeps until MondayMorning's opening, waking only to look at the
+    // clock, and asks nothing before it.
+    void aClosedMarketSleepsUntilTheOpening()
+    {
+        Plan plan;
+        plan.scheduler.RefreshStarted(); // the start-up refresh
+        QCOMPARE(plan.timer.wakeAt, std::optional<Instant>(MondayMorning + hours(1) + minutes(15)));
+        // A wake-up before its time (the event loop's timer looks every minute) asks nothing.
+        for (int minute = 1; minute <= 30; ++minute) {
+            plan.now += minutes(1);
+            plan.timer.Fire();
+        }
+        QCOMPARE(plan.due, 0);
+        QCOMPARE(plan.timer.wakeAt, std::optional<Instant>(MondayMorning + hours(1) + minutes(15)));
+        plan.FireAtItsTime();
+        QCOMPARE(plan.due, 1);
+        // Then every 8 s, and the close once more: 11:30:00.
+        QCOMPARE(plan.timer.wakeAt, std::optional<Instant>(MondayMorning + hours(1) + minutes(15) + seconds(8)));
+        plan.now = MondayMorning + hours(3) + minutes(29) + seconds(55);
+        plan.FireAtItsTime();
+        QCOMPARE(plan.timer.wakeAt, std::optional<Instant>(MondayMorning + hours(3) + minutes(30)));
+        plan.FireAtItsTime();
+        QCOMPARE(plan.timer.wakeAt, std::optional<Instant>(MondayMorning + hours(5)));
+    }
+
+    void aTickNotYetDueAsksNothing()
+    {
+        Plan plan;
+        plan.now = MondayMorning + hours(2); // 10:00, trading
+        plan.scheduler.RefreshStarted();
+        plan.now += seconds(7);
+        plan.timer.Fire();
+        QCOMPARE(plan.due, 0);
+        QCOMPARE(plan.timer.wakeAt, std::optional<Instant>(MondayMorning + hours(2) + seconds(8)));
+        plan.now += seconds(1);
+        plan.timer.Fire();
+        QCOMPARE(plan.due, 1);
+    }
+
+    void theWallClockJumpsBack()
+    {
+        Plan plan;
+        plan.now = MondayMorning + hours(5); // 13:00
+        plan.scheduler.RefreshStarted();
+        // An hour back, at lunch: planned again from then, nothing asked until 13:00.
+        plan.now = MondayMorning + hours(4);
+        plan.timer.Fire();
+        QCOMPARE(plan.due, 0);
+        QCOMPARE(plan.timer.wakeAt, std::optional<Instant>(MondayMorning + hours(5)));
+    }
+
+    void aWakeAfterSleepRefreshesOnceThenThePlanGoesOn()
+    {
+        Plan plan;
+        plan.now = MondayMorning + hours(2);
+        plan.scheduler.RefreshStarted();
+        plan.now = MondayMorning + hours(6); // 14:00: the machine slept through the plan
+        plan.timer.Fire();
+        QCOMPARE(plan.due, 1);
+        QCOMPARE(plan.timer.wakeAt, std::optional<Instant>(MondayMorning + hours(6) + seconds(8)));
+    }
+
+    // A hanging request outlasts the interval: the plan neither spins nor asks again until it ends.
+    void dueWhileInFlightWaitsForTheEnd()
+    {
+        Plan plan;
+        plan.holdRefreshes = true;
+        plan.now = MondayMorning + hours(2);
+        plan.timer.Fire(); // due: the first refresh, which hangs
+        QCOMPARE(plan.due, 1);
+        plan.FireAtItsTime();
+        QCOMPARE(plan.due, 2); // due again, but one is in flight
+        QVERIFY(!plan.timer.Active());
+        plan.now += seconds(3);
+        plan.EndRefresh();
+        QVERIFY(plan.timer.wakeAt && *plan.timer.wakeAt <= plan.now); // at once
+        plan.FireAtItsTime();
+        QCOMPARE(plan.due, 3);
+        QVERIFY(plan.inFlight);
+    }
+
+    void withTheOptionOffEveryTickAsks()
+    {
+        Plan plan("0\r\n8\r\n50\r\n0\r\n");
+        QCOMPARE(plan.timer.repeating, std::optional<milliseconds>(8000));
+        for (int tick = 1; tick <= 3; ++tick) {
+            plan.timer.Fire();
+            QCOMPARE(plan.due, tick);
+        }
+        QCOMPARE(plan.timer.repeating, std::optional<milliseconds>(8000));
+    }
+
+    // The same plain interval applied again keeps the count; another one, or trading hours, restarts it.
+    void sameIntervalDoesNotRestartTheCount()
+    {
+        Plan plan("0\r\n8\r\n50\r\n0\r\n");
+        QCOMPARE(plan.timer.repeatCalls, 1);
+        plan.scheduler.Apply(plan.settings);
+        QCOMPARE(plan.timer.repeatCalls, 1);
+        plan.settings.stayOnTop = true;
+        plan.scheduler.Apply(plan.settings);
+        QCOMPARE(plan.timer.repeatCalls, 1);
+        plan.settings.refresh = engine::RefreshChoice::Every30s;
+        plan.scheduler.Apply(plan.settings);
+        QCOMPARE(plan.timer.repeatCalls, 2);
+        QCOMPARE(plan.timer.repeating, std::optional<milliseconds>(30000));
+        plan.settings.tradingHoursOnly = true;
+        plan.scheduler.Apply(plan.settings);
+        QVERIFY(plan.timer.wakeAt);
+        plan.settings.tradingHoursOnly = false;
+        plan.scheduler.Apply(plan.settings);
+        QCOMPARE(plan.timer.repeatCalls, 3);
+    }
+
+    void stoppedItAsksNothing()
+    {
+        Plan plan("0\r\n8\r\n50\r\n0\r\n");
+        plan.scheduler.Stop();
+        QVERIFY(!plan.timer.Active());
+        plan.timer.Fire();
+        plan.scheduler.Apply(plan.settings);
+        QCOMPARE(plan.due, 0);
+        QVERIFY(!plan.timer.Active());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRefreshScheduler)
+#include "TestRefreshScheduler.moc"

@@ -1,0 +1,93 @@
+// The digits' state on a clock of the test's own.
+
+#include "control/TickerStatus.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace varnex;
+using namespace std::chrono;
+using engine::market::Instant;
+using engine::RefreshOutcome;
+
+namespace {
+
+RefreshOutcome Updated()
+{
+    RefreshOutcome outcome;
+    outcome.status = RefreshOutcome::Status::Updated;
+    return outcome;
+}
+
+struct Status
+{
+    explicit Status(bool tradingHoursOnly)
+        : status([this] { return now; })
+    {
+        engine::TickerSettings settings;
+        settings.refresh = engine::RefreshChoice::Every8s;
+        settings.tradingHoursOnly = tradingHoursOnly;
+        status.Apply(settings);
+    }
+    Instant now = Instant(sys_days(year(2026) / 12 / 15)) + hours(2); // Tuesday 10:00 in China
+    control::TickerStatus status;
+};
+
+} // namespace
+
+class TestTickerStatus : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void staleWhileTheLastRefreshFailed()
+    {
+        Status s(false);
+        QSignalSpy changes(&s.status, &control::TickerStatus::Changed);
+        s.status.RefreshEnded(Updated());
+        QCOMPARE(s.status.State().lastSuccess, std::optional<Instant>(s.now));
+        QVERIFY(!s.status.State().stale);
+
+        s.now += seconds(5);
+        s.status.RefreshEnded(RefreshOutcome::RequestFailed("connection refused", {engine::RefreshFailure::Kind::CannotConnect, 0, 0, {}}));
+        QVERIFY(s.status.State().stale);
+        QCOMPARE(s.status.State().lastFailure->reason, std::string("connection refused"));
+        QCOMPARE(s.status.State().lastSuccess, std::optional<Instant>(s.now - seconds(5)));
+        // An empty code list is no failure, and changes nothing.
+        s.status.RefreshEnded({});
+        QVERIFY(s.status.State().stale);
+
+        s.status.RefreshEnded(Updated());
+        QVERIFY(!s.status.State().stale);
+        QVERIFY(!s.status.State().lastFailure);
+        QCOMPARE(changes.size(), 3);
+        // Without trading hours, time alone makes nothing stale.
+        s.now += hours(3);
+        s.status.Update();
+        QVERIFY(!s.status.State().stale);
+        QCOMPARE(changes.size(), 3);
+    }
+
+    // Trading, and the text older than three intervals (24 s): stale, though nothing failed.
+    void staleWhenLateWhileTheMarketTrades()
+    {
+        Status s(true);
+        s.status.RefreshEnded(Updated());
+        s.now += seconds(24);
+        s.status.Update();
+        QVERIFY(!s.status.State().stale);
+        s.now += seconds(1);
+        s.status.Update();
+        QVERIFY(s.status.State().stale);
+        QVERIFY(!s.status.State().nextOpen);
+        // At the close the market note appears and the late text is no longer stale.
+        s.now = Instant(sys_days(year(2026) / 12 / 15)) + hours(7); // 15:00
+        s.status.Update();
+        QVERIFY(!s.status.State().stale);
+        QCOMPARE(s.status.State().nextOpen,
+                 std::optional<Instant>(Instant(sys_days(year(2026) / 12 / 16)) + hours(1) + minutes(15)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTickerStatus)
+#include "TestTickerStatus.moc"

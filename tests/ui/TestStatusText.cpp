@@ -1,0 +1,67 @@
+// The wording of the digits' tooltip and of each reason a refresh failed.
+
+#include "ui/StatusText.h"
+
+#include <QDateTime>
+#include <QtTest>
+
+using namespace varnex;
+using Kind = engine::RefreshFailure::Kind;
+
+class TestStatusText : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void reasons_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<long>("status");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("refused") << int(Kind::CannotConnect) << 0L << 0 << QString() << QStringLiteral("无法连接行情服务器（连接被拒绝）");
+        QTest::newRow("timed out") << int(Kind::TimedOut) << 0L << 0 << QString() << QStringLiteral("行情服务器应答超时");
+        QTest::newRow("no such host") << int(Kind::HostNotFound) << 0L << 0 << QString() << QStringLiteral("找不到行情服务器");
+        QTest::newRow("status") << int(Kind::HttpStatus) << 503L << 0 << QString() << QStringLiteral("行情服务器返回 HTTP 状态 503");
+        QTest::newRow("network") << int(Kind::Network) << 0L << 0 << QString() << QStringLiteral("网络错误：the reason");
+        QTest::newRow("too few fields") << int(Kind::TooFewFields) << 0L << 3 << QString() << QStringLiteral("回复第 3 行不足五个字段");
+        QTest::newRow("close not a number") << int(Kind::PreviousCloseInvalid) << 0L << 1 << QString()
+                                             << QStringLiteral("回复第 1 行的昨收价不是数字或为零");
+        QTest::newRow("unknown code") << int(Kind::NoQuote) << 0L << 2 << QStringLiteral("sh60000")
+                                       << QStringLiteral("没有代码 \"sh60000\" 的行情");
+        QTest::newRow("any other fault") << int(Kind::Reply) << 0L << 0 << QString() << QStringLiteral("回复无法读取：the reason");
+    }
+
+    void reasons()
+    {
+        QFETCH(int, kind);
+        QFETCH(long, status);
+        QFETCH(int, line);
+        QFETCH(QString, code);
+        QFETCH(QString, text);
+        const control::FailedRefresh failed{{Kind(kind), status, line, code.toStdString()}, "the reason"};
+        QCOMPARE(ui::RefreshFailureText(failed), text);
+    }
+
+    void toolTipSaysSinceWhenWhyAndWhenTheMarketOpens()
+    {
+        using namespace std::chrono;
+        const auto at = engine::market::Instant(sys_days(year(2026) / 12 / 19)) + hours(2);
+        const QString updated = QStringLiteral("更新于 %1").arg(
+            QDateTime::fromSecsSinceEpoch(at.time_since_epoch().count()).toLocalTime().toString(QStringLiteral("HH:mm:ss")));
+        control::TickerState state;
+        QCOMPARE(ui::ToolTipFor(state), QStringLiteral("尚未更新"));
+        state.lastSuccess = at;
+        QCOMPARE(ui::ToolTipFor(state), updated);
+        state.lastFailure = control::FailedRefresh{{Kind::TimedOut, 0, 0, {}}, "timeout"};
+        state.nextOpen = engine::market::Instant(sys_days(year(2026) / 12 / 21)) + hours(1) + minutes(15);
+        const QString open = QDateTime::fromSecsSinceEpoch(state.nextOpen->time_since_epoch().count())
+                                 .toLocalTime()
+                                 .toString(QStringLiteral("M月d日 HH:mm"));
+        QCOMPARE(ui::ToolTipFor(state), updated + QStringLiteral("\n行情服务器应答超时\n休市中，下次开盘 ") + open);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStatusText)
+#include "TestStatusText.moc"
