@@ -70,12 +70,11 @@ void Refresh(benchmark::State& state)
     for (int i = 0; i < 64; ++i)
         replies.push_back(Reply(i));
     for (auto _ : state) {
-        std::string text;
+        // The program's path: the text, its line records and the changes for the journal.
         if constexpr (std::is_same_v<History, engine::PriceHistory>)
-            text = engine::UpdateHistoryFromReply(history, replies[round++ % 64], '.');
+            benchmark::DoNotOptimize(engine::ApplyQuoteReply(history, replies[round++ % 64], '.'));
         else
-            text = oracle::UpdateHistoryFromReply(history, replies[round++ % 64], '.');
-        benchmark::DoNotOptimize(text);
+            benchmark::DoNotOptimize(oracle::UpdateHistoryFromReply(history, replies[round++ % 64], '.'));
     }
     state.counters["entries"] = static_cast<double>(history.Count());
 }

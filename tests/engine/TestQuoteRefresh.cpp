@@ -133,6 +133,43 @@ TEST_F(RefreshFixture, NewStockShowsPercentAndOnePrice)
     EXPECT_EQ(HistoryLines(), (std::vector<std::string>{"10.530", Key("sh600000")}));
 }
 
+// One record per line of text, for whoever must not read the text back (colours, alerts, charts).
+TEST(QuoteLines, EachLineOfTextHasItsRecord)
+{
+    PriceHistory history;
+    history.Append("9.90");
+    history.Append("not a price");
+    history.Append("10.000");
+    history.Append(Key("sh600000"));
+    const auto outcome = ApplyQuoteReply(history,
+                                         Quote("sh600000", "10.400", "10.530") + "\n" + Quote("sz000001", "3.000", "3.0001")
+                                             + Quote("sh000001", "10", "x"),
+                                         '.');
+    ASSERT_TRUE(outcome.Updated());
+    EXPECT_EQ(outcome.text, "1.25 | 10.530,10.000,\r\n0.00 | 3.0001,\r\n\r\n");
+    ASSERT_EQ(outcome.lines.size(), 3u);
+    const QuoteLine& up = outcome.lines[0];
+    EXPECT_EQ(up.key, Key("sh600000"));
+    EXPECT_EQ(up.previousClose, "10.400");
+    EXPECT_EQ(up.price, "10.530");
+    EXPECT_EQ(up.percent, "1.25");
+    EXPECT_EQ(up.direction, 1);
+    EXPECT_EQ(up.shown, (std::vector<std::string>{"10.530", "10.000"})); // a non-price ends the run
+    // A change that rounds to 0.00 has no direction, as shown.
+    EXPECT_EQ(outcome.lines[1].percent, "0.00");
+    EXPECT_EQ(outcome.lines[1].direction, 0);
+    // A price that does not read: an empty line of text, a record without percent or prices.
+    EXPECT_EQ(outcome.lines[2].price, "x");
+    EXPECT_EQ(outcome.lines[2].percent, "");
+    EXPECT_TRUE(outcome.lines[2].shown.empty());
+
+    const auto down = ApplyQuoteReply(history, Quote("sh600000", "10.400", "10.000"), '.');
+    ASSERT_EQ(down.lines.size(), 1u);
+    EXPECT_EQ(down.lines[0].direction, -1);
+    // A rejected reply has no lines.
+    EXPECT_TRUE(ApplyQuoteReply(history, Quote("sh600000", "0", "1") , '.').lines.empty());
+}
+
 TEST_F(RefreshFixture, SeventhRefreshShowsTheNewestSix)
 {
     for (int i = 1; i <= 7; ++i)
