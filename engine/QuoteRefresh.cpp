@@ -5,11 +5,14 @@
 #include "engine/PriceHistory.h"
 #include "engine/Text.h"
 
+#include <algorithm>
 #include <array>
 
 namespace varnex::engine {
 
 namespace {
+
+constexpr int MostPricesShown = 6;
 
 inline bool IsBlankOrControl(unsigned char c)
 {
@@ -151,6 +154,12 @@ std::string UpdateHistoryFromReply(PriceHistory& history, std::string_view body,
 {
     std::string tickerText;
     tickerText.reserve(body.size() / 2);
+    // One record per reply line at the most, so neither list grows while it is filled.
+    const auto replyLines = static_cast<size_t>(std::count(body.begin(), body.end(), '\n')) + 1;
+    if (changes)
+        changes->reserve(changes->size() + replyLines);
+    if (lines)
+        lines->reserve(lines->size() + replyLines);
     int lineNumber = 0;
     ForEachLine(body, [&](std::string_view rawLine) {
         ++lineNumber;
@@ -177,8 +186,10 @@ std::string UpdateHistoryFromReply(PriceHistory& history, std::string_view body,
         if (changes)
             changes->push_back({std::string(key), std::string(price)});
         QuoteLine* record = nullptr;
-        if (lines)
+        if (lines) {
             record = &lines->emplace_back(QuoteLine{std::string(key), std::string(tokens.At(3)), std::string(price), {}, 0, {}});
+            record->shown.reserve(MostPricesShown);
+        }
 
         // Up to six prices, newest first, until an entry that is not a price (or is -1).
         int shown = 0;
@@ -202,8 +213,8 @@ std::string UpdateHistoryFromReply(PriceHistory& history, std::string_view body,
                 if (record) {
                     record->percent.assign(tickerText, lineStart, std::string::npos);
                     // As shown: a change that rounds to 0.00 has no direction.
-                    const auto rounded = ReadNumber(record->percent, decimalSeparator);
-                    record->direction = !rounded ? 0 : *rounded > 0 ? 1 : *rounded < 0 ? -1 : 0;
+                    const bool zero = record->percent.find_first_of("123456789") == std::string::npos;
+                    record->direction = zero ? 0 : change < 0 ? -1 : 1;
                 }
                 tickerText += " | ";
             } else if (!IsPriceOtherThanMinusOne(entry, decimalSeparator)) {
@@ -213,7 +224,7 @@ std::string UpdateHistoryFromReply(PriceHistory& history, std::string_view body,
             tickerText += ',';
             if (record)
                 record->shown.emplace_back(entry);
-            return ++shown < 6;
+            return ++shown < MostPricesShown;
         });
         tickerText += "\r\n";
     });
