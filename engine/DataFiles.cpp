@@ -92,6 +92,17 @@ void DataFiles::LoadPriceHistory(PriceHistory& history) const
         history.Load(fs::ReadWholeFile(path));
 }
 
+std::string DataFiles::LoadAlertText() const
+{
+    const std::string path = PathOf(AlertFileName);
+    return fs::FileExists(path) ? fs::ReadWholeFile(path) : std::string();
+}
+
+void DataFiles::SaveAlertText(std::string_view text) const
+{
+    fs::WriteWholeFile(PathOf(AlertFileName), text);
+}
+
 void DataFiles::SaveCodeText(std::string_view text) const
 {
     fs::WriteWholeFile(PathOf(CodeFileName), text);
@@ -110,7 +121,16 @@ void DataFiles::SavePriceHistory(const PriceHistory& history) const
 int DataFiles::RemoveSaveTemporaries() const
 {
     return fs::RemoveSaveTemporaries(
-        Directory(), {std::string(CodeFileName), std::string(SettingFileName), std::string(PriceFileName)});
+        Directory(), {std::string(CodeFileName), std::string(SettingFileName), std::string(PriceFileName),
+                      std::string(AlertFileName)});
+}
+
+bool IsMarketCode(std::string_view code)
+{
+    bool market = code.size() == 8 && (SameText(code.substr(0, 2), "sh") || SameText(code.substr(0, 2), "sz"));
+    for (size_t i = 2; market && i < code.size(); ++i)
+        market = code[i] >= '0' && code[i] <= '9';
+    return market;
 }
 
 std::vector<NonMarketCode> NonMarketCodes(std::string_view codeText)
@@ -120,12 +140,7 @@ std::vector<NonMarketCode> NonMarketCodes(std::string_view codeText)
     ForEachLine(codeText, [&](std::string_view line) {
         ++number;
         const std::string_view code = Trim(line);
-        if (code.empty())
-            return;
-        bool market = code.size() == 8 && (SameText(code.substr(0, 2), "sh") || SameText(code.substr(0, 2), "sz"));
-        for (size_t i = 2; market && i < code.size(); ++i)
-            market = code[i] >= '0' && code[i] <= '9';
-        if (!market)
+        if (!code.empty() && !IsMarketCode(code))
             found.push_back({number, std::string(code)});
     });
     return found;

@@ -14,6 +14,8 @@ class PriceHistory;
 inline constexpr std::string_view CodeFileName = "code.txt";
 inline constexpr std::string_view SettingFileName = "setting.txt";
 inline constexpr std::string_view PriceFileName = "price.txt";
+// The price alerts' rules, one a line; no file: no alerts.
+inline constexpr std::string_view AlertFileName = "alert.txt";
 // Beside "price.txt" while the program runs: the refreshes it does not hold yet.
 inline constexpr std::string_view JournalFileName = "price.journal";
 
@@ -28,7 +30,7 @@ std::string DataDirectoryFor(const std::string& executableDirectory, bool execut
 // The two codes used when "code.txt" is absent.
 LineList DefaultCodeList();
 
-// The three data files beside the program. Tests give a directory of their own.
+// The data files beside the program. Tests give a directory of their own.
 class DataFiles
 {
 public:
@@ -51,6 +53,9 @@ public:
     // Loads "price.txt" into the history when the file exists; leaves it as it is otherwise.
     void LoadPriceHistory(PriceHistory& history) const;
 
+    // The file's bytes, or nothing when there is no file.
+    std::string LoadAlertText() const;
+    void SaveAlertText(std::string_view text) const;
     void SaveCodeText(std::string_view text) const;
     void SaveTickerSettings(const LineList& lines) const;
     void SavePriceHistory(const PriceHistory& history) const;
@@ -61,6 +66,9 @@ public:
 private:
     std::optional<std::string> m_directory;
 };
+
+// "sh" or "sz" (in any case) and six digits.
+bool IsMarketCode(std::string_view code);
 
 // A line of a code list that cannot be a Shanghai or Shenzhen code: once trimmed, anything but
 // "sh" or "sz" (in any case) and six digits. Empty lines are not flagged: the refresh skips them.

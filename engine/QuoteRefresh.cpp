@@ -114,16 +114,6 @@ struct LeadingTokens
     size_t count = 0;
 };
 
-// The code a key names: "var quote_sh600000=" gives "sh600000" (the part after the last '_'
-// before the '=').
-std::string CodeOfKey(std::string_view key)
-{
-    key = key.substr(0, key.find('='));
-    if (const auto underscore = key.rfind('_'); underscore != std::string_view::npos)
-        key.remove_prefix(underscore + 1);
-    return std::string(key);
-}
-
 // A line of fewer than five fields: an empty quoted value is a code the service does not know.
 ReplyError ShortLineError(int lineNumber, const LeadingTokens& tokens)
 {
@@ -132,12 +122,20 @@ ReplyError ShortLineError(int lineNumber, const LeadingTokens& tokens)
         const std::string_view key = tokens.At(1);
         const size_t equals = key.find('=');
         if (equals != std::string_view::npos && key.substr(equals).rfind("=\"\"", 0) == 0)
-            return ReplyError(message, {RefreshFailure::Kind::NoQuote, 0, lineNumber, CodeOfKey(key)});
+            return ReplyError(message, {RefreshFailure::Kind::NoQuote, 0, lineNumber, std::string(CodeOfKey(key))});
     }
     return ReplyError(message, {RefreshFailure::Kind::TooFewFields, 0, lineNumber, {}});
 }
 
 } // namespace
+
+std::string_view CodeOfKey(std::string_view key)
+{
+    key = key.substr(0, key.find('='));
+    if (const auto underscore = key.rfind('_'); underscore != std::string_view::npos)
+        key.remove_prefix(underscore + 1);
+    return key;
+}
 
 std::vector<std::string> SplitQuoteLine(std::string_view line)
 {

@@ -12,6 +12,10 @@ namespace varnex::engine {
 class LineList;
 class PriceHistory;
 
+// The code a key names: "quote_sh600000=\"..." gives "sh600000" (the part after the last '_'
+// before the '=').
+std::string_view CodeOfKey(std::string_view key);
+
 // The reply line tokenizer: comma-delimited, double-quote quoted, blanks also separate.
 std::vector<std::string> SplitQuoteLine(std::string_view line);
 

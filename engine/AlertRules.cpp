@@ -1,0 +1,194 @@
+#include "engine/AlertRules.h"
+
+#include "engine/DataFiles.h"
+#include "engine/Numbers.h"
+#include "engine/Text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace varnex::engine {
+
+namespace {
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Digits, and a decimal part after a '.'; nothing else.
+std::optional<long double> ReadPlainDecimal(std::string_view text)
+{
+    const size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+    if (whole.empty() || (point != std::string_view::npos && fraction.empty()))
+        return std::nullopt;
+    if (!std::all_of(whole.begin(), whole.end(), IsDigit) || !std::all_of(fraction.begin(), fraction.end(), IsDigit))
+        return std::nullopt;
+    return ReadNumber(text, '.');
+}
+
+std::string Lower(std::string_view text)
+{
+    std::string lowered(text);
+    for (char& c : lowered)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return lowered;
+}
+
+AlertLine ReadRule(int number, std::string_view line)
+{
+    AlertLine read{number, std::nullopt, AlertFault::None, {}};
+    size_t i = 0;
+    const auto skipBlanks = [&] {
+        while (i < line.size() && IsBlank(line[i]))
+            ++i;
+    };
+    const auto fault = [&](AlertFault kind, std::string_view token) {
+        read.fault = kind;
+        read.token = std::string(token);
+        return read;
+    };
+    // The code: up to the operator or a blank.
+    const size_t codeStart = i;
+    while (i < line.size() && !IsBlank(line[i]) && line[i] != '>' && line[i] != '<')
+        ++i;
+    const std::string_view code = line.substr(codeStart, i - codeStart);
+    if (!IsMarketCode(code))
+        return fault(AlertFault::Code, code);
+    skipBlanks();
+    const std::string_view op = line.substr(i, 2);
+    if (op != ">=" && op != "<=") {
+        size_t end = i;
+        while (end < line.size() && !IsBlank(line[end]) && !IsDigit(line[end]) && line[end] != '+' && line[end] != '-')
+            ++end;
+        return fault(AlertFault::Operator, line.substr(i, end - i));
+    }
+    i += 2;
+    skipBlanks();
+    const size_t valueStart = i;
+    while (i < line.size() && !IsBlank(line[i]))
+        ++i;
+    const std::string_view value = line.substr(valueStart, i - valueStart);
+    skipBlanks();
+    if (i < line.size())
+        return fault(AlertFault::Extra, line.substr(i));
+
+    AlertRule rule;
+    rule.code = Lower(code);
+    rule.atLeast = op == ">=";
+    rule.value = std::string(value);
+    std::optional<long double> level;
+    if (!value.empty() && value.back() == '%') {
+        rule.percent = true;
+        if (value.size() >= 3 && (value.front() == '+' || value.front() == '-')) {
+            level = ReadPlainDecimal(value.substr(1, value.size() - 2));
+            if (level && value.front() == '-')
+                *level = -*level;
+        }
+    } else {
+        level = ReadPlainDecimal(value);
+        if (level && *level <= 0)
+            level.reset(); // no price reaches zero or below
+    }
+    if (!level)
+        return fault(AlertFault::Value, value);
+    rule.level = *level;
+    read.rule = std::move(rule);
+    return read;
+}
+
+} // namespace
+
+std::string AlertRule::Summary() const
+{
+    return code + (atLeast ? " \xE2\x89\xA5 " : " \xE2\x89\xA4 ") + value; // ≥ ≤ in UTF-8
+}
+
+std::vector<AlertLine> ReadAlertLines(std::string_view text)
+{
+    std::vector<AlertLine> lines;
+    int number = 0;
+    ForEachLine(text, [&](std::string_view line) {
+        ++number;
+        const std::string_view trimmed = Trim(line);
+        if (trimmed.empty() || trimmed.front() == '#')
+            lines.push_back({number, std::nullopt, AlertFault::None, {}});
+        else
+            lines.push_back(ReadRule(number, trimmed));
+    });
+    return lines;
+}
+
+void AlertWatch::SetRules(std::vector<AlertRule> rules)
+{
+    std::vector<bool> armed(rules.size(), true);
+    std::vector<bool> taken(m_rules.size(), false);
+    for (size_t i = 0; i < rules.size(); ++i) {
+        for (size_t j = 0; j < m_rules.size(); ++j) {
+            if (!taken[j] && rules[i].SameAs(m_rules[j])) {
+                taken[j] = true;
+                armed[i] = m_armed[j];
+                break;
+            }
+        }
+    }
+    m_rules = std::move(rules);
+    m_armed = std::move(armed);
+    m_rulesByCode.clear();
+    for (size_t i = 0; i < m_rules.size(); ++i)
+        m_rulesByCode[m_rules[i].code].push_back(i);
+}
+
+std::vector<AlertFiring> AlertWatch::Check(const std::vector<QuoteLine>& lines, char decimalSeparator,
+                                           const std::tm& localTime)
+{
+    std::vector<AlertFiring> fired;
+    if (m_rules.empty())
+        return fired;
+    std::vector<bool> seen(m_rules.size(), false); // a code listed twice is checked once
+    for (const QuoteLine& line : lines) {
+        const auto found = m_rulesByCode.find(Lower(CodeOfKey(line.key)));
+        if (found == m_rulesByCode.end())
+            continue;
+        const auto price = ReadNumber(line.price, decimalSeparator);
+        const auto close = ReadNumber(line.previousClose, decimalSeparator);
+        // Zero quotes before the opening, or a line that does not read: never a reason.
+        if (!price || !close || *price == 0 || *close == 0)
+            continue;
+        const long double change = (*price - *close) / *close * 100;
+        for (const size_t index : found->second) {
+            if (seen[index])
+                continue;
+            seen[index] = true;
+            const AlertRule& rule = m_rules[index];
+            const long double value = rule.percent ? change : *price;
+            const long double margin = rule.percent ? 0.2L : std::fabs(rule.level) * 0.002L;
+            const bool holds = rule.atLeast ? value >= rule.level : value <= rule.level;
+            const bool back = rule.atLeast ? value < rule.level - margin : value > rule.level + margin;
+            if (m_armed[index] && holds) {
+                m_armed[index] = false;
+                std::string percent = FormatTwoDecimals(change, decimalSeparator);
+                if (change > 0 && percent.find_first_of("123456789") != std::string::npos)
+                    percent = "+" + percent;
+                char clock[16];
+                std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", localTime.tm_hour, localTime.tm_min, localTime.tm_sec);
+                fired.push_back({index, rule.code, rule.Summary(), line.price + " (" + percent + "%) " + clock});
+            } else if (!m_armed[index] && back) {
+                m_armed[index] = true;
+            }
+        }
+    }
+    std::sort(fired.begin(), fired.end(), [](const AlertFiring& a, const AlertFiring& b) { return a.rule < b.rule; });
+    return fired;
+}
+
+} // namespace varnex::engine

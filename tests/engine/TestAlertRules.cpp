@@ -1,0 +1,180 @@
+#include "engine/AlertRules.h"
+
+#include <gtest/gtest.h>
+
+using namespace varnex::engine;
+
+namespace {
+
+// ---- The file ----
+
+struct LineCase
+{
+    const char* name;
+    const char* line;
+    AlertFault fault;
+    const char* token;  // the faulty token, or the summary of a good rule
+    long double level = 0;
+    bool percent = false;
+};
+
+class AlertLineTest : public testing::TestWithParam<LineCase>
+{
+};
+
+TEST_P(AlertLineTest, ReadsOrSaysWhichTokenIsWrong)
+{
+    const LineCase& c = GetParam();
+    const auto lines = ReadAlertLines(c.line);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].fault, c.fault);
+    if (c.fault == AlertFault::None) {
+        ASSERT_TRUE(lines[0].rule);
+        EXPECT_EQ(lines[0].rule->Summary(), c.token);
+        EXPECT_EQ(lines[0].rule->level, c.level);
+        EXPECT_EQ(lines[0].rule->percent, c.percent);
+    } else {
+        EXPECT_FALSE(lines[0].rule);
+        EXPECT_EQ(lines[0].token, c.token);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, AlertLineTest,
+    testing::Values(
+        LineCase{"Price", "sh600000 >= 10.50", AlertFault::None, "sh600000 \xE2\x89\xA5 10.50", 10.5L},
+        LineCase{"PercentDown", "sz000001 <= -3%", AlertFault::None, "sz000001 \xE2\x89\xA4 -3%", -3, true},
+        LineCase{"PercentZero", "sz000001 >= +0%", AlertFault::None, "sz000001 \xE2\x89\xA5 +0%", 0, true},
+        LineCase{"PercentFraction", "sh600000<=+2.5%", AlertFault::None, "sh600000 \xE2\x89\xA4 +2.5%", 2.5L, true},
+        LineCase{"BlanksAndCase", " \tSH600000\t>=  7 \t", AlertFault::None, "sh600000 \xE2\x89\xA5 7", 7},
+        LineCase{"ShortCode", "sh60000 >= 10", AlertFault::Code, "sh60000"},
+        LineCase{"OtherMarket", "hk00700 >= 10", AlertFault::Code, "hk00700"},
+        LineCase{"NoOperator", "sh600000 10", AlertFault::Operator, ""},
+        LineCase{"WrongOperator", "sh600000 => 10", AlertFault::Operator, "=>"},
+        LineCase{"Greater", "sh600000 > 10", AlertFault::Operator, ">"},
+        LineCase{"NoValue", "sh600000 >=", AlertFault::Value, ""},
+        LineCase{"NotANumber", "sh600000 >= 10.5x", AlertFault::Value, "10.5x"},
+        LineCase{"PercentWithoutSign", "sh600000 >= 3%", AlertFault::Value, "3%"},
+        LineCase{"SignedPrice", "sh600000 >= +3", AlertFault::Value, "+3"},
+        LineCase{"ZeroPrice", "sh600000 <= 0", AlertFault::Value, "0"},
+        LineCase{"Comma", "sh600000 >= 10,5", AlertFault::Value, "10,5"},
+        LineCase{"Extra", "sh600000 >= 10 sell", AlertFault::Extra, "sell"}),
+    [](const testing::TestParamInfo<LineCase>& info) { return info.param.name; });
+
+TEST(AlertFile, CommentsAndBlankLinesAreKeptAndIgnored)
+{
+    const auto lines = ReadAlertLines("# sell half\r\n\r\nsh600000 >= 10.50\r\n  # later\r\nnonsense\r\n");
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_FALSE(lines[0].rule);
+    EXPECT_EQ(lines[0].fault, AlertFault::None);
+    EXPECT_FALSE(lines[1].rule);
+    EXPECT_TRUE(lines[2].rule);
+    EXPECT_EQ(lines[2].number, 3);
+    EXPECT_EQ(lines[3].fault, AlertFault::None);
+    EXPECT_EQ(lines[4].fault, AlertFault::Code);
+    EXPECT_TRUE(ReadAlertLines("").empty());
+}
+
+// ---- Firing over price paths ----
+
+std::vector<AlertRule> Rules(const char* text)
+{
+    std::vector<AlertRule> rules;
+    for (auto& line : ReadAlertLines(text))
+        if (line.rule)
+            rules.push_back(*line.rule);
+    return rules;
+}
+
+QuoteLine Line(const std::string& code, const std::string& close, const std::string& price)
+{
+    return QuoteLine{"quote_" + code + "=\"N", close, price, {}, 0, {}};
+}
+
+std::tm At(int h, int m, int s)
+{
+    std::tm t{};
+    t.tm_hour = h;
+    t.tm_min = m;
+    t.tm_sec = s;
+    return t;
+}
+
+// One step of a path: a price (an empty one: a failed refresh, checked against nothing).
+struct PathCase
+{
+    const char* name;
+    const char* rules;
+    const char* close;
+    std::vector<const char*> prices;
+    std::vector<int> firesAt; // indexes into prices
+};
+
+class AlertPathTest : public testing::TestWithParam<PathCase>
+{
+};
+
+TEST_P(AlertPathTest, FiresOncePerCrossing)
+{
+    const PathCase& c = GetParam();
+    AlertWatch watch;
+    watch.SetRules(Rules(c.rules));
+    std::vector<int> fired;
+    for (size_t i = 0; i < c.prices.size(); ++i) {
+        if (std::string(c.prices[i]).empty())
+            continue; // a failed refresh is never checked
+        for (const auto& firing : watch.Check({Line("sh600000", c.close, c.prices[i])}, '.', At(10, 0, 0))) {
+            EXPECT_EQ(firing.code, "sh600000");
+            fired.push_back(static_cast<int>(i));
+        }
+    }
+    EXPECT_EQ(fired, c.firesAt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, AlertPathTest,
+    testing::Values(
+        PathCase{"Crossing", "sh600000 >= 10.50", "10.00", {"10.40", "10.49", "10.50", "10.60", "10.55"}, {2}},
+        // 0.2 % of 10.50 is 0.021: back at 10.48 is inside the margin, 10.47 outside.
+        PathCase{"WobbleInsideTheMargin", "sh600000 >= 10.50", "10.00", {"10.51", "10.48", "10.52", "10.49", "10.50"}, {0}},
+        PathCase{"BackPastTheMarginThenAgain", "sh600000 >= 10.50", "10.00", {"10.51", "10.47", "10.49", "10.50"}, {0, 3}},
+        PathCase{"FailedRefreshBetweenCrossings", "sh600000 >= 10.50", "10.00", {"10.51", "", "10.40", "", "10.55"}, {0, 4}},
+        PathCase{"ZeroPriceIsNoReason", "sh600000 <= 9.00", "10.00", {"0", "0.000", "9.50", "8.90"}, {3}},
+        PathCase{"ZeroCloseIsNoReason", "sh600000 >= +1%", "0", {"10.50"}, {}},
+        PathCase{"NotANumberIsNoReason", "sh600000 <= 9.00", "10.00", {"-", "8.00"}, {1}},
+        PathCase{"PercentUp", "sh600000 >= +3%", "10.00", {"10.29", "10.30", "10.29", "10.27", "10.31"}, {1, 4}},
+        PathCase{"PercentDown", "sh600000 <= -2.5%", "10.00", {"9.80", "9.75", "9.76", "9.78", "9.70"}, {1, 4}},
+        PathCase{"TrueAtTheFirstRefresh", "sh600000 <= 12", "10.00", {"10.00", "10.10", "9.00"}, {0}},
+        PathCase{"TwoRulesOneLine", "sh600000 >= 10.50\nsh600000 >= 10.60", "10.00", {"10.70"}, {0, 0}}),
+    [](const testing::TestParamInfo<PathCase>& info) { return info.param.name; });
+
+TEST(AlertWatch, NotificationTextsAndOrder)
+{
+    AlertWatch watch;
+    watch.SetRules(Rules("sz000001 <= -3%\nsh600000 >= 10.50\nsh600001 >= 1"));
+    const auto fired = watch.Check({Line("sh600000", "10.30", "10.52"), Line("SZ000001", "10.00", "9.60")}, '.', At(10, 31, 5));
+    ASSERT_EQ(fired.size(), 2u); // sh600001 is not in the code list: never
+    EXPECT_EQ(fired[0].summary, "sz000001 \xE2\x89\xA4 -3%");
+    EXPECT_EQ(fired[0].body, "9.60 (-4.00%) 10:31:05");
+    EXPECT_EQ(fired[0].rule, 0u);
+    EXPECT_EQ(fired[1].summary, "sh600000 \xE2\x89\xA5 10.50");
+    EXPECT_EQ(fired[1].body, "10.52 (+2.14%) 10:31:05");
+    AlertWatch zero;
+    zero.SetRules(Rules("sh600000 >= +0%"));
+    EXPECT_EQ(zero.Check({Line("sh600000", "10.00", "10.00")}, '.', At(9, 5, 0)).front().body, "10.00 (0.00%) 09:05:00");
+}
+
+TEST(AlertWatch, SavingRearmsOnlyTheRulesThatChanged)
+{
+    AlertWatch watch;
+    watch.SetRules(Rules("sh600000 >= 10.50\nsh600000 <= 9"));
+    EXPECT_EQ(watch.Check({Line("sh600000", "10.00", "10.60")}, '.', At(10, 0, 0)).size(), 1u);
+    EXPECT_FALSE(watch.Armed(0));
+    // The same rule, written in another case and place, keeps its state; a changed one is armed.
+    watch.SetRules(Rules("sh600000 <= 9.5\nSH600000   >=   10.50"));
+    EXPECT_TRUE(watch.Armed(0));
+    EXPECT_FALSE(watch.Armed(1));
+    EXPECT_TRUE(watch.Check({Line("sh600000", "10.00", "10.60")}, '.', At(10, 0, 0)).empty());
+}
+
+} // namespace
