@@ -1,16 +1,41 @@
 #include "app/TickerProgram.h"
 
+#include "platform/ErrorReport.h"
 #include "ui/ViewWiring.h"
+#include "varnex/BuildConfig.h"
 
 namespace varnex::app {
 
-TickerProgram::TickerProgram(control::ControllerSetup setup)
+namespace {
+
+QString FromConfig(std::string_view text)
+{
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+} // namespace
+
+TickerProgram::TickerProgram(control::ControllerSetup setup, QDBusConnection bus)
+    : TickerProgram(setup.files, setup.clock, std::move(setup), std::move(bus))
+{
+}
+
+TickerProgram::TickerProgram(engine::DataFiles files, control::WallClock clock, control::ControllerSetup&& setup,
+                             QDBusConnection bus)
     : controller(std::make_unique<control::TickerController>(std::move(setup)))
+    , alerts(std::move(files), std::move(clock))
+    , notices(std::move(bus), FromConfig(config::ProgramName), FromConfig(config::AppId))
     , actions(*controller, ticker, settings)
+    , alertViews(alerts, notices, settings, ticker, tray)
 {
     ui::ConnectViews(*controller, {ticker, settings, tray}, actions);
+    QObject::connect(controller.get(), &control::TickerController::RefreshFinished, &alerts,
+                     &control::AlertWatcher::OnRefreshFinished);
+    QObject::connect(&alerts, &control::AlertWatcher::ErrorReported, &ticker, &platform::Report);
     controller->LoadHistory();
+    alerts.Load();
     ui::FillSettingsDialog(*controller, settings);
+    alertViews.Editor().SetText(alerts.Text());
 }
 
 } // namespace varnex::app

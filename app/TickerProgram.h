@@ -1,27 +1,40 @@
 #pragma once
 
+#include "control/AlertWatcher.h"
 #include "control/TickerController.h"
+#include "platform/DesktopNotifications.h"
+#include "ui/AlertViews.h"
 #include "ui/SettingsDialog.h"
 #include "ui/TickerActions.h"
 #include "ui/TickerWindow.h"
 #include "ui/TrayIcon.h"
 
+#include <QDBusConnection>
+
 #include <memory>
 
 namespace varnex::app {
 
-// The program's objects, connected: the controller, its views and the user's actions, with the
-// price history loaded and the dialog filled. The program and the tests build it here alike; the
-// caller holds the single-instance marker. Going, the views go first, then the controller.
+// The program's objects, connected: the controller, its views and the user's actions, and the
+// capabilities beside them, with the data files read and the dialog filled. The program and the
+// tests build it here alike; the caller holds the single-instance marker. Going, the views go
+// first, then the controller.
 struct TickerProgram
 {
-    explicit TickerProgram(control::ControllerSetup setup);
+    // bus: where desktop notifications go.
+    explicit TickerProgram(control::ControllerSetup setup, QDBusConnection bus = QDBusConnection::sessionBus());
 
     std::unique_ptr<control::TickerController> controller;
+    control::AlertWatcher alerts;
+    platform::DesktopNotifications notices;
     ui::TickerWindow ticker;
     ui::SettingsDialog settings;
     ui::TrayIcon tray;
     ui::TickerActions actions;
+    ui::AlertViews alertViews;
+
+private:
+    TickerProgram(engine::DataFiles files, control::WallClock clock, control::ControllerSetup&& setup, QDBusConnection bus);
 };
 
 } // namespace varnex::app

@@ -305,6 +305,7 @@ QuoteRequest QuoteRequestFor(const LineList& codes, std::string_view baseUrl)
 RefreshOutcome ApplyQuoteReply(PriceHistory& history, std::string_view body, char decimalSeparator)
 {
     RefreshOutcome outcome;
+    outcome.decimalSeparator = decimalSeparator;
     try {
         outcome.text = UpdateHistoryFromReply(history, body, decimalSeparator, &outcome.changes, &outcome.lines);
         outcome.status = RefreshOutcome::Status::Updated;

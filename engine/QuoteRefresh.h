@@ -90,6 +90,7 @@ struct RefreshOutcome
     Status status = Status::NoCodes;
     std::string text;   // the whole new ticker text when Updated (it may be empty)
     std::vector<QuoteLine> lines; // one per line of text when Updated
+    char decimalSeparator = '.';  // the one the numbers were read and written with
     std::string reason; // the failure's own message when RequestFailed or ReplyRejected
     HistoryChanges changes; // what went into the history, a rejected reply's included
     RefreshFailure failure;
@@ -97,7 +98,7 @@ struct RefreshOutcome
     bool Updated() const { return status == Status::Updated; }
     static RefreshOutcome RequestFailed(std::string reason, RefreshFailure failure = {RefreshFailure::Kind::Network, 0, 0, {}})
     {
-        return {Status::RequestFailed, {}, {}, std::move(reason), {}, std::move(failure)};
+        return {Status::RequestFailed, {}, {}, '.', std::move(reason), {}, std::move(failure)};
     }
 };
 

@@ -326,8 +326,19 @@ engine::TickerSettings SettingsDialog::ChosenSettings() const
     return settings;
 }
 
+void SettingsDialog::AddPage(QWidget* page, const QString& title)
+{
+    m_tabs->insertTab(m_tabs->count() - 1, page, title);
+}
+
+QString SettingsDialog::CodeText() const
+{
+    return m_codeEdit->toPlainText();
+}
+
 void SettingsDialog::UpdateCodeHint()
 {
+    emit CodesEdited(m_codeEdit->toPlainText());
     const QByteArray bytes = m_codeEdit->toPlainText().toLocal8Bit();
     const auto found = engine::NonMarketCodes(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
     if (found.empty()) {

@@ -39,6 +39,11 @@ public:
     engine::TickerSettings ChosenSettings() const;
     // Whether the autostart entry exists, for its box.
     void ShowStartAtLogin(bool on);
+    // A tab of its own for a capability that keeps its own file, before "关于"; saved on
+    // SaveRequested by whoever owns it.
+    void AddPage(QWidget* page, const QString& title);
+    // The code list as the editor holds it now.
+    QString CodeText() const;
 
 public slots:
     // Shows the dialog, in front and active.
@@ -50,6 +55,8 @@ signals:
     // OK or Apply: the code text to write (already trimmed, as the editor now shows it), the
     // settings, and whether the ticker starts at login.
     void SaveRequested(const QByteArray& codeText, const engine::TickerSettings& settings, bool startAtLogin);
+    // The code list was edited.
+    void CodesEdited(const QString& codeText);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -39,6 +39,14 @@ void TickerLabel::SetOutline(const QColor& color)
     update();
 }
 
+void TickerLabel::SetMarkedLines(const QSet<int>& lines)
+{
+    if (lines == m_marked)
+        return;
+    m_marked = lines;
+    update();
+}
+
 void TickerLabel::SetSmooth(bool smooth)
 {
     if (smooth == m_smooth)
@@ -66,6 +74,18 @@ void TickerLabel::Draw(QPainter& painter) const
     const int inset = m_outline.isValid() ? 1 : 0;
     for (int i = 0; i < m_lines.size(); ++i) {
         const QRect box = rect().adjusted(inset, inset + i * lineHeight, 0, 0);
+        if (m_marked.contains(i)) {
+            // Plain on any wallpaper and in every colour: a block of the line's colour, the glyphs
+            // cut out of it in the contrasting one, the outline (if any) around the block.
+            const QColor ink = LineColor(i);
+            const QRect block = painter.fontMetrics().boundingRect(box, DrawFlags, m_lines[i]).adjusted(-1, 0, 1, 0);
+            if (m_outline.isValid())
+                painter.fillRect(block.adjusted(-1, -1, 1, 1), m_outline);
+            painter.fillRect(block, ink);
+            painter.setPen(ink.lightness() > 128 ? QColor(Qt::black) : QColor(Qt::white));
+            painter.drawText(box, DrawFlags, m_lines[i]);
+            continue;
+        }
         if (m_outline.isValid()) {
             painter.setPen(m_outline);
             for (int dx = -1; dx <= 1; ++dx)

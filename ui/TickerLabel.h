@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QList>
 #include <QRegion>
+#include <QSet>
 #include <QWidget>
 
 class QPainter;
@@ -23,6 +24,9 @@ public:
     void SetLineColors(const QList<QColor>& colors);
     // An outline of this colour one pixel around every glyph; an invalid colour: none.
     void SetOutline(const QColor& color);
+    // Lines drawn inverted, their colour as a solid block behind the glyphs in the contrasting one.
+    void SetMarkedLines(const QSet<int>& lines);
+    const QSet<int>& MarkedLines() const { return m_marked; }
 
     // Soft, antialiased edges (where a compositor can show them) or exact pixels.
     void SetSmooth(bool smooth);
@@ -44,6 +48,7 @@ private:
     QStringList m_lines;
     QList<QColor> m_colors;
     QColor m_outline;
+    QSet<int> m_marked;
     bool m_smooth = false;
 };
 

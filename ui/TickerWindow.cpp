@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace varnex::ui {
 
 TickerWindow::TickerWindow(QWidget* parent)
@@ -51,6 +53,57 @@ TickerWindow::TickerWindow(QWidget* parent)
     m_showingWatch->setSingleShot(true);
     m_showingWatch->setInterval(2000);
     connect(m_showingWatch, &QTimer::timeout, this, &TickerWindow::AskToShowAgain);
+
+    m_markTimer = new QTimer(this);
+    m_markTimer->setObjectName(QStringLiteral("markTimer"));
+    m_markTimer->setSingleShot(true);
+    connect(m_markTimer, &QTimer::timeout, this, &TickerWindow::UpdateMarks);
+}
+
+void TickerWindow::MarkStock(const QString& code)
+{
+    constexpr int MarkMs = 60000;
+    m_marks.insert(code.toLower(), QDeadlineTimer(MarkMs));
+    UpdateMarks();
+}
+
+QList<int> TickerWindow::MarkedLines() const
+{
+    QList<int> lines = m_tickerLabel->MarkedLines().values();
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+void TickerWindow::UpdateMarks()
+{
+    if (FindMarkedLines())
+        UpdateMask();
+}
+
+bool TickerWindow::FindMarkedLines()
+{
+    qint64 nextEnd = -1;
+    for (auto mark = m_marks.begin(); mark != m_marks.end();) {
+        if (mark->hasExpired()) {
+            mark = m_marks.erase(mark);
+            continue;
+        }
+        const qint64 left = mark->remainingTime();
+        nextEnd = nextEnd < 0 ? left : std::min(nextEnd, left);
+        ++mark;
+    }
+    QSet<int> lines;
+    for (int i = 0; i < m_lineCodes.size(); ++i)
+        if (m_marks.contains(m_lineCodes[i]))
+            lines.insert(i);
+    if (nextEnd >= 0)
+        m_markTimer->start(static_cast<int>(nextEnd));
+    else
+        m_markTimer->stop();
+    if (lines == m_tickerLabel->MarkedLines())
+        return false;
+    m_tickerLabel->SetMarkedLines(lines);
+    return true;
 }
 
 bool TickerWindow::IsSmooth() const
@@ -119,8 +172,13 @@ void TickerWindow::ShowTickerText(const QByteArray& text, const std::vector<engi
 {
     m_tickerLabel->SetCaption(QString::fromLocal8Bit(text));
     m_directions.clear();
-    for (const auto& line : lines)
+    m_lineCodes.clear();
+    for (const auto& line : lines) {
         m_directions << line.direction;
+        const std::string_view code = engine::CodeOfKey(line.key);
+        m_lineCodes << QString::fromLatin1(code.data(), static_cast<qsizetype>(code.size())).toLower();
+    }
+    FindMarkedLines();
     UpdateColors();
     UpdateMask();
 }
@@ -234,6 +292,10 @@ void TickerWindow::contextMenuEvent(QContextMenuEvent* event)
 
 void TickerWindow::mousePressEvent(QMouseEvent* event)
 {
+    if (!m_marks.isEmpty()) {
+        m_marks.clear(); // seen
+        UpdateMarks();
+    }
     if (event->button() == Qt::LeftButton && windowHandle()) {
         windowHandle()->startSystemMove();
         event->accept();

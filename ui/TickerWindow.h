@@ -4,6 +4,9 @@
 #include "engine/Settings.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
+#include <QHash>
+#include <QStringList>
 #include <QList>
 #include <QWidget>
 
@@ -36,6 +39,8 @@ public:
 
     bool IsStayOnTop() const;
     bool IsShownStale() const { return m_stale; }
+    // The lines drawn inverted now.
+    QList<int> MarkedLines() const;
     // True while the text is drawn with soft edges, a compositor running.
     bool IsSmooth() const;
     QString TickerText() const;
@@ -51,6 +56,9 @@ public slots:
     void SetLayout(int codeLines);
     // Stale digits are drawn grey; the tooltip says since when they are, and why.
     void ShowState(bool stale, const QString& toolTip);
+    // The stock's line is drawn inverted until the digits are clicked or a minute has passed,
+    // so that an alert is not missed.
+    void MarkStock(const QString& code);
 
 signals:
     // The user's regional settings changed (the decimal separator may have).
@@ -73,6 +81,9 @@ private:
     void FollowCompositor();
     void ShowOffTheTaskbar();
     void AskToShowAgain();
+    void UpdateMarks();
+    // The marked stocks' lines, those whose mark has run out dropped; true when they changed.
+    bool FindMarkedLines();
 
     TickerLabel* m_tickerLabel = nullptr;
     QTimer* m_showingWatch = nullptr;
@@ -81,6 +92,9 @@ private:
     bool m_stale = false;
     engine::TickerSettings m_settings;
     QList<int> m_directions;
+    QStringList m_lineCodes; // the stock of each line, lower case
+    QHash<QString, QDeadlineTimer> m_marks;
+    QTimer* m_markTimer = nullptr;
 };
 
 } // namespace varnex::ui

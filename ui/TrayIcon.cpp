@@ -42,6 +42,14 @@ void TrayIcon::Show()
     m_trayIcon->show();
 }
 
+bool TrayIcon::ShowMessage(const QString& title, const QString& body)
+{
+    if (!QSystemTrayIcon::isSystemTrayAvailable() || !m_trayIcon->isVisible())
+        return false;
+    m_trayIcon->showMessage(title, body, ApplicationIcon());
+    return true;
+}
+
 void TrayIcon::Hide()
 {
     m_trayIcon->hide();

@@ -19,6 +19,8 @@ public:
     QMenu* Menu() const { return m_menu; }
     void Show();
     void Hide();
+    // A message from the icon, where a tray shows it; false where there is none.
+    bool ShowMessage(const QString& title, const QString& body);
 
 signals:
     void RefreshRequested();

@@ -98,3 +98,29 @@ TEST_F(QuoteSimTest, RefreshThroughTheRealClientFillsHistoryAndText)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(QuoteSimTest, ReplaysAScriptedPathPerCode)
+{
+    simulator.ReplayPaths("# a path\nsh600000 10.00 10.40 10.52\n\nsz000001 10 9.6\n");
+    std::vector<std::string> prices;
+    for (int i = 0; i < 4; ++i) {
+        const auto line = simulator.QuoteLines("sh600000");
+        const auto tokens = engine::SplitQuoteLine(line);
+        EXPECT_EQ(tokens[3], "10.00");
+        prices.push_back(tokens[4]);
+    }
+    EXPECT_EQ(prices, (std::vector<std::string>{"10.40", "10.52", "10.52", "10.52"}));
+    const auto both = engine::SplitLines(simulator.QuoteLines("sz000001,sh600519"));
+    EXPECT_EQ(engine::SplitQuoteLine(both[0])[4], "9.60");
+    EXPECT_NE(engine::SplitQuoteLine(both[1])[3], "10.00"); // no path: the walk from its own close
+}
+
+TEST_F(QuoteSimTest, APathLineThatDoesNotReadIsNamed)
+{
+    for (const char* bad : {"sh600000", "sh600000 10", "sh600000 10 x", "sh60000 10 11", "sh600000 -1 2"})
+        EXPECT_THROW(simulator.ReplayPaths(std::string("# fine\n") + bad), std::invalid_argument) << bad;
+}
+
+} // namespace

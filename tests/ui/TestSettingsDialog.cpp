@@ -80,11 +80,12 @@ private slots:
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Varnex"));
         QCOMPARE(dialog.size(), QSize(472, 243));
         auto* tabs = Control<QTabWidget>(shell, "tabs");
-        QCOMPARE(tabs->count(), 4);
+        QCOMPARE(tabs->count(), 5);
         QCOMPARE(tabs->tabText(0), QStringLiteral("代码设置"));
         QCOMPARE(tabs->tabText(1), QStringLiteral("基本设置"));
         QCOMPARE(tabs->tabText(2), QStringLiteral("更多设置"));
-        QCOMPARE(tabs->tabText(3), QStringLiteral("关于"));
+        QCOMPARE(tabs->tabText(3), QStringLiteral("提醒"));
+        QCOMPARE(tabs->tabText(4), QStringLiteral("关于"));
         QCOMPARE(tabs->currentIndex(), 0);
         QCOMPARE(Control<QPushButton>(shell, "closeButton")->text(), QStringLiteral("关闭"));
         QCOMPARE(Control<QPushButton>(shell, "applyButton")->text(), QStringLiteral("应用"));
@@ -100,13 +101,44 @@ private slots:
         QVERIFY(!dir.Exists("setting.txt"));
         // For the README: VARNEX_SCREENSHOTS=folder keeps a picture of each tab.
         if (const QString folder = qEnvironmentVariable("VARNEX_SCREENSHOTS"); !folder.isEmpty()) {
-            const char* names[] = {"codes", "basic", "more", "about"};
+            const char* names[] = {"codes", "basic", "more", "alerts", "about"};
             for (int i = 0; i < tabs->count(); ++i) {
                 tabs->setCurrentIndex(i);
                 QVERIFY(shell.settings.grab().save(folder + QStringLiteral("/settings-%1.png").arg(QLatin1String(names[i]))));
             }
             tabs->setCurrentIndex(0);
         }
+    }
+
+    // The "提醒" tab: saved with OK as the code list is, its hint saying which token is wrong and
+    // which rule's stock is not in the code list; saving is never blocked.
+    void alertRulesAreEditedAndSaved()
+    {
+        TempDir dir;
+        dir.Write("alert.txt", "# sell\r\nsh000001 >= 3400\r\n");
+        Shell shell(dir);
+        auto* edit = Control<QPlainTextEdit>(shell, "alertEdit");
+        auto* hint = Control<QLabel>(shell, "alertHint");
+        QCOMPARE(edit->toPlainText(), QStringLiteral("# sell\nsh000001 >= 3400"));
+        QVERIFY(hint->isHidden());
+        edit->setPlainText(QStringLiteral("sh000001 >= 3400\nsh60000 >= 1\nsz399001 => 1\nsz399001 <= 3%\nsh600000 >= 10.50"));
+        QCOMPARE(hint->text(), QStringLiteral("第 2 行：\"sh60000\" 不是沪深代码\n"
+                                              "第 3 行：\"=>\" 不是 >= 或 <=\n"
+                                              "第 4 行：\"3%\" 不是价格（如 10.50）或带正负号的涨跌幅（如 +3%）\n"
+                                              "第 5 行：sh600000 不在代码列表中，不会提醒"));
+        // The code list as edited, not as saved.
+        CodeEdit(shell)->setPlainText(QStringLiteral("sh000001\nsz399001\nSH600000"));
+        QVERIFY(!hint->text().contains(QStringLiteral("第 5 行")));
+        shell.settings.ShowInFront();
+        Click(shell, "okButton");
+        QVERIFY(!shell.settings.isVisible());
+        QCOMPARE(QByteArray::fromStdString(dir.Read("alert.txt")),
+                 QByteArray("sh000001 >= 3400\r\nsh60000 >= 1\r\nsz399001 => 1\r\nsz399001 <= 3%\r\nsh600000 >= 10.50\r\n"));
+        QCOMPARE(shell.program.alerts.Watch().Rules().size(), size_t(2));
+        edit->clear();
+        Click(shell, "applyButton");
+        QCOMPARE(QByteArray::fromStdString(dir.Read("alert.txt")), QByteArray());
+        QVERIFY(shell.program.alerts.Watch().Rules().empty());
     }
 
     void homePageLinkOpensTheBrowser()

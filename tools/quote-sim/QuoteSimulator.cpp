@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <sstream>
+#include <stdexcept>
 
 namespace varnex::tools {
 
@@ -55,6 +57,36 @@ QuoteSimulator::QuoteSimulator(uint32_t seed)
 {
 }
 
+void QuoteSimulator::ReplayPaths(const std::string& text)
+{
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    std::lock_guard lock(m_mutex);
+    while (std::getline(lines, line)) {
+        ++number;
+        std::istringstream fields(line);
+        std::string code;
+        if (!(fields >> code) || code.front() == '#')
+            continue;
+        std::vector<double> numbers;
+        bool readable = IsMarketCode(code);
+        for (std::string field; readable && fields >> field;) {
+            char* end = nullptr;
+            const double value = std::strtod(field.c_str(), &end);
+            readable = *end == '\0' && value >= 0;
+            numbers.push_back(value);
+        }
+        if (!readable || numbers.size() < 2)
+            throw std::invalid_argument("line " + std::to_string(number) + " of the path is not CODE CLOSE PRICE...");
+        Stock& stock = StockFor(code);
+        stock.previousClose = stock.open = numbers.front();
+        stock.path.assign(numbers.begin() + 1, numbers.end());
+        stock.step = 0;
+        stock.decimals = 2;
+    }
+}
+
 QuoteSimulator::Stock& QuoteSimulator::StockFor(const std::string& code)
 {
     auto found = m_stocks.find(code);
@@ -102,11 +134,15 @@ std::string QuoteSimulator::QuoteLines(const std::string& codes)
             continue;
         }
         Stock& stock = StockFor(code);
-        // A step of at most 0.3 %, held within the day's 10 % limits.
-        std::uniform_real_distribution<double> step(-0.003, 0.003);
-        const double limit = stock.previousClose * 0.1;
-        stock.current = std::clamp(stock.current * (1.0 + step(m_random)), stock.previousClose - limit,
-                                   stock.previousClose + limit);
+        if (!stock.path.empty()) {
+            stock.current = stock.path[std::min(stock.step++, stock.path.size() - 1)];
+        } else {
+            // A step of at most 0.3 %, held within the day's 10 % limits.
+            std::uniform_real_distribution<double> step(-0.003, 0.003);
+            const double limit = stock.previousClose * 0.1;
+            stock.current = std::clamp(stock.current * (1.0 + step(m_random)), stock.previousClose - limit,
+                                       stock.previousClose + limit);
+        }
         stock.high = std::max(stock.high, stock.current);
         stock.low = std::min(stock.low, stock.current);
         const int d = stock.decimals;

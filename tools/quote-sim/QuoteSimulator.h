@@ -5,6 +5,7 @@
 #include <mutex>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "loopback/LoopbackServer.h"
 
@@ -12,12 +13,18 @@ namespace varnex::tools {
 
 // Answers "GET /list=<codes>" with one quote line per code, in the real service's shape:
 //   var quote_<code>="<GBK name>,<open>,<previous close>,<current>,<high>,<low>,...";
-// Prices take a random walk from one request to the next. Codes that are not sh/sz plus six
-// digits get an empty value.
+// Prices take a random walk from one request to the next, unless a path is replayed for the
+// code. Codes that are not sh/sz plus six digits get an empty value.
 class QuoteSimulator
 {
 public:
     explicit QuoteSimulator(uint32_t seed);
+
+    // Scripted prices instead of the walk. One line per code: "CODE CLOSE PRICE PRICE ...": the
+    // previous close, then the price of each request for that code in turn; the last one stays.
+    // Blank lines and lines starting with '#' are skipped. Throws std::invalid_argument naming the
+    // first line that does not read.
+    void ReplayPaths(const std::string& text);
 
     LoopbackReply Handle(const LoopbackRequest& request);
     std::string QuoteLines(const std::string& codes);
@@ -32,6 +39,8 @@ private:
         double high = 0;
         double low = 0;
         int decimals = 2;
+        std::vector<double> path; // scripted prices, if any
+        size_t step = 0;
     };
     Stock& StockFor(const std::string& code);
 

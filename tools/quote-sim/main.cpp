@@ -1,5 +1,5 @@
 // varnex-quote-sim: the loopback quote service the ticker talks to by default.
-//   varnex-quote-sim [--port N] [--seed N]
+//   varnex-quote-sim [--port N] [--seed N] [--path FILE]
 
 #include "quote-sim/QuoteSimulator.h"
 
@@ -8,15 +8,21 @@
 #include <pthread.h>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 
 int main(int argc, char** argv)
 {
     unsigned long port = 8770;
     unsigned long seed = static_cast<unsigned long>(std::time(nullptr));
+    std::string pathFile;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if ((arg == "--port" || arg == "--seed") && i + 1 < argc) {
+        if (arg == "--path" && i + 1 < argc) {
+            pathFile = argv[++i];
+        } else if ((arg == "--port" || arg == "--seed") && i + 1 < argc) {
             char* end = nullptr;
             const unsigned long value = std::strtoul(argv[++i], &end, 10);
             if (*end != '\0' || (arg == "--port" && value > 65535)) {
@@ -25,7 +31,7 @@ int main(int argc, char** argv)
             }
             (arg == "--port" ? port : seed) = value;
         } else {
-            std::fprintf(stderr, "usage: varnex-quote-sim [--port N] [--seed N]\n");
+            std::fprintf(stderr, "usage: varnex-quote-sim [--port N] [--seed N] [--path FILE]\n");
             return 2;
         }
     }
@@ -39,6 +45,14 @@ int main(int argc, char** argv)
 
     try {
         varnex::tools::QuoteSimulator simulator(static_cast<uint32_t>(seed));
+        if (!pathFile.empty()) {
+            std::ifstream file(pathFile);
+            if (!file)
+                throw std::runtime_error("cannot read " + pathFile);
+            std::ostringstream text;
+            text << file.rdbuf();
+            simulator.ReplayPaths(text.str());
+        }
         varnex::tools::LoopbackServer server(
             [&simulator](const varnex::tools::LoopbackRequest& request) { return simulator.Handle(request); },
             static_cast<uint16_t>(port));

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "control/WakeTimer.h"
+#include "engine/AlertRules.h"
+#include "engine/DataFiles.h"
+#include "engine/QuoteRefresh.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+namespace varnex::control {
+
+// A rule that fired: its key (the same rule firing again replaces its earlier notice), the
+// stock's code, and the notice's texts.
+struct Alert
+{
+    QString ruleKey;
+    QString code;
+    QString summary; // "sh600000 ≥ 10.50"
+    QString body;    // "10.52 (+2.13%) 10:31:05"
+};
+
+// The price alerts: the rules of "alert.txt", checked after every refresh that succeeded.
+class AlertWatcher : public QObject
+{
+    Q_OBJECT
+public:
+    AlertWatcher(engine::DataFiles files, WallClock clock, QObject* parent = nullptr);
+
+    // Reads "alert.txt" (no file: no rules). A failure is reported and leaves the rules as they were.
+    void Load();
+    // The file's text as last read or written, for the editor.
+    const QByteArray& Text() const { return m_text; }
+    const engine::AlertWatch& Watch() const { return m_watch; }
+
+public slots:
+    // Writes "alert.txt" and takes its rules; the rules that did not change keep their state.
+    void Save(const QByteArray& text);
+    void OnRefreshFinished(const engine::RefreshOutcome& outcome);
+
+signals:
+    void Fired(const control::Alert& alert);
+    void ErrorReported(const QString& message);
+
+private:
+    void TakeRules(const QByteArray& text);
+
+    engine::DataFiles m_files;
+    WallClock m_clock;
+    QByteArray m_text;
+    engine::AlertWatch m_watch;
+};
+
+} // namespace varnex::control
