@@ -3,6 +3,7 @@
 
 #include "PlainHistory.h"
 
+#include "engine/AlertRules.h"
 #include "engine/DataFiles.h"
 #include "engine/FileSystem.h"
 #include "engine/HistoryJournal.h"
@@ -203,6 +204,30 @@ void JournalAppend(benchmark::State& state)
 
 BENCHMARK(JournalAppend)->Unit(benchmark::kMicrosecond)->Iterations(300);
 
+// 100 alert rules, five on each of 20 codes, checked against one refresh's 20 line records; as on
+// most refreshes, none of them fires.
+void AlertCheck(benchmark::State& state)
+{
+    std::string rules;
+    std::vector<engine::QuoteLine> lines;
+    for (int stock = 0; stock < Codes; ++stock) {
+        const std::string code = "sh6" + std::to_string(10000 + stock).substr(0, 5);
+        for (const char* rule : {" >= 20", " <= 5", " >= +9%", " <= -9%", " >= 15.50"})
+            rules += code + rule + "\r\n";
+        lines.push_back({"quote_" + code + "=\"\xB9\xC9\xC6\xB1", "10.00", "10.12", "1.20", 1, {"10.12", "10.10"}, 10.12L, 10});
+    }
+    engine::AlertWatch watch;
+    std::vector<engine::AlertRule> parsed;
+    for (auto& line : engine::ReadAlertLines(rules))
+        parsed.push_back(*line.rule);
+    watch.SetRules(std::move(parsed));
+    const std::tm at{};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(watch.Check(lines, '.', at));
+}
+
+BENCHMARK(AlertCheck)->Unit(benchmark::kMicrosecond);
+
 // Collects the runs so that one table of ratios can be printed at the end.
 class SummaryReporter : public benchmark::ConsoleReporter
 {
@@ -247,6 +272,10 @@ int main(int argc, char** argv)
         if (t.count(plain))
             std::printf(" (plain list %.0f us)", t[plain] * 1e6);
         std::printf(" | <= 10 us | %s |\n", t[compact] <= 10e-6 ? "yes" : "NO");
+    }
+    if (t.count("AlertCheck")) {
+        std::printf("| 100 alert rules checked against a refresh of 20 lines | %.2f us | <= 2 us | %s |\n",
+                    t["AlertCheck"] * 1e6, t["AlertCheck"] <= 2e-6 ? "yes" : "NO");
     }
     if (t.count("JournalAppend")) {
         std::printf("| journal: one refresh's record appended and flushed (fdatasync) | %.0f us | <= 20 ms | %s |\n",

@@ -44,6 +44,17 @@ std::string Lower(std::string_view text)
     return lowered;
 }
 
+// A market code, lowered, as one number; 0 for anything that is not eight bytes long.
+uint64_t CodeNumber(std::string_view code)
+{
+    if (code.size() != 8)
+        return 0;
+    uint64_t number = 0;
+    for (const char c : code)
+        number = number << 8 | static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return number;
+}
+
 AlertLine ReadRule(int number, std::string_view line)
 {
     AlertLine read{number, std::nullopt, AlertFault::None, {}};
@@ -143,9 +154,10 @@ void AlertWatch::SetRules(std::vector<AlertRule> rules)
     }
     m_rules = std::move(rules);
     m_armed = std::move(armed);
+    m_checkedIn.assign(m_rules.size(), 0);
     m_rulesByCode.clear();
     for (size_t i = 0; i < m_rules.size(); ++i)
-        m_rulesByCode[m_rules[i].code].push_back(i);
+        m_rulesByCode[CodeNumber(m_rules[i].code)].push_back(i);
 }
 
 std::vector<AlertFiring> AlertWatch::Check(const std::vector<QuoteLine>& lines, char decimalSeparator,
@@ -154,23 +166,23 @@ std::vector<AlertFiring> AlertWatch::Check(const std::vector<QuoteLine>& lines, 
     std::vector<AlertFiring> fired;
     if (m_rules.empty())
         return fired;
-    std::vector<bool> seen(m_rules.size(), false); // a code listed twice is checked once
+    ++m_check; // a code listed twice is checked once
     for (const QuoteLine& line : lines) {
-        const auto found = m_rulesByCode.find(Lower(CodeOfKey(line.key)));
+        const auto found = m_rulesByCode.find(CodeNumber(CodeOfKey(line.key)));
         if (found == m_rulesByCode.end())
             continue;
-        const auto price = ReadNumber(line.price, decimalSeparator);
-        const auto close = ReadNumber(line.previousClose, decimalSeparator);
-        // Zero quotes before the opening, or a line that does not read: never a reason.
-        if (!price || !close || *price == 0 || *close == 0)
+        const long double price = line.priceValue;
+        const long double close = line.previousCloseValue;
+        // Zero quotes before the opening, or a line without a price: never a reason.
+        if (price == 0 || close == 0)
             continue;
-        const long double change = (*price - *close) / *close * 100;
+        const long double change = (price - close) / close * 100;
         for (const size_t index : found->second) {
-            if (seen[index])
+            if (m_checkedIn[index] == m_check)
                 continue;
-            seen[index] = true;
+            m_checkedIn[index] = m_check;
             const AlertRule& rule = m_rules[index];
-            const long double value = rule.percent ? change : *price;
+            const long double value = rule.percent ? change : price;
             const long double margin = rule.percent ? 0.2L : std::fabs(rule.level) * 0.002L;
             const bool holds = rule.atLeast ? value >= rule.level : value <= rule.level;
             const bool back = rule.atLeast ? value < rule.level - margin : value > rule.level + margin;

@@ -2,6 +2,7 @@
 
 #include "engine/QuoteRefresh.h"
 
+#include <cstdint>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -65,14 +66,17 @@ public:
     const std::vector<AlertRule>& Rules() const { return m_rules; }
     bool Armed(size_t rule) const { return m_armed[rule]; }
 
-    // After a refresh that succeeded, with its line records. A line whose price or previous close
-    // does not read as a number or is zero changes nothing. Firings come in the rules' order.
+    // After a refresh that succeeded, with its line records. A line without a price, or whose
+    // price or previous close is zero, changes nothing. Firings come in the rules' order.
     std::vector<AlertFiring> Check(const std::vector<QuoteLine>& lines, char decimalSeparator, const std::tm& localTime);
 
 private:
     std::vector<AlertRule> m_rules;
     std::vector<bool> m_armed;
-    std::unordered_map<std::string, std::vector<size_t>> m_rulesByCode;
+    // The rules of each code, the code's eight letters and digits (lower case) as one number.
+    std::unordered_map<uint64_t, std::vector<size_t>> m_rulesByCode;
+    std::vector<unsigned> m_checkedIn; // the check that last saw each rule
+    unsigned m_check = 0;
 };
 
 } // namespace varnex::engine

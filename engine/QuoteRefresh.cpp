@@ -209,6 +209,8 @@ std::string UpdateHistoryFromReply(PriceHistory& history, std::string_view body,
                 }
                 tickerText += FormatTwoDecimals(change, decimalSeparator);
                 if (record) {
+                    record->priceValue = *price;
+                    record->previousCloseValue = *previousClose;
                     record->percent.assign(tickerText, lineStart, std::string::npos);
                     // As shown: a change that rounds to 0.00 has no direction.
                     const bool zero = record->percent.find_first_of("123456789") == std::string::npos;

@@ -81,6 +81,9 @@ struct QuoteLine
     std::string percent;       // the percent change as shown; empty when the line shows no price
     int direction = 0;         // of the change as shown: +1 above zero, -1 below, 0 at zero or none
     std::vector<std::string> shown; // the prices shown, newest first
+    // The price and the previous close as read; both 0 when the line shows no price.
+    long double priceValue = 0;
+    long double previousCloseValue = 0;
 };
 
 // How one refresh ended: the new ticker text, or why the shown text stays as it was.

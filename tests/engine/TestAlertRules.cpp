@@ -1,4 +1,5 @@
 #include "engine/AlertRules.h"
+#include "engine/Numbers.h"
 
 #include <gtest/gtest.h>
 
@@ -86,9 +87,16 @@ std::vector<AlertRule> Rules(const char* text)
     return rules;
 }
 
+// A line record as the refresh makes it: the numbers read, none for a price that does not read.
 QuoteLine Line(const std::string& code, const std::string& close, const std::string& price)
 {
-    return QuoteLine{"quote_" + code + "=\"N", close, price, {}, 0, {}};
+    QuoteLine line{"quote_" + code + "=\"N", close, price, {}, 0, {}};
+    const auto priceValue = ReadNumber(price, '.');
+    if (priceValue && *priceValue != -1) {
+        line.priceValue = *priceValue;
+        line.previousCloseValue = ReadNumber(close, '.').value_or(0);
+    }
+    return line;
 }
 
 std::tm At(int h, int m, int s)

@@ -2,6 +2,7 @@
 
 #include "PlainHistory.h"
 #include "UiTestSupport.h"
+#include "X11TestSupport.h"
 
 #include "loopback/LoopbackServer.h"
 #include "quote-sim/QuoteSimulator.h"
@@ -29,14 +30,10 @@
 #include <memory>
 
 using namespace varnex;
-using varnex::testing::Shell;
-using varnex::testing::TempDir;
+using namespace varnex::testing;
 
 namespace {
 
-// A loaded machine can stall for seconds: every wait for the screen, a helper program or the
-// program under test ends as soon as its condition holds, and fails only after this long.
-constexpr int ScreenWait = 30000;
 #undef QTRY_VERIFY
 #define QTRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT(expr, ScreenWait)
 #undef QTRY_COMPARE
@@ -113,25 +110,6 @@ bool Exposed(QWidget& widget)
     return false;
 }
 
-// Runs a helper program (xdotool) and returns what it printed.
-QString Run(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(ScreenWait);
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
-// Window ids with this exact name, as xdotool finds them.
-QStringList WindowsNamed(const QString& name, qint64 pid = 0)
-{
-    QStringList args{QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible")};
-    if (pid)
-        args << QStringLiteral("--pid") << QString::number(pid);
-    args << QStringLiteral("--name") << QStringLiteral("^%1$").arg(QRegularExpression::escape(name));
-    return Run(QStringLiteral("xdotool"), args).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
 void Click(const QPoint& global, int button)
 {
     Run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
@@ -194,28 +172,6 @@ std::optional<QPoint> InkPoint(const QRect& area)
     return std::nullopt;
 }
 
-// x, y, width and height of a window, as xdotool reads them.
-QRect WindowRect(const QString& id)
-{
-    const QString out = Run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
-    QRect rect;
-    for (const QString& line : out.split(QLatin1Char('\n'))) {
-        const auto parts = line.split(QLatin1Char('='));
-        if (parts.size() != 2)
-            continue;
-        const int value = parts[1].toInt();
-        if (parts[0] == QLatin1String("X"))
-            rect.moveLeft(value);
-        else if (parts[0] == QLatin1String("Y"))
-            rect.moveTop(value);
-        else if (parts[0] == QLatin1String("WIDTH"))
-            rect.setWidth(value);
-        else if (parts[0] == QLatin1String("HEIGHT"))
-            rect.setHeight(value);
-    }
-    return rect;
-}
-
 void Xdotool(const QStringList& arguments)
 {
     Run(QStringLiteral("xdotool"), arguments);
@@ -225,33 +181,6 @@ QStringList Num(const QPoint& p)
 {
     return {QString::number(p.x()), QString::number(p.y())};
 }
-
-// The program, copied to a folder of its own (it keeps its files beside itself), with a private
-// runtime folder for its single-instance marker.
-struct ProgramCopy
-{
-    ProgramCopy()
-    {
-        std::filesystem::permissions(runtime.Path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
-        app = QString::fromStdString(dir.File("varnex-lumeo"));
-        copied = QFile::copy(QStringLiteral(VARNEX_APP_PATH), app);
-        env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtime.Path()));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    }
-    bool Start(QProcess& process, const QStringList& arguments = {}) const
-    {
-        process.setProcessEnvironment(env);
-        process.start(app, arguments);
-        return process.waitForStarted(ScreenWait);
-    }
-
-    TempDir dir;
-    TempDir runtime;
-    QString app;
-    bool copied = false;
-    QProcessEnvironment env;
-};
 
 // A window over the whole screen that counts the presses it gets: what lies below the ticker.
 class PressRecorder : public QWidget

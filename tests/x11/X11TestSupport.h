@@ -1,0 +1,90 @@
+#pragma once
+// What the real-window tests share: the generous wait, helper programs, and the program itself
+// in a folder of its own.
+
+#include "TempDir.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRect>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <filesystem>
+
+namespace varnex::testing {
+
+// A loaded machine can stall for seconds: every wait for the screen, a helper program or the
+// program under test ends as soon as its condition holds, and fails only after this long.
+constexpr int ScreenWait = 30000;
+
+// Runs a helper program (xdotool) and returns what it printed.
+inline QString Run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(ScreenWait);
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+// Window ids with this exact name, as xdotool finds them.
+inline QStringList WindowsNamed(const QString& name, qint64 pid = 0)
+{
+    QStringList args{QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible")};
+    if (pid)
+        args << QStringLiteral("--pid") << QString::number(pid);
+    args << QStringLiteral("--name") << QStringLiteral("^%1$").arg(QRegularExpression::escape(name));
+    return Run(QStringLiteral("xdotool"), args).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// x, y, width and height of a window, as xdotool reads them.
+inline QRect WindowRect(const QString& id)
+{
+    const QString out = Run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
+    QRect rect;
+    for (const QString& line : out.split(QLatin1Char('\n'))) {
+        const auto parts = line.split(QLatin1Char('='));
+        if (parts.size() != 2)
+            continue;
+        const int value = parts[1].toInt();
+        if (parts[0] == QLatin1String("X"))
+            rect.moveLeft(value);
+        else if (parts[0] == QLatin1String("Y"))
+            rect.moveTop(value);
+        else if (parts[0] == QLatin1String("WIDTH"))
+            rect.setWidth(value);
+        else if (parts[0] == QLatin1String("HEIGHT"))
+            rect.setHeight(value);
+    }
+    return rect;
+}
+
+// The program, copied to a folder of its own (it keeps its files beside itself), with a private
+// runtime folder for its single-instance marker.
+struct ProgramCopy
+{
+    ProgramCopy()
+    {
+        std::filesystem::permissions(runtime.Path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+        app = QString::fromStdString(dir.File("varnex-lumeo"));
+        copied = QFile::copy(QStringLiteral(VARNEX_APP_PATH), app);
+        env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtime.Path()));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    }
+    bool Start(QProcess& process, const QStringList& arguments = {}) const
+    {
+        process.setProcessEnvironment(env);
+        process.start(app, arguments);
+        return process.waitForStarted(ScreenWait);
+    }
+
+    TempDir dir;
+    TempDir runtime;
+    QString app;
+    bool copied = false;
+    QProcessEnvironment env;
+};
+
+} // namespace varnex::testing
