@@ -4,6 +4,8 @@
 #include "ui/ViewWiring.h"
 #include "varnex/BuildConfig.h"
 
+#include <QCoreApplication>
+
 namespace varnex::app {
 
 namespace {
@@ -23,15 +25,23 @@ TickerProgram::TickerProgram(control::ControllerSetup setup, QDBusConnection bus
 TickerProgram::TickerProgram(engine::DataFiles files, control::WallClock clock, control::ControllerSetup&& setup,
                              QDBusConnection bus)
     : controller(std::make_unique<control::TickerController>(std::move(setup)))
-    , alerts(std::move(files), std::move(clock))
+    , alerts(files, std::move(clock))
+    , places(std::move(files))
     , notices(std::move(bus), FromConfig(config::ProgramName), FromConfig(config::AppId))
     , actions(*controller, ticker, settings)
     , alertViews(alerts, notices, settings, ticker, tray)
+    , placement(ticker, places)
 {
     ui::ConnectViews(*controller, {ticker, settings, tray}, actions);
     QObject::connect(controller.get(), &control::TickerController::RefreshFinished, &alerts,
                      &control::AlertWatcher::OnRefreshFinished);
     QObject::connect(&alerts, &control::AlertWatcher::ErrorReported, &ticker, &platform::Report);
+    QObject::connect(&places, &control::PlaceKeeper::ErrorReported, &ticker, &platform::Report);
+    QObject::connect(controller.get(), &control::TickerController::SettingsChanged, &placement,
+                     &ui::TickerPlacement::ApplySettings);
+    // The ticker shows once the first refresh has finished or failed.
+    QObject::connect(controller.get(), &control::TickerController::Started, &placement, &ui::TickerPlacement::ShowTicker);
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, &placement, &ui::TickerPlacement::SaveNow);
     controller->LoadHistory();
     alerts.Load();
     ui::FillSettingsDialog(*controller, settings);

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "control/AlertWatcher.h"
+#include "control/PlaceKeeper.h"
 #include "control/TickerController.h"
 #include "platform/DesktopNotifications.h"
 #include "ui/AlertViews.h"
 #include "ui/SettingsDialog.h"
 #include "ui/TickerActions.h"
+#include "ui/TickerPlacement.h"
 #include "ui/TickerWindow.h"
 #include "ui/TrayIcon.h"
 
@@ -26,12 +28,14 @@ struct TickerProgram
 
     std::unique_ptr<control::TickerController> controller;
     control::AlertWatcher alerts;
+    control::PlaceKeeper places;
     platform::DesktopNotifications notices;
     ui::TickerWindow ticker;
     ui::SettingsDialog settings;
     ui::TrayIcon tray;
     ui::TickerActions actions;
     ui::AlertViews alertViews;
+    ui::TickerPlacement placement;
 
 private:
     TickerProgram(engine::DataFiles files, control::WallClock clock, control::ControllerSetup&& setup, QDBusConnection bus);

@@ -2,6 +2,7 @@
 
 #include "app/TickerProgram.h"
 #include "engine/DataFiles.h"
+#include "platform/CommandChannel.h"
 #include "platform/ErrorReport.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
@@ -13,6 +14,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <unistd.h>
 #include <optional>
 #include <string>
 
@@ -43,6 +46,7 @@ void SaveHistoryAtExit()
 struct Options
 {
     std::string quoteBaseUrl; // empty: the build's quote service
+    std::optional<varnex::platform::Command> command; // for the running copy; no ticker starts
     QStringList arguments;    // as given, for a start at login
     std::optional<int> exitNow;
 };
@@ -66,6 +70,16 @@ Options ParseOptions(int argc, char** argv)
                                        QStringLiteral("The quote service to ask for this run, instead of the built-in one."),
                                        QStringLiteral("HOST[:PORT]"));
     parser.addOption(quoteHost);
+    using varnex::platform::Command;
+    const std::pair<Command, QCommandLineOption> commands[] = {
+        {Command::Refresh, {QStringLiteral("refresh"), QStringLiteral("Asks the running ticker for new prices (\"刷新价格\").")}},
+        {Command::Settings, {QStringLiteral("settings"), QStringLiteral("Opens the running ticker's settings (\"设置\").")}},
+        {Command::Show, {QStringLiteral("show"), QStringLiteral("Brings the running ticker forward, shown if it was hidden.")}},
+        {Command::Toggle, {QStringLiteral("toggle"), QStringLiteral("Hides the running ticker, or shows it again: for a keyboard shortcut.")}},
+        {Command::Quit, {QStringLiteral("quit"), QStringLiteral("Ends the running ticker (\"退出\"); returns once its price history is written.")}},
+    };
+    for (const auto& [command, option] : commands)
+        parser.addOption(option);
 
     Options options;
     options.arguments = arguments.mid(1);
@@ -83,7 +97,20 @@ Options ParseOptions(int argc, char** argv)
     } else if (parser.isSet(version)) {
         std::printf("%s %s\n", varnex::config::ExecutableName.data(), varnex::config::Version.data());
         options.exitNow = 0;
-    } else if (parser.isSet(quoteHost)) {
+    }
+    if (options.exitNow)
+        return options;
+    for (const auto& [command, option] : commands) {
+        if (!parser.isSet(option))
+            continue;
+        if (options.command) {
+            std::fprintf(stderr, "%s: one command at a time\n", varnex::config::ExecutableName.data());
+            options.exitNow = 2;
+            return options;
+        }
+        options.command = command;
+    }
+    if (parser.isSet(quoteHost)) {
         const std::string host = parser.value(quoteHost).toStdString();
         if (!varnex::engine::IsHostAndPort(host)) {
             std::fprintf(stderr, "%s: --quote-host must be HOST[:PORT], got '%s'\n", varnex::config::ExecutableName.data(),
@@ -94,6 +121,40 @@ Options ParseOptions(int argc, char** argv)
         }
     }
     return options;
+}
+
+// Delivers a command to the running copy: 0 once it has acted (for "quit", once it has ended),
+// 1 with one line on stderr when no copy runs or it cannot be reached.
+int SendToRunningCopy(varnex::platform::Command command)
+{
+    using namespace varnex::platform;
+    const char* program = varnex::config::ExecutableName.data();
+    try {
+        const std::string marker = SingleInstanceLock::PathFor(SingleInstanceName());
+        std::string error;
+        switch (SendCommand(CommandSocketPath(marker), command, error)) {
+        case SendResult::NotRunning:
+            std::fprintf(stderr, "%s: no running copy to ask to %s\n", program, CommandWord(command).data());
+            return 1;
+        case SendResult::Failed:
+            std::fprintf(stderr, "%s: %s\n", program, error.c_str());
+            return 1;
+        case SendResult::Done:
+            break;
+        }
+        if (command != Command::Quit)
+            return 0;
+        // It has written its history; it has ended once its marker is free.
+        for (int tries = 0; tries < 1500; ++tries) {
+            if (SingleInstanceLock::TryAcquire(SingleInstanceName()))
+                return 0;
+            ::usleep(20000);
+        }
+        std::fprintf(stderr, "%s: the running copy wrote its prices but did not end within 30 s\n", program);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", program, e.what());
+    }
+    return 1;
 }
 
 } // namespace
@@ -117,6 +178,8 @@ int main(int argc, char** argv)
     const Options options = ParseOptions(argc, argv);
     if (options.exitNow)
         return *options.exitNow;
+    if (options.command)
+        return SendToRunningCopy(*options.command);
 
     PreferX11OnWayland();
     platform::Application app(argc, argv);
@@ -135,6 +198,10 @@ int main(int argc, char** argv)
         }
     }();
     if (!lock && !markerFailed) {
+        // The user sees where the running one is, and why this one does not start.
+        std::string ignored;
+        platform::SendCommand(platform::CommandSocketPath(platform::SingleInstanceLock::PathFor(SingleInstanceName())),
+                              platform::Command::Show, ignored);
         QMessageBox box(QMessageBox::NoIcon, QStringLiteral("提示！"), QStringLiteral("此程序已经运行！"), QMessageBox::Ok);
         box.exec();
         return 0;
@@ -151,6 +218,18 @@ int main(int argc, char** argv)
         g_controller = program.controller.get();
         std::atexit(SaveHistoryAtExit);
         program.tray.Show();
+
+        // Commands from other processes (the desktop entry's actions, a keyboard shortcut).
+        std::unique_ptr<platform::CommandServer> commands;
+        if (lock) {
+            try {
+                commands = std::make_unique<platform::CommandServer>(platform::CommandSocketPath(lock->Path()));
+                QObject::connect(commands.get(), &platform::CommandServer::Received, &program.actions,
+                                 &ui::TickerActions::Perform);
+            } catch (const std::exception& e) {
+                platform::ShowErrorReport(QString::fromLocal8Bit(e.what()));
+            }
+        }
 
         // A logout or a kill: as "退出", any transfer is abandoned and the history written at once.
         platform::TerminationSignals terminationSignals;

@@ -3,6 +3,7 @@
 #include "engine/FileSystem.h"
 #include "engine/PriceHistory.h"
 
+#include <charconv>
 #include <cstdlib>
 
 namespace varnex::engine {
@@ -92,6 +93,31 @@ void DataFiles::LoadPriceHistory(PriceHistory& history) const
         history.Load(fs::ReadWholeFile(path));
 }
 
+std::optional<WindowPlace> DataFiles::LoadWindowPlace() const
+{
+    const std::string path = PathOf(PlaceFileName);
+    if (!fs::FileExists(path))
+        return std::nullopt;
+    const LineList lines = LineList::FromText(fs::ReadWholeFile(path));
+    if (lines.Count() < 2)
+        return std::nullopt;
+    const auto whole = [](const std::string& text, int& value) {
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        return error == std::errc() && end == text.data() + text.size();
+    };
+    WindowPlace place;
+    if (!whole(lines.At(0), place.x) || !whole(lines.At(1), place.y))
+        return std::nullopt;
+    if (lines.Count() >= 3)
+        place.screen = lines.At(2);
+    return place;
+}
+
+void DataFiles::SaveWindowPlace(const WindowPlace& place) const
+{
+    fs::WriteWholeFile(PathOf(PlaceFileName), LineList({std::to_string(place.x), std::to_string(place.y), place.screen}).Text());
+}
+
 std::string DataFiles::LoadAlertText() const
 {
     const std::string path = PathOf(AlertFileName);
@@ -122,7 +148,7 @@ int DataFiles::RemoveSaveTemporaries() const
 {
     return fs::RemoveSaveTemporaries(
         Directory(), {std::string(CodeFileName), std::string(SettingFileName), std::string(PriceFileName),
-                      std::string(AlertFileName)});
+                      std::string(AlertFileName), std::string(PlaceFileName)});
 }
 
 bool IsMarketCode(std::string_view code)

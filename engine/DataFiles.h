@@ -16,6 +16,9 @@ inline constexpr std::string_view SettingFileName = "setting.txt";
 inline constexpr std::string_view PriceFileName = "price.txt";
 // The price alerts' rules, one a line; no file: no alerts.
 inline constexpr std::string_view AlertFileName = "alert.txt";
+// Where the ticker was put, when that is remembered: x, y (its top-left corner in desktop
+// coordinates) and the name of its screen, a line each.
+inline constexpr std::string_view PlaceFileName = "place.txt";
 // Beside "price.txt" while the program runs: the refreshes it does not hold yet.
 inline constexpr std::string_view JournalFileName = "price.journal";
 
@@ -29,6 +32,14 @@ std::string DataDirectoryFor(const std::string& executableDirectory, bool execut
 
 // The two codes used when "code.txt" is absent.
 LineList DefaultCodeList();
+
+struct WindowPlace
+{
+    int x = 0;
+    int y = 0;
+    std::string screen;
+    bool operator==(const WindowPlace&) const = default;
+};
 
 // The data files beside the program. Tests give a directory of their own.
 class DataFiles
@@ -53,6 +64,9 @@ public:
     // Loads "price.txt" into the history when the file exists; leaves it as it is otherwise.
     void LoadPriceHistory(PriceHistory& history) const;
 
+    // The place as written, or nothing when there is no file or it does not read.
+    std::optional<WindowPlace> LoadWindowPlace() const;
+    void SaveWindowPlace(const WindowPlace& place) const;
     // The file's bytes, or nothing when there is no file.
     std::string LoadAlertText() const;
     void SaveAlertText(std::string_view text) const;

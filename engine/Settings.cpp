@@ -88,6 +88,9 @@ constexpr LineRule Rules[] = {
     // 6: outline, "1" or anything else
     {"0", [](const std::string& text, TickerSettings& s) { s.outline = text == "1"; },
      [](const TickerSettings& s) -> std::string { return s.outline ? "1" : "0"; }},
+    // 7: remember the window's place, "1" or anything else
+    {"0", [](const std::string& text, TickerSettings& s) { s.rememberPlace = text == "1"; },
+     [](const TickerSettings& s) -> std::string { return s.rememberPlace ? "1" : "0"; }},
 };
 
 } // namespace

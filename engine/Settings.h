@@ -27,6 +27,7 @@ struct TickerSettings
     bool tradingHoursOnly = false; // refresh on the timer only while the market trades
     TextColour colour = TextColour::Black;
     bool outline = false; // a one-pixel outline in the contrasting colour
+    bool rememberPlace = false; // the ticker goes back where it was put; else it starts centred
 
     bool operator==(const TickerSettings&) const = default;
 };

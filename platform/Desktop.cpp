@@ -134,6 +134,20 @@ void SetDeviceShape(QWidget* window, const QRegion& devicePixels)
     xcb_flush(x11->connection());
 }
 
+bool PointerButtonsDown()
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+        return QGuiApplication::mouseButtons() != Qt::NoButton;
+    xcb_connection_t* connection = x11->connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(connection, xcb_query_pointer(connection, root), nullptr);
+    constexpr uint16_t Buttons = XCB_KEY_BUT_MASK_BUTTON_1 | XCB_KEY_BUT_MASK_BUTTON_2 | XCB_KEY_BUT_MASK_BUTTON_3;
+    const bool down = reply && (reply->mask & Buttons) != 0;
+    std::free(reply);
+    return down;
+}
+
 bool OpenUrl(const QString& url)
 {
     return QDesktopServices::openUrl(QUrl(url, QUrl::StrictMode));

@@ -33,6 +33,10 @@ bool CompositorRunning();
 // that text drawn at the device's resolution covers.
 void SetDeviceShape(QWidget* window, const QRegion& devicePixels);
 
+// True while a mouse button is held down anywhere on the screen (on X11 asked of the server: a
+// window being dragged by the window manager gets no button events).
+bool PointerButtonsDown();
+
 // Opens the URL with the desktop's standard opener (no shell is involved).
 bool OpenUrl(const QString& url);
 

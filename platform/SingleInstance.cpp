@@ -35,7 +35,7 @@ std::string UserRuntimeDirectory()
     return fallback;
 }
 
-std::optional<SingleInstanceLock> SingleInstanceLock::TryAcquire(const std::string& name, std::string directory)
+std::string SingleInstanceLock::PathFor(const std::string& name, std::string directory)
 {
     if (directory.empty())
         directory = UserRuntimeDirectory();
@@ -44,7 +44,12 @@ std::optional<SingleInstanceLock> SingleInstanceLock::TryAcquire(const std::stri
     std::transform(fileName.begin(), fileName.end(), fileName.begin(),
                    [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
     std::replace(fileName.begin(), fileName.end(), '/', '_');
-    std::string path = directory + "/" + fileName + ".lock";
+    return directory + "/" + fileName + ".lock";
+}
+
+std::optional<SingleInstanceLock> SingleInstanceLock::TryAcquire(const std::string& name, std::string directory)
+{
+    std::string path = PathFor(name, std::move(directory));
 
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)

@@ -13,6 +13,8 @@ public:
     // The lock, or nothing when another process holds it. Throws std::runtime_error when the
     // marker cannot be made at all. directory defaults to the user's runtime directory.
     static std::optional<SingleInstanceLock> TryAcquire(const std::string& name, std::string directory = {});
+    // The marker's file for the name, without making or locking it.
+    static std::string PathFor(const std::string& name, std::string directory = {});
 
     SingleInstanceLock(SingleInstanceLock&& other) noexcept;
     SingleInstanceLock& operator=(SingleInstanceLock&&) = delete;

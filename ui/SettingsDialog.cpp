@@ -77,6 +77,7 @@ const std::vector<SettingRow>& SettingRows()
                        {"普通", "normalTextButton", int(SizeChoice::Normal)},
                        {"大", "largeTextButton", int(SizeChoice::Large)}}),
         Row<&S::stayOnTop>(basic, "保持在所有窗口最前", "stayOnTopBox"),
+        Row<&S::rememberPlace>(basic, "记住窗口位置", "rememberPlaceBox"),
         Row<&S::tradingHoursOnly>(more, "仅在交易时段刷新", "tradingHoursBox"),
         Row<&S::colour>(more, "文字颜色：", nullptr,
                         {{"黑色", "blackTextButton", int(TextColour::Black)},

@@ -41,4 +41,40 @@ void TickerActions::Quit()
     QCoreApplication::exit(0);
 }
 
+void TickerActions::Show()
+{
+    m_ticker.Reveal();
+    BringForward();
+}
+
+void TickerActions::Toggle()
+{
+    if (m_ticker.isVisible())
+        m_ticker.hide();
+    else
+        Show();
+}
+
+void TickerActions::Perform(platform::Command command)
+{
+    using platform::Command;
+    switch (command) {
+    case Command::Refresh:
+        Refresh();
+        return;
+    case Command::Settings:
+        OpenSettings();
+        return;
+    case Command::Show:
+        Show();
+        return;
+    case Command::Toggle:
+        Toggle();
+        return;
+    case Command::Quit:
+        Quit();
+        return;
+    }
+}
+
 } // namespace varnex::ui

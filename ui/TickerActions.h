@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/CommandChannel.h"
+
 #include <QObject>
 
 namespace varnex::control {
@@ -30,6 +32,12 @@ public slots:
     void BringForward();
     // "退出": any transfer abandoned and the history written at once; then the event loop ends.
     void Quit();
+    // The ticker shown where it was, if hidden, and brought forward.
+    void Show();
+    // Hides the ticker, or shows it again.
+    void Toggle();
+    // A command from another process, as the action of the same name.
+    void Perform(platform::Command command);
 
 private:
     control::TickerController& m_controller;

@@ -120,12 +120,18 @@ void TickerWindow::FollowCompositor()
     UpdateMask();
 }
 
-void TickerWindow::ShowCentred()
+void TickerWindow::ShowAt(const QPoint& topLeft)
 {
-    move(platform::CentredOnDesktop(size()));
+    move(topLeft);
     ShowOffTheTaskbar();
     m_showingRequests = 1;
     m_showingWatch->start();
+}
+
+void TickerWindow::Reveal()
+{
+    if (!isVisible())
+        ShowOffTheTaskbar();
 }
 
 void TickerWindow::ShowOffTheTaskbar()

@@ -34,8 +34,10 @@ public:
 
     // The menu the digits open; it belongs to the tray icon.
     void SetContextMenu(QMenu* menu) { m_contextMenu = menu; }
-    // The first showing: off the taskbar, centred on the desktop, visible.
-    void ShowCentred();
+    // The first showing: off the taskbar, at this top-left corner, visible.
+    void ShowAt(const QPoint& topLeft);
+    // Shown again where it was, after hide().
+    void Reveal();
 
     bool IsStayOnTop() const;
     bool IsShownStale() const { return m_stale; }

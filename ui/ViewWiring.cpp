@@ -25,7 +25,6 @@ void ConnectViews(control::TickerController& controller, const Views& views, Tic
     QObject::connect(&controller, &TickerController::SettingsChanged, ticker, &TickerWindow::ApplySettings);
     QObject::connect(&controller, &TickerController::TickerStateChanged, ticker,
                      [ticker](const control::TickerState& state) { ticker->ShowState(state.stale, ToolTipFor(state)); });
-    QObject::connect(&controller, &TickerController::Started, ticker, &TickerWindow::ShowCentred);
     QObject::connect(ticker, &TickerWindow::LocaleChanged, &controller,
                      [&controller] { controller.SetDecimalSeparator(platform::DecimalSeparator()); });
     controller.SetDecimalSeparator(platform::DecimalSeparator());

@@ -8,7 +8,7 @@ using namespace varnex::engine;
 namespace {
 
 // The settings in force before a file is read: every line of a file must visibly change them.
-const TickerSettings Before{true, RefreshChoice::Every8s, SizeChoice::Large, true, TextColour::White, true};
+const TickerSettings Before{true, RefreshChoice::Every8s, SizeChoice::Large, true, TextColour::White, true, true};
 
 struct ReadCase
 {
@@ -54,14 +54,17 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"blanks_count", {" 1", "30 ", "50 ", "1 "}, {false, RefreshChoice::Every8s, SizeChoice::Large, false, TextColour::Black, false}, -1},
         ReadCase{"extra_lines_ignored", {"0", "30", "50", "1", "x", "y"}, {false, RefreshChoice::Every30s, SizeChoice::Normal, true, TextColour::Black, false}, -1},
         // A short file: the lines before the missing one count, the optional ones are not reached.
-        ReadCase{"two_lines", {"0", "30"}, {false, RefreshChoice::Every30s, SizeChoice::Large, true, TextColour::White, true}, 2},
-        ReadCase{"one_line", {"0"}, {false, RefreshChoice::Every8s, SizeChoice::Large, true, TextColour::White, true}, 1},
+        ReadCase{"two_lines", {"0", "30"}, {false, RefreshChoice::Every30s, SizeChoice::Large, true, TextColour::White, true, true}, 2},
+        ReadCase{"one_line", {"0"}, {false, RefreshChoice::Every8s, SizeChoice::Large, true, TextColour::White, true, true}, 1},
         // Lines 5 and 6: colour and outline; absent or anything else is black, no outline.
         ReadCase{"red_up", {"0", "30", "50", "0", "1", "1"}, {false, RefreshChoice::Every30s, SizeChoice::Normal, false, TextColour::RedUp, true}, -1},
         ReadCase{"green_up", {"0", "30", "50", "0", "2"}, {false, RefreshChoice::Every30s, SizeChoice::Normal, false, TextColour::GreenUp, false}, -1},
         ReadCase{"white", {"0", "30", "50", "0", "3", "0"}, {false, RefreshChoice::Every30s, SizeChoice::Normal, false, TextColour::White, false}, -1},
         ReadCase{"colour_garbage", {"0", "30", "50", "0", "4", "yes"}, {false, RefreshChoice::Every30s, SizeChoice::Normal, false, TextColour::Black, false}, -1},
         ReadCase{"colour_blank", {"0", "30", "50", "0", " 1", "1 "}, {false, RefreshChoice::Every30s, SizeChoice::Normal, false, TextColour::Black, false}, -1},
+        // Line 7: the remembered place; absent or anything else is off.
+        ReadCase{"remember_place", {"0", "30", "50", "0", "0", "0", "1"}, {false, RefreshChoice::Every30s, SizeChoice::Normal, false, TextColour::Black, false, true}, -1},
+        ReadCase{"remember_place_garbage", {"0", "30", "50", "0", "0", "0", "on"}, {false, RefreshChoice::Every30s, SizeChoice::Normal, false, TextColour::Black, false, false}, -1},
         ReadCase{"empty", {}, Before, 0}),
     [](const testing::TestParamInfo<ReadCase>& info) { return info.param.name; });
 
@@ -72,15 +75,16 @@ TEST(SettingLines, WrittenLinesReadBackToTheSameValue)
             for (auto size : {SizeChoice::Small, SizeChoice::Normal, SizeChoice::Large})
                 for (bool tradingHoursOnly : {false, true})
                     for (auto colour : {TextColour::Black, TextColour::RedUp, TextColour::GreenUp, TextColour::White}) {
-                const TickerSettings written{onTop, refresh, size, tradingHoursOnly, colour, colour == TextColour::GreenUp};
+                const TickerSettings written{onTop, refresh, size, tradingHoursOnly, colour, colour == TextColour::GreenUp,
+                                             colour == TextColour::RedUp};
                 TickerSettings read = Before;
                 ReadSettingLines(WriteSettingLines(written), read);
                 EXPECT_EQ(read, written);
             }
     EXPECT_EQ(WriteSettingLines({false, RefreshChoice::Every30s, SizeChoice::Small, false, TextColour::Black, false}).Text(),
-              "0\r\n30\r\n30\r\n0\r\n0\r\n0\r\n");
-    EXPECT_EQ(WriteSettingLines({true, RefreshChoice::Every8s, SizeChoice::Large, true, TextColour::White, true}).Text(),
-              "1\r\n8\r\n80\r\n1\r\n3\r\n1\r\n");
+              "0\r\n30\r\n30\r\n0\r\n0\r\n0\r\n0\r\n");
+    EXPECT_EQ(WriteSettingLines({true, RefreshChoice::Every8s, SizeChoice::Large, true, TextColour::White, true, true}).Text(),
+              "1\r\n8\r\n80\r\n1\r\n3\r\n1\r\n1\r\n");
 }
 
 TEST(SettingLines, Mappings)

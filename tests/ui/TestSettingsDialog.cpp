@@ -187,9 +187,9 @@ private slots:
         QTest::addColumn<QString>("refresh");
         QTest::addColumn<QString>("size");
         QTest::addColumn<QByteArray>("written");
-        QTest::newRow("design") << false << "every30sButton" << "normalTextButton" << QByteArray("0\r\n30\r\n50\r\n0\r\n0\r\n0\r\n");
-        QTest::newRow("top, 8 s, small") << true << "every8sButton" << "smallTextButton" << QByteArray("1\r\n8\r\n30\r\n0\r\n0\r\n0\r\n");
-        QTest::newRow("large") << false << "every30sButton" << "largeTextButton" << QByteArray("0\r\n30\r\n80\r\n0\r\n0\r\n0\r\n");
+        QTest::newRow("design") << false << "every30sButton" << "normalTextButton" << QByteArray("0\r\n30\r\n50\r\n0\r\n0\r\n0\r\n0\r\n");
+        QTest::newRow("top, 8 s, small") << true << "every8sButton" << "smallTextButton" << QByteArray("1\r\n8\r\n30\r\n0\r\n0\r\n0\r\n0\r\n");
+        QTest::newRow("large") << false << "every30sButton" << "largeTextButton" << QByteArray("0\r\n30\r\n80\r\n0\r\n0\r\n0\r\n0\r\n");
     }
 
     void writeMapping()
@@ -264,7 +264,7 @@ private slots:
         QVERIFY(shell.Settle());
         QCOMPARE(shell.ticker.FontPoints(), 8);
         QCOMPARE(shell.quotes.Requests(), requestsBefore + 2);
-        QCOMPARE(QByteArray::fromStdString(dir.Read("setting.txt")), QByteArray("0\r\n8\r\n30\r\n0\r\n0\r\n0\r\n"));
+        QCOMPARE(QByteArray::fromStdString(dir.Read("setting.txt")), QByteArray("0\r\n8\r\n30\r\n0\r\n0\r\n0\r\n0\r\n"));
     }
 
     void startAtLoginTakesEffectOnApply()
@@ -301,7 +301,7 @@ private slots:
         QVERIFY(box->isChecked());
         box->setChecked(false);
         Click(shell, "applyButton");
-        QCOMPARE(QByteArray::fromStdString(dir.Read("setting.txt")), QByteArray("0\r\n30\r\n50\r\n0\r\n0\r\n0\r\n"));
+        QCOMPARE(QByteArray::fromStdString(dir.Read("setting.txt")), QByteArray("0\r\n30\r\n50\r\n0\r\n0\r\n0\r\n0\r\n"));
         QVERIFY(!shell.controller->Settings().tradingHoursOnly);
         box->setChecked(true);
         Click(shell, "applyButton");

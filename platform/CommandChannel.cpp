@@ -1,0 +1,218 @@
+#include "platform/CommandChannel.h"
+
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace varnex::platform {
+
+namespace {
+
+constexpr std::array<std::pair<Command, std::string_view>, 5> Words{{{Command::Refresh, "refresh"},
+                                                                     {Command::Settings, "settings"},
+                                                                     {Command::Show, "show"},
+                                                                     {Command::Toggle, "toggle"},
+                                                                     {Command::Quit, "quit"}}};
+constexpr size_t LongestMessage = 16;    // a word and its new line, with room to spare
+constexpr int ClientTimeMs = 2000;       // to say what it wants
+constexpr size_t MostOpenConnections = 8;
+
+sockaddr_un AddressOf(const std::string& path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path)
+        throw std::runtime_error("the socket path " + path + " is too long");
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    return address;
+}
+
+std::string Errno(const std::string& what)
+{
+    return what + ": " + std::strerror(errno);
+}
+
+} // namespace
+
+std::optional<Command> CommandNamed(std::string_view word)
+{
+    for (const auto& [command, name] : Words)
+        if (name == word)
+            return command;
+    return std::nullopt;
+}
+
+std::string_view CommandWord(Command command)
+{
+    for (const auto& [known, name] : Words)
+        if (known == command)
+            return name;
+    return {};
+}
+
+std::string CommandSocketPath(const std::string& markerPath)
+{
+    const std::string suffix = ".lock";
+    const bool marked = markerPath.size() > suffix.size() && markerPath.ends_with(suffix);
+    return (marked ? markerPath.substr(0, markerPath.size() - suffix.size()) : markerPath) + ".socket";
+}
+
+struct CommandServer::Client
+{
+    int fd = -1;
+    QSocketNotifier* readable = nullptr;
+    QTimer* deadline = nullptr;
+    std::string received;
+};
+
+CommandServer::CommandServer(std::string path, QObject* parent)
+    : QObject(parent)
+    , m_path(std::move(path))
+{
+    const sockaddr_un address = AddressOf(m_path);
+    m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (m_fd < 0)
+        throw std::runtime_error(Errno("cannot make a socket"));
+    ::unlink(m_path.c_str()); // left by a copy that was killed; no other copy runs
+    if (::bind(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0
+        || ::listen(m_fd, static_cast<int>(MostOpenConnections)) != 0) {
+        const std::string error = Errno("cannot listen at " + m_path);
+        ::close(m_fd);
+        throw std::runtime_error(error);
+    }
+    ::chmod(m_path.c_str(), 0600);
+    auto* acceptable = new QSocketNotifier(m_fd, QSocketNotifier::Read, this);
+    connect(acceptable, &QSocketNotifier::activated, this, &CommandServer::Accept);
+}
+
+CommandServer::~CommandServer()
+{
+    while (!m_clients.empty())
+        Drop(m_clients.front().get());
+    ::close(m_fd);
+    ::unlink(m_path.c_str());
+}
+
+void CommandServer::Accept()
+{
+    for (;;) {
+        const int fd = ::accept4(m_fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0)
+            return; // none left now (EAGAIN), or one that went away meanwhile
+        ucred peer{};
+        socklen_t size = sizeof peer;
+        if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != ::getuid()) {
+            ::close(fd); // only the same user
+            continue;
+        }
+        if (m_clients.size() >= MostOpenConnections)
+            Drop(m_clients.front().get());
+        auto client = std::make_unique<Client>();
+        Client* raw = client.get();
+        raw->fd = fd;
+        raw->readable = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+        connect(raw->readable, &QSocketNotifier::activated, this, [this, raw] { Read(raw); });
+        raw->deadline = new QTimer(this);
+        raw->deadline->setSingleShot(true);
+        connect(raw->deadline, &QTimer::timeout, this, [this, raw] { Drop(raw); });
+        raw->deadline->start(ClientTimeMs);
+        m_clients.push_back(std::move(client));
+    }
+}
+
+void CommandServer::Read(Client* client)
+{
+    char bytes[LongestMessage];
+    const ssize_t count = ::recv(client->fd, bytes, sizeof bytes, 0);
+    if (count < 0 && (errno == EAGAIN || errno == EINTR))
+        return;
+    if (count <= 0) {
+        Drop(client);
+        return;
+    }
+    client->received.append(bytes, static_cast<size_t>(count));
+    const size_t end = client->received.find('\n');
+    if (end == std::string::npos) {
+        if (client->received.size() >= LongestMessage)
+            Drop(client); // without end: not one of ours
+        return;
+    }
+    const std::optional<Command> command = CommandNamed(std::string_view(client->received).substr(0, end));
+    if (command) {
+        emit Received(*command);
+        // Small enough for any socket buffer: never waits.
+        (void)::send(client->fd, "ok\n", 3, MSG_NOSIGNAL | MSG_DONTWAIT);
+    }
+    Drop(client);
+}
+
+void CommandServer::Drop(Client* client)
+{
+    for (auto it = m_clients.begin(); it != m_clients.end(); ++it) {
+        if (it->get() != client)
+            continue;
+        // Either may be the sender of what is running now.
+        client->readable->setEnabled(false);
+        client->readable->deleteLater();
+        client->deadline->stop();
+        client->deadline->deleteLater();
+        ::close(client->fd);
+        m_clients.erase(it);
+        return;
+    }
+}
+
+SendResult SendCommand(const std::string& path, Command command, std::string& error)
+{
+    constexpr int AnswerTimeMs = 30000; // a quit writes the history first
+    sockaddr_un address{};
+    try {
+        address = AddressOf(path);
+    } catch (const std::exception& e) {
+        error = e.what();
+        return SendResult::Failed;
+    }
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        error = Errno("cannot make a socket");
+        return SendResult::Failed;
+    }
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        const int reason = errno;
+        ::close(fd);
+        if (reason == ENOENT || reason == ECONNREFUSED)
+            return SendResult::NotRunning;
+        errno = reason;
+        error = Errno("cannot reach the running copy at " + path);
+        return SendResult::Failed;
+    }
+    const std::string message = std::string(CommandWord(command)) + "\n";
+    std::string answer;
+    if (::send(fd, message.data(), message.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(message.size())) {
+        pollfd wait{fd, POLLIN, 0};
+        char bytes[8];
+        while (answer.find('\n') == std::string::npos && ::poll(&wait, 1, AnswerTimeMs) > 0) {
+            const ssize_t count = ::recv(fd, bytes, sizeof bytes, 0);
+            if (count <= 0)
+                break;
+            answer.append(bytes, static_cast<size_t>(count));
+        }
+    }
+    ::close(fd);
+    if (answer != "ok\n") {
+        error = "the running copy did not answer";
+        return SendResult::Failed;
+    }
+    return SendResult::Done;
+}
+
+} // namespace varnex::platform

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QObject>
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace varnex::platform {
+
+// What another process may ask of the running copy.
+enum class Command { Refresh, Settings, Show, Toggle, Quit };
+
+// The words on the wire: "refresh", "settings", "show", "toggle", "quit".
+std::optional<Command> CommandNamed(std::string_view word);
+std::string_view CommandWord(Command command);
+
+// The running copy's socket: beside its single-instance marker, in the same private folder.
+std::string CommandSocketPath(const std::string& markerPath);
+
+// The running copy's end: a Unix-domain socket that takes one command a connection, from
+// processes of the same user only. Nothing here waits: connections are accepted and read as
+// they become ready, each within a short time and a few bytes, and the oldest of too many open
+// ones is dropped, so neither an idle client nor a flood holds the event loop or shuts out the
+// next command. Anything but a known command is ignored.
+class CommandServer : public QObject
+{
+    Q_OBJECT
+public:
+    // Listens at path, replacing a socket that a copy which did not end cleanly left behind (the
+    // caller holds the single-instance marker). Throws std::runtime_error when it cannot.
+    explicit CommandServer(std::string path, QObject* parent = nullptr);
+    ~CommandServer() override;
+    CommandServer(const CommandServer&) = delete;
+    CommandServer& operator=(const CommandServer&) = delete;
+
+    // Connections open now, for tests.
+    int OpenConnections() const { return static_cast<int>(m_clients.size()); }
+
+signals:
+    // Acted on before the sender is answered: a sender of "quit" learns of it once the history is written.
+    void Received(platform::Command command);
+
+private:
+    struct Client;
+    void Accept();
+    void Read(Client* client);
+    void Drop(Client* client);
+
+    std::string m_path;
+    int m_fd = -1;
+    std::deque<std::unique_ptr<Client>> m_clients;
+};
+
+// The other end. Sends the command to the copy listening at path and waits, a bounded time, for
+// its answer.
+enum class SendResult { Done, NotRunning, Failed };
+SendResult SendCommand(const std::string& path, Command command, std::string& error);
+
+} // namespace varnex::platform
