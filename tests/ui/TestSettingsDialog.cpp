@@ -305,7 +305,7 @@ private slots:
         QVERIFY(!shell.controller->Settings().tradingHoursOnly);
         box->setChecked(true);
         Click(shell, "applyButton");
-        QCOMPARE(QByteArray::fromStdString(dir.Read("setting.txt")), QByteArray("0\r\n30\r\n50\r\n1\r\n0\r\n0\r\n"));
+        QCOMPARE(QByteArray::fromStdString(dir.Read("setting.txt")), QByteArray("0\r\n30\r\n50\r\n1\r\n0\r\n0\r\n0\r\n"));
         QVERIFY(shell.controller->Settings().tradingHoursOnly);
     }
 
@@ -320,7 +320,7 @@ private slots:
         Radio(shell, "whiteTextButton")->setChecked(true);
         Control<QCheckBox>(shell, "outlineBox")->setChecked(false);
         Click(shell, "applyButton");
-        QCOMPARE(QByteArray::fromStdString(dir.Read("setting.txt")), QByteArray("0\r\n30\r\n50\r\n0\r\n3\r\n0\r\n"));
+        QCOMPARE(QByteArray::fromStdString(dir.Read("setting.txt")), QByteArray("0\r\n30\r\n50\r\n0\r\n3\r\n0\r\n0\r\n"));
         QCOMPARE(shell.controller->Settings().colour, engine::TextColour::White);
     }
 
