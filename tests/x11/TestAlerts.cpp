@@ -3,8 +3,6 @@
 
 #include "X11TestSupport.h"
 
-#include "loopback/LoopbackServer.h"
-#include "quote-sim/QuoteSimulator.h"
 #include "varnex/BuildConfig.h"
 
 #include <QDBusConnection>
@@ -73,23 +71,6 @@ private:
     uint m_lastId = 40;
 };
 
-// The simulator on a loopback port, replaying a path.
-struct Quotes
-{
-    explicit Quotes(const char* path)
-    {
-        simulator.ReplayPaths(path);
-    }
-    QStringList HostOption() const { return {QStringLiteral("--quote-host"), QStringLiteral("127.0.0.1:%1").arg(server.Port())}; }
-
-    tools::QuoteSimulator simulator{1};
-    std::atomic<int> requests{0};
-    tools::LoopbackServer server{[this](const tools::LoopbackRequest& request) {
-        ++requests;
-        return simulator.Handle(request);
-    }};
-};
-
 QString FromConfig(std::string_view text)
 {
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
@@ -143,7 +124,7 @@ private slots:
 
         // Refresh by refresh: sh600000 crosses 10.50, wobbles back past the margin, crosses again;
         // sz000001 is already 4 % down at the start.
-        Quotes quotes("sh600000 10.00 10.40 10.52 10.40 10.55\nsz000001 10.00 9.60\n");
+        RecordedQuotes quotes("sh600000 10.00 10.40 10.52 10.40 10.55\nsz000001 10.00 9.60\n");
         ProgramCopy copy;
         QVERIFY(copy.copied);
         copy.dir.Write("code.txt", "sh600000\r\nsz000001");
@@ -184,7 +165,7 @@ private slots:
         backdrop.show();
         QVERIFY(QTest::qWaitForWindowExposed(&backdrop, ScreenWait));
 
-        Quotes quotes("sh600000 10.00 10.52\nsz000001 10.00 10.10\n");
+        RecordedQuotes quotes("sh600000 10.00 10.52\nsz000001 10.00 10.10\n");
         ProgramCopy copy;
         copy.dir.Write("code.txt", "sz000001\r\nsh600000");
         copy.dir.Write("setting.txt", "1\r\n30\r\n80\r\n");

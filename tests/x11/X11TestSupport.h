@@ -4,6 +4,9 @@
 
 #include "TempDir.h"
 
+#include "loopback/LoopbackServer.h"
+#include "quote-sim/QuoteSimulator.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -11,6 +14,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <atomic>
 #include <filesystem>
 
 namespace varnex::testing {
@@ -85,6 +89,23 @@ struct ProgramCopy
     QString app;
     bool copied = false;
     QProcessEnvironment env;
+};
+
+// The simulator on a loopback port, replaying a path, counting the requests.
+struct RecordedQuotes
+{
+    explicit RecordedQuotes(const char* path)
+    {
+        simulator.ReplayPaths(path);
+    }
+    QStringList HostOption() const { return {QStringLiteral("--quote-host"), QStringLiteral("127.0.0.1:%1").arg(server.Port())}; }
+
+    tools::QuoteSimulator simulator{1};
+    std::atomic<int> requests{0};
+    tools::LoopbackServer server{[this](const tools::LoopbackRequest& request) {
+        ++requests;
+        return simulator.Handle(request);
+    }};
 };
 
 } // namespace varnex::testing

@@ -1,0 +1,177 @@
+// The real program driven from outside: commands to the running copy, and its remembered place
+// across restarts and screens.
+
+#include "X11TestSupport.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+#include <QWidget>
+#include <QtTest>
+
+using namespace varnex;
+using namespace varnex::testing;
+
+namespace {
+
+// The program's own command line, next to the running copy; its exit code and what it said.
+int Command(const ProgramCopy& copy, const QString& option, QString* said = nullptr)
+{
+    QProcess command;
+    copy.Start(command, {option});
+    command.waitForFinished(ScreenWait);
+    if (said)
+        *said = QString::fromLocal8Bit(command.readAllStandardError()).trimmed();
+    return command.exitStatus() == QProcess::NormalExit ? command.exitCode() : -1;
+}
+
+// The ticker's visible window, if any.
+std::optional<QRect> TickerRect(const QProcess& ticker)
+{
+    const QStringList windows = WindowsNamed(QStringLiteral("tr"), ticker.processId());
+    if (windows.isEmpty())
+        return std::nullopt;
+    return WindowRect(windows.front());
+}
+
+// A white window over the whole screen, so the digits' ink can be found.
+struct Backdrop : QWidget
+{
+    Backdrop()
+    {
+        setStyleSheet(QStringLiteral("background: white"));
+        setGeometry(QGuiApplication::primaryScreen()->geometry());
+        show();
+    }
+};
+
+std::optional<QPoint> InkIn(const QRect& area)
+{
+    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (shot.valid(x, y) && qGray(shot.pixel(x, y)) < 40)
+                return QPoint(x, y);
+    return std::nullopt;
+}
+
+// A left-button drag as a hand makes it, the button held a while at each end.
+void Drag(const QPoint& from, const QPoint& to)
+{
+    const auto at = [](const QPoint& p) { return QStringList{QString::number(p.x()), QString::number(p.y())}; };
+    Run(QStringLiteral("xdotool"), QStringList{QStringLiteral("mousemove")} + at(from));
+    Run(QStringLiteral("xdotool"), {QStringLiteral("mousedown"), QStringLiteral("1")});
+    QTest::qWait(150);
+    for (int step = 1; step <= 5; ++step) {
+        Run(QStringLiteral("xdotool"), QStringList{QStringLiteral("mousemove")} + at(from + (to - from) * step / 5));
+        QTest::qWait(50);
+    }
+    QTest::qWait(150);
+    Run(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")});
+}
+
+} // namespace
+
+class TestRunningCopy : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void commandsReachTheRunningCopy()
+    {
+        RecordedQuotes quotes("sh000001 3300.00 3301.00\n");
+        ProgramCopy copy;
+        QVERIFY(copy.copied);
+        copy.dir.Write("code.txt", "sh000001");
+        QString said;
+        QCOMPARE(Command(copy, QStringLiteral("--toggle"), &said), 1); // nothing runs yet
+        QVERIFY2(said.contains(QStringLiteral("no running copy")), qPrintable(said));
+
+        QProcess ticker;
+        QVERIFY(copy.Start(ticker, quotes.HostOption()));
+        QTRY_VERIFY_WITH_TIMEOUT(TickerRect(ticker).has_value(), ScreenWait);
+
+        QCOMPARE(Command(copy, QStringLiteral("--toggle")), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!TickerRect(ticker).has_value(), ScreenWait);
+        QCOMPARE(Command(copy, QStringLiteral("--toggle")), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(TickerRect(ticker).has_value(), ScreenWait);
+
+        const int before = quotes.requests;
+        QCOMPARE(Command(copy, QStringLiteral("--refresh")), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(int(quotes.requests), before + 1, ScreenWait);
+
+        // A plain second start: its box, and the running ticker (hidden just now) shows again.
+        QCOMPARE(Command(copy, QStringLiteral("--toggle")), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!TickerRect(ticker).has_value(), ScreenWait);
+        QProcess second;
+        QVERIFY(copy.Start(second, quotes.HostOption()));
+        QTRY_VERIFY_WITH_TIMEOUT(!WindowsNamed(QStringLiteral("提示！"), second.processId()).isEmpty(), ScreenWait);
+        QTRY_VERIFY_WITH_TIMEOUT(TickerRect(ticker).has_value(), ScreenWait);
+        second.kill();
+        second.waitForFinished(ScreenWait);
+
+        // "--quit" returns once the running copy has ended, its prices written.
+        QCOMPARE(Command(copy, QStringLiteral("--quit")), 0);
+        QVERIFY(copy.dir.Read("price.txt").find("3301.00") != std::string::npos);
+        QVERIFY(!copy.dir.Exists("price.journal"));
+        QVERIFY(ticker.waitForFinished(2000)); // its marker is free: only the process's own end is left
+        QCOMPARE(ticker.exitCode(), 0);
+        QCOMPARE(Command(copy, QStringLiteral("--quit")), 1);
+    }
+
+    // With "记住窗口位置" on, a drag then a restart puts the ticker back where it was dropped.
+    void aDroppedPlaceIsKeptAcrossRestarts()
+    {
+        Backdrop backdrop;
+        QVERIFY(QTest::qWaitForWindowExposed(&backdrop, ScreenWait));
+        RecordedQuotes quotes("sh000001 3300.00 3301.00\n");
+        ProgramCopy copy;
+        copy.dir.Write("code.txt", "sh000001");
+        copy.dir.Write("setting.txt", "1\r\n30\r\n50\r\n0\r\n0\r\n0\r\n1\r\n");
+        QProcess ticker;
+        QVERIFY(copy.Start(ticker, quotes.HostOption()));
+        std::optional<QRect> shown;
+        QTRY_VERIFY_WITH_TIMEOUT((shown = TickerRect(ticker)).has_value(), ScreenWait);
+        std::optional<QPoint> ink;
+        QTRY_VERIFY_WITH_TIMEOUT((ink = InkIn(*shown)).has_value(), ScreenWait);
+        const QPoint target(12, QGuiApplication::primaryScreen()->geometry().height() - shown->height() - 20);
+        Drag(*ink, *ink + (target - shown->topLeft()));
+        std::optional<QRect> dropped;
+        QTRY_VERIFY_WITH_TIMEOUT((dropped = TickerRect(ticker)) && dropped->topLeft() != shown->topLeft(), ScreenWait);
+        // Written once the drag has ended.
+        QTRY_VERIFY_WITH_TIMEOUT(copy.dir.Exists("place.txt"), ScreenWait);
+        QCOMPARE(Command(copy, QStringLiteral("--quit")), 0);
+
+        QProcess again;
+        QVERIFY(copy.Start(again, quotes.HostOption()));
+        std::optional<QRect> restored;
+        QTRY_VERIFY_WITH_TIMEOUT((restored = TickerRect(again)).has_value(), ScreenWait);
+        QVERIFY2((restored->topLeft() - dropped->topLeft()).manhattanLength() <= 1,
+                 qPrintable(QStringLiteral("%1,%2 -> %3,%4").arg(dropped->x()).arg(dropped->y()).arg(restored->x()).arg(restored->y())));
+        QCOMPARE(Command(copy, QStringLiteral("--quit")), 0);
+    }
+
+    // Saved at the bottom right of a 1280 x 800 screen: on a smaller screen it comes back fully on it.
+    void aPlaceFromALargerScreenComesBackOnThisOne()
+    {
+        RecordedQuotes quotes("sh000001 3300.00 3301.00\n");
+        ProgramCopy copy;
+        copy.dir.Write("code.txt", "sh000001");
+        copy.dir.Write("setting.txt", "0\r\n30\r\n50\r\n0\r\n0\r\n0\r\n1\r\n");
+        copy.dir.Write("place.txt", "640\r\n760\r\nscreen-that-was\r\n");
+        QProcess ticker;
+        QVERIFY(copy.Start(ticker, quotes.HostOption()));
+        std::optional<QRect> shown;
+        QTRY_VERIFY_WITH_TIMEOUT((shown = TickerRect(ticker)).has_value(), ScreenWait);
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        QVERIFY2(screen.contains(*shown), qPrintable(QStringLiteral("%1,%2 %3x%4 on %5x%6")
+                                                         .arg(shown->x()).arg(shown->y()).arg(shown->width())
+                                                         .arg(shown->height()).arg(screen.width()).arg(screen.height())));
+        if (screen.contains(QRect(QPoint(640, 760), shown->size())))
+            QCOMPARE(shown->topLeft(), QPoint(640, 760)); // on a screen large enough, exactly there
+        QCOMPARE(Command(copy, QStringLiteral("--quit")), 0);
+    }
+};
+
+QTEST_MAIN(TestRunningCopy)
+#include "TestRunningCopy.moc"
