@@ -39,12 +39,34 @@ void RefreshScheduler::RefreshStarted()
         Plan();
 }
 
-void RefreshScheduler::RefreshEnded()
+void RefreshScheduler::RefreshEnded(const engine::RefreshOutcome& outcome)
 {
+    if (m_settings.tradingHoursOnly && outcome.Updated()) {
+        std::vector<std::string> dates;
+        for (const auto& line : outcome.lines)
+            if (!line.tradeDate.empty())
+                dates.push_back(line.tradeDate);
+        const auto now = Now();
+        if (engine::market::ClosedToday(now, dates)) {
+            const auto opening = engine::market::NextWeekdayOpening(now);
+            // Looked at again once the rule can tell: 09:30, after the opening auction. Before
+            // then the old dates of another closed day would look the same as a late feed.
+            m_closedUntil = opening + std::chrono::minutes(15);
+            emit ClosedUntil(opening);
+            if (!m_waitingForEnd && !m_stopped)
+                Plan();
+        }
+    }
     if (!m_waitingForEnd || m_stopped)
         return;
     m_waitingForEnd = false;
     Plan();
+}
+
+engine::market::Instant RefreshScheduler::Due() const
+{
+    const auto planned = engine::market::NextTimerRefresh(m_lastRefreshAt, Interval());
+    return m_closedUntil ? std::max(planned, *m_closedUntil) : planned;
 }
 
 void RefreshScheduler::Stop()
@@ -58,7 +80,9 @@ void RefreshScheduler::Plan()
     const auto now = Now();
     if (now < m_lastRefreshAt)
         m_lastRefreshAt = now; // the clock went back: plan from now
-    m_timer.WakeAt(engine::market::NextTimerRefresh(m_lastRefreshAt, Interval()));
+    if (m_closedUntil && (now >= *m_closedUntil || *m_closedUntil - now > std::chrono::days(7)))
+        m_closedUntil.reset(); // the next opening has come (or the clock went far back): it looks again
+    m_timer.WakeAt(Due());
 }
 
 void RefreshScheduler::OnWoke()
@@ -71,7 +95,9 @@ void RefreshScheduler::OnWoke()
         return;
     }
     const auto now = Now();
-    const bool due = now >= m_lastRefreshAt && now >= engine::market::NextTimerRefresh(m_lastRefreshAt, Interval());
+    if (m_closedUntil && now >= *m_closedUntil)
+        m_closedUntil.reset();
+    const bool due = now >= m_lastRefreshAt && now >= Due();
     if (!due) {
         Plan();
         return;

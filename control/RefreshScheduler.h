@@ -1,16 +1,21 @@
 #pragma once
 
 #include "control/WakeTimer.h"
+#include "engine/QuoteRefresh.h"
 #include "engine/Settings.h"
 
 #include <QObject>
+
+#include <optional>
 
 namespace varnex::control {
 
 // When the timer asks for a refresh: every interval, or, refreshing only while the market trades,
 // at the instants the market clock plans, counted from the last refresh. Jumps of the wall clock
 // and a resume after sleep are followed; a refresh that comes due while one is in flight waits
-// for its end instead of being retried at once.
+// for its end instead of being retried at once. A reply that says the market is closed today (a
+// weekday holiday) moves the plan to the next weekday's opening (09:30, once the rule can tell),
+// which looks again.
 class RefreshScheduler : public QObject
 {
     Q_OBJECT
@@ -23,7 +28,7 @@ public:
     // the plan counts from it.
     void RefreshStarted();
     // The refresh in flight ended.
-    void RefreshEnded();
+    void RefreshEnded(const engine::RefreshOutcome& outcome);
     // No refresh is asked for any more.
     void Stop();
 
@@ -34,10 +39,13 @@ signals:
     // The wall clock was looked at again: what depends on the time may have changed.
     void Woke();
     void RefreshDue();
+    // The market is closed today, a weekday: no timer refresh until this opening has settled.
+    void ClosedUntil(engine::market::Instant opening);
 
 private:
     void OnWoke();
     void Plan();
+    engine::market::Instant Due() const;
 
     WakeTimer& m_timer;
     WallClock m_clock;
@@ -47,6 +55,7 @@ private:
     bool m_startedNow = false;     // set by RefreshStarted while RefreshDue is out
     bool m_waitingForEnd = false;  // due while a refresh was in flight
     engine::market::Instant m_lastRefreshAt{};
+    std::optional<engine::market::Instant> m_closedUntil; // a weekday holiday: the next look
 };
 
 } // namespace varnex::control

@@ -30,10 +30,10 @@ TickerController::TickerController(ControllerSetup setup, QObject* parent)
     , m_settingsFiles(setup.files, AutostartFor(setup))
     , m_feed(setup.files, OrDefault(std::move(setup.quoteBaseUrl), config::QuoteBaseUrl), std::move(setup.quoteGet),
              m_history)
-    , m_refreshTimer(setup.refreshTimer ? std::move(setup.refreshTimer)
-                                        : std::make_unique<EventLoopWakeTimer>(setup.clock))
+    , m_refreshTimer(setup.refreshTimer ? std::move(setup.refreshTimer) : std::make_unique<SystemWakeTimer>())
+    , m_statusTimer(setup.statusTimer ? std::move(setup.statusTimer) : std::make_unique<SystemWakeTimer>())
     , m_scheduler(*m_refreshTimer, setup.clock)
-    , m_status(setup.clock)
+    , m_status(setup.clock, *m_statusTimer)
     , m_versionCheck(OrDefault(std::move(setup.versionCheckUrl), config::VersionCheckUrl), std::move(setup.versionGet),
                      setup.versionCheckDelay)
 {
@@ -43,6 +43,7 @@ TickerController::TickerController(ControllerSetup setup, QObject* parent)
     connect(&m_feed, &QuoteFeed::Finished, this, &TickerController::OnRefreshFinished);
     connect(&m_scheduler, &RefreshScheduler::RefreshDue, this, [this] { RefreshNow(); });
     connect(&m_scheduler, &RefreshScheduler::Woke, &m_status, &TickerStatus::Update);
+    connect(&m_scheduler, &RefreshScheduler::ClosedUntil, &m_status, &TickerStatus::SetClosedUntil);
     connect(&m_status, &TickerStatus::Changed, this, &TickerController::TickerStateChanged);
     m_scheduler.Apply(m_settings);
 }
@@ -138,8 +139,8 @@ void TickerController::OnRefreshFinished(const engine::RefreshOutcome& outcome)
 {
     if (outcome.Updated())
         emit TickerTextChanged(QByteArray::fromStdString(outcome.text), outcome.lines);
+    m_scheduler.RefreshEnded(outcome);
     m_status.RefreshEnded(outcome);
-    m_scheduler.RefreshEnded();
     emit RefreshFinished(outcome);
     if (m_starting) {
         m_starting = false;
@@ -151,6 +152,7 @@ void TickerController::Quit()
 {
     m_quitting = true;
     m_scheduler.Stop();
+    m_statusTimer->Stop();
     m_feed.Stop();
     m_versionCheck.Stop();
     m_history.SaveOnce();

@@ -37,7 +37,8 @@ struct ControllerSetup
     QString autostartEntry;       // empty: the user's autostart folder, under the desktop id
     QStringList autostartCommand; // empty: this executable, without options
     WallClock clock = SystemWallClock();
-    std::unique_ptr<WakeTimer> refreshTimer; // empty: the event loop's
+    std::unique_ptr<WakeTimer> refreshTimer; // empty: the system's
+    std::unique_ptr<WakeTimer> statusTimer;  // empty: the system's
 };
 
 // Wires the units that keep the history, plan the refreshes, fetch the quotes, follow the digits'
@@ -108,6 +109,7 @@ private:
     SettingsFiles m_settingsFiles;
     QuoteFeed m_feed;
     std::unique_ptr<WakeTimer> m_refreshTimer;
+    std::unique_ptr<WakeTimer> m_statusTimer;
     RefreshScheduler m_scheduler;
     TickerStatus m_status;
     VersionCheck m_versionCheck;

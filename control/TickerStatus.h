@@ -37,17 +37,20 @@ struct TickerState
 };
 
 // Follows the refreshes and the clock. Stale: the last refresh failed, or (refreshing only while
-// the market trades) the market is open and the text is older than three refresh intervals.
+// the market trades) the market is open, not closed for the day, and the text is older than three
+// refresh intervals. It sleeps until the next instant its state can change by time alone.
 class TickerStatus : public QObject
 {
     Q_OBJECT
 public:
-    explicit TickerStatus(WallClock clock, QObject* parent = nullptr);
+    TickerStatus(WallClock clock, WakeTimer& timer, QObject* parent = nullptr);
 
     const TickerState& State() const { return m_state; }
 
     void Apply(const engine::TickerSettings& settings);
     void RefreshEnded(const engine::RefreshOutcome& outcome);
+    // A weekday holiday: closed until this opening, and the digits current all the same.
+    void SetClosedUntil(engine::market::Instant opening);
     // Looks at the clock again.
     void Update();
 
@@ -59,8 +62,10 @@ private:
     void Publish(TickerState next);
 
     WallClock m_clock;
+    WakeTimer& m_timer;
     engine::TickerSettings m_settings;
     TickerState m_state;
+    std::optional<engine::market::Instant> m_closedUntil;
 };
 
 } // namespace varnex::control

@@ -1,8 +1,8 @@
 #include "control/WakeTimer.h"
 
-#include <QTimer>
+#include "platform/WallClockAlarm.h"
 
-#include <algorithm>
+#include <QTimer>
 
 namespace varnex::control {
 
@@ -11,33 +11,32 @@ WallClock SystemWallClock()
     return [] { return std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()); };
 }
 
-EventLoopWakeTimer::EventLoopWakeTimer(WallClock clock, QObject* parent)
+SystemWakeTimer::SystemWakeTimer(QObject* parent)
     : WakeTimer(parent)
-    , m_clock(std::move(clock))
-    , m_timer(new QTimer(this))
+    , m_ticks(new QTimer(this))
+    , m_alarm(new platform::WallClockAlarm(this))
 {
-    m_timer->setObjectName(QStringLiteral("refreshTimer"));
-    connect(m_timer, &QTimer::timeout, this, &WakeTimer::Woke);
+    m_ticks->setObjectName(QStringLiteral("refreshTimer"));
+    connect(m_ticks, &QTimer::timeout, this, &WakeTimer::Woke);
+    connect(m_alarm, &platform::WallClockAlarm::Rang, this, &WakeTimer::Woke);
 }
 
-void EventLoopWakeTimer::Repeat(std::chrono::milliseconds interval)
+void SystemWakeTimer::Repeat(std::chrono::milliseconds interval)
 {
-    m_timer->setSingleShot(false);
-    m_timer->start(interval);
+    m_alarm->Cancel();
+    m_ticks->start(interval);
 }
 
-void EventLoopWakeTimer::WakeAt(engine::market::Instant instant)
+void SystemWakeTimer::WakeAt(engine::market::Instant instant)
 {
-    // After a suspend or a jump of the wall clock the plan is looked at again within this time.
-    constexpr std::chrono::milliseconds LongestSleep{60000};
-    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(instant - m_clock());
-    m_timer->setSingleShot(true);
-    m_timer->start(std::clamp(wait, std::chrono::milliseconds(0), LongestSleep));
+    m_ticks->stop();
+    m_alarm->SetAt(instant);
 }
 
-void EventLoopWakeTimer::Stop()
+void SystemWakeTimer::Stop()
 {
-    m_timer->stop();
+    m_ticks->stop();
+    m_alarm->Cancel();
 }
 
 } // namespace varnex::control

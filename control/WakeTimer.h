@@ -9,6 +9,10 @@
 
 class QTimer;
 
+namespace varnex::platform {
+class WallClockAlarm;
+}
+
 namespace varnex::control {
 
 // The wall clock, to the second. Tests give one of their own.
@@ -33,21 +37,22 @@ signals:
     void Woke();
 };
 
-// The event loop's timer. Its clock stops while the machine sleeps and does not follow jumps of
-// the wall clock, so a wake-up at an instant comes at least once a minute to look again.
-class EventLoopWakeTimer : public WakeTimer
+// The system's: plain ticks on the event loop's timer; a wake-up at an instant on a wall-clock
+// alarm of the kernel's, which sleeps until then, rings at the resume when the machine slept
+// through it, and rings at once when the wall clock is set.
+class SystemWakeTimer : public WakeTimer
 {
     Q_OBJECT
 public:
-    explicit EventLoopWakeTimer(WallClock clock, QObject* parent = nullptr);
+    explicit SystemWakeTimer(QObject* parent = nullptr);
 
     void Repeat(std::chrono::milliseconds interval) override;
     void WakeAt(engine::market::Instant instant) override;
     void Stop() override;
 
 private:
-    WallClock m_clock;
-    QTimer* m_timer;
+    QTimer* m_ticks;
+    platform::WallClockAlarm* m_alarm;
 };
 
 } // namespace varnex::control

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 
 namespace varnex::engine::market {
 
@@ -68,6 +69,33 @@ Instant NextTimerRefresh(Instant lastRefresh, std::chrono::seconds interval)
     if (const auto session = SessionAt(lastRefresh))
         return std::min(lastRefresh + interval, session->close);
     return NextSession(lastRefresh).open;
+}
+
+std::string ChinaDate(Instant instant)
+{
+    const year_month_day date{ChinaDayOf(instant)};
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
+                  static_cast<unsigned>(date.day()));
+    return text;
+}
+
+Instant NextWeekdayOpening(Instant instant)
+{
+    sys_days day = ChinaDayOf(instant) + days(1);
+    while (!IsWeekday(day))
+        day += days(1);
+    return SessionsOn(day).front().open;
+}
+
+bool ClosedToday(Instant replyAt, const std::vector<std::string>& tradeDates)
+{
+    constexpr seconds Settled = hours(9) + minutes(30); // the opening auction has given a price by then
+    const sys_days day = ChinaDayOf(replyAt);
+    if (!IsWeekday(day) || replyAt < Instant(day) - ChinaOffset + Settled || tradeDates.empty())
+        return false;
+    const std::string today = ChinaDate(replyAt);
+    return std::all_of(tradeDates.begin(), tradeDates.end(), [&](const std::string& date) { return date < today; });
 }
 
 } // namespace varnex::engine::market

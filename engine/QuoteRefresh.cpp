@@ -127,6 +127,25 @@ ReplyError ShortLineError(int lineNumber, const LeadingTokens& tokens)
     return ReplyError(message, {RefreshFailure::Kind::TooFewFields, 0, lineNumber, {}});
 }
 
+// The first field of the line that is a date, "YYYY-MM-DD", bounded by a comma, a quote or a blank.
+std::string_view TradeDateIn(std::string_view line)
+{
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    const auto isEdge = [](char c) { return c == ',' || c == '"' || IsBlankOrControl(static_cast<unsigned char>(c)); };
+    for (size_t dash = line.find('-', 4); dash != std::string_view::npos; dash = line.find('-', dash + 1)) {
+        if (dash + 6 > line.size() || line[dash + 3] != '-')
+            continue;
+        const size_t start = dash - 4;
+        const std::string_view field = line.substr(start, 10);
+        bool date = (start == 0 || isEdge(line[start - 1])) && (start + 10 == line.size() || isEdge(line[start + 10]));
+        for (size_t i = 0; date && i < field.size(); ++i)
+            date = i == 4 || i == 7 || isDigit(field[i]);
+        if (date)
+            return field;
+    }
+    return {};
+}
+
 } // namespace
 
 std::string_view CodeOfKey(std::string_view key)
@@ -187,6 +206,7 @@ std::string UpdateHistoryFromReply(PriceHistory& history, std::string_view body,
         if (lines) {
             record = &lines->emplace_back(QuoteLine{std::string(key), std::string(tokens.At(3)), std::string(price), {}, 0, {}});
             record->shown.reserve(MostPricesShown);
+            record->tradeDate = TradeDateIn(line);
         }
 
         // Up to six prices, newest first, until an entry that is not a price (or is -1).

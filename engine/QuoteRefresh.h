@@ -84,6 +84,7 @@ struct QuoteLine
     // The price and the previous close as read; both 0 when the line shows no price.
     long double priceValue = 0;
     long double previousCloseValue = 0;
+    std::string tradeDate = {}; // the line's "YYYY-MM-DD" field, if it has one
 };
 
 // How one refresh ended: the new ticker text, or why the shown text stays as it was.

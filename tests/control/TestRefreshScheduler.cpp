@@ -28,14 +28,14 @@ struct Plan
             if (holdRefreshes)
                 inFlight = true;
             else
-                scheduler.RefreshEnded();
+                scheduler.RefreshEnded(outcome);
         });
         scheduler.Apply(settings);
     }
     void EndRefresh()
     {
         inFlight = false;
-        scheduler.RefreshEnded();
+        scheduler.RefreshEnded(outcome);
     }
     // The timer at the instant it was asked for, or now for plain ticks.
     void FireAtItsTime()
@@ -50,6 +50,7 @@ struct Plan
     engine::TickerSettings settings;
     testing::FakeWakeTimer timer;
     control::RefreshScheduler scheduler;
+    engine::RefreshOutcome outcome; // what each refresh brings
     int due = 0;
     bool holdRefreshes = false;
     bool inFlight = false;
@@ -176,6 +177,46 @@ private slots:
         plan.settings.tradingHoursOnly = false;
         plan.scheduler.Apply(plan.settings);
         QCOMPARE(plan.timer.repeatCalls, 3);
+    }
+
+    // A reply dated before today, after 09:30 on a weekday: closed today; the plan skips to the
+    // next weekday, 09:30, where it looks again.
+    void aHolidaySkipsToTheNextWeekday()
+    {
+        Plan plan;
+        std::optional<Instant> closedUntil;
+        QObject::connect(&plan.scheduler, &control::RefreshScheduler::ClosedUntil, [&](Instant at) { closedUntil = at; });
+        const Instant tuesday = MondayMorning + days(1) + hours(2); // 10:00 in China
+        plan.now = tuesday;
+        plan.outcome.status = engine::RefreshOutcome::Status::Updated;
+        plan.outcome.lines.resize(2);
+        plan.outcome.lines[0].tradeDate = "2026-12-21"; // Monday's
+        plan.timer.Fire();
+        QCOMPARE(plan.due, 1);
+        QCOMPARE(closedUntil, std::optional(tuesday + days(1) - hours(2) + hours(1) + minutes(15)));
+        QCOMPARE(plan.timer.wakeAt, std::optional(*closedUntil + minutes(15)));
+        // Waking before then (a clock change, a resume) asks nothing.
+        plan.now += hours(5);
+        plan.timer.Fire();
+        QCOMPARE(plan.due, 1);
+        // Wednesday 09:30, and it trades: every interval again.
+        plan.outcome.lines[0].tradeDate = "2026-12-23";
+        plan.FireAtItsTime();
+        QCOMPARE(plan.due, 2);
+        QCOMPARE(plan.timer.wakeAt, std::optional(plan.now + seconds(8)));
+    }
+
+    void withTheOptionOffDatesAreNotLookedAt()
+    {
+        Plan plan("0\r\n8\r\n50\r\n0\r\n");
+        plan.now = MondayMorning + days(1) + hours(2);
+        plan.outcome.status = engine::RefreshOutcome::Status::Updated;
+        plan.outcome.lines.resize(1);
+        plan.outcome.lines[0].tradeDate = "2026-12-21";
+        plan.timer.Fire();
+        QCOMPARE(plan.timer.repeating, std::optional<milliseconds>(8000));
+        plan.timer.Fire();
+        QCOMPARE(plan.due, 2);
     }
 
     void stoppedItAsksNothing()

@@ -37,6 +37,7 @@ struct Rig
         auto fake = std::make_unique<testing::FakeWakeTimer>();
         timer = fake.get();
         setup.refreshTimer = std::move(fake);
+        setup.statusTimer = std::make_unique<testing::FakeWakeTimer>();
         controller = std::make_unique<control::TickerController>(std::move(setup));
         using C = control::TickerController;
         QObject::connect(controller.get(), &C::TickerTextChanged, [this](const QByteArray& t) { texts << t; });

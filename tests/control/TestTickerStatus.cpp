@@ -1,5 +1,7 @@
 // The digits' state on a clock of the test's own.
 
+#include "FakeWakeTimer.h"
+
 #include "control/TickerStatus.h"
 
 #include <QSignalSpy>
@@ -22,7 +24,7 @@ RefreshOutcome Updated()
 struct Status
 {
     explicit Status(bool tradingHoursOnly)
-        : status([this] { return now; })
+        : status([this] { return now; }, timer)
     {
         engine::TickerSettings settings;
         settings.refresh = engine::RefreshChoice::Every8s;
@@ -30,6 +32,7 @@ struct Status
         status.Apply(settings);
     }
     Instant now = Instant(sys_days(year(2026) / 12 / 15)) + hours(2); // Tuesday 10:00 in China
+    testing::FakeWakeTimer timer;
     control::TickerStatus status;
 };
 
@@ -61,7 +64,8 @@ private slots:
         QVERIFY(!s.status.State().stale);
         QVERIFY(!s.status.State().lastFailure);
         QCOMPARE(changes.size(), 3);
-        // Without trading hours, time alone makes nothing stale.
+        // Without trading hours, time alone makes nothing stale: nothing to wake for.
+        QVERIFY(!s.timer.Active());
         s.now += hours(3);
         s.status.Update();
         QVERIFY(!s.status.State().stale);
@@ -73,12 +77,15 @@ private slots:
     {
         Status s(true);
         s.status.RefreshEnded(Updated());
+        // It sleeps until the instant the text turns stale, and no longer.
+        QCOMPARE(s.timer.wakeAt, std::optional(s.now + seconds(25)));
         s.now += seconds(24);
         s.status.Update();
         QVERIFY(!s.status.State().stale);
         s.now += seconds(1);
-        s.status.Update();
+        s.timer.Fire();
         QVERIFY(s.status.State().stale);
+        QCOMPARE(s.timer.wakeAt, std::optional(Instant(sys_days(year(2026) / 12 / 15)) + hours(3) + minutes(30))); // the close
         QVERIFY(!s.status.State().nextOpen);
         // At the close the market note appears and the late text is no longer stale.
         s.now = Instant(sys_days(year(2026) / 12 / 15)) + hours(7); // 15:00
@@ -86,6 +93,23 @@ private slots:
         QVERIFY(!s.status.State().stale);
         QCOMPARE(s.status.State().nextOpen,
                  std::optional<Instant>(Instant(sys_days(year(2026) / 12 / 16)) + hours(1) + minutes(15)));
+    }
+
+    // A weekday holiday: the digits are current (the last close), and the note says when it opens.
+    void aHolidayIsNotStale()
+    {
+        Status s(true);
+        s.status.RefreshEnded(Updated());
+        const Instant wednesday = Instant(sys_days(year(2026) / 12 / 16)) + hours(1) + minutes(15);
+        s.status.SetClosedUntil(wednesday);
+        s.now += hours(2);
+        s.status.Update();
+        QVERIFY(!s.status.State().stale);
+        QCOMPARE(s.status.State().nextOpen, std::optional(wednesday));
+        QCOMPARE(s.timer.wakeAt, std::optional(wednesday));
+        s.now = wednesday;
+        s.timer.Fire();
+        QVERIFY(!s.status.State().nextOpen); // open again, as far as the clock knows
     }
 };
 

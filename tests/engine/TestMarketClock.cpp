@@ -82,4 +82,51 @@ TEST(MarketClockTest, SessionsAndTheNextOne)
     EXPECT_EQ(NextSession(Utc(2026, 12, 16, 1, 14, 59)).open, Utc(2026, 12, 16, 1, 15));
 }
 
+// The holiday rule: a reply's trade dates against today in China.
+struct HolidayCase
+{
+    const char* name;
+    Instant replyAt;
+    std::vector<std::string> dates; // of the lines that carry one
+    bool closed;
+};
+
+class HolidayRuleTest : public testing::TestWithParam<HolidayCase>
+{
+};
+
+TEST_P(HolidayRuleTest, ClosedTodayOnlyWhenEveryDateIsOld)
+{
+    EXPECT_EQ(ClosedToday(GetParam().replyAt, GetParam().dates), GetParam().closed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dates, HolidayRuleTest,
+    testing::Values(
+        // Tuesday 2026-12-15, 10:00 in China is 02:00 UTC.
+        HolidayCase{"Yesterday", Utc(2026, 12, 15, 2, 0), {"2026-12-14", "2026-12-14"}, true},
+        HolidayCase{"Today", Utc(2026, 12, 15, 2, 0), {"2026-12-15"}, false},
+        HolidayCase{"Tomorrow", Utc(2026, 12, 15, 2, 0), {"2026-12-16"}, false},
+        HolidayCase{"LongAgo", Utc(2026, 12, 15, 2, 0), {"2025-10-01"}, true},
+        HolidayCase{"MixedLines", Utc(2026, 12, 15, 2, 0), {"2026-12-14", "2026-12-15"}, false},
+        HolidayCase{"NoDateField", Utc(2026, 12, 15, 2, 0), {}, false},
+        // Before 09:30 a stock may not have traded yet today: nothing is learned.
+        HolidayCase{"BeforeNineThirty", Utc(2026, 12, 15, 1, 29, 59), {"2026-12-14"}, false},
+        HolidayCase{"AtNineThirty", Utc(2026, 12, 15, 1, 30), {"2026-12-14"}, true},
+        HolidayCase{"Afternoon", Utc(2026, 12, 15, 6, 0), {"2026-12-14"}, true},
+        HolidayCase{"Saturday", Utc(2026, 12, 19, 2, 0), {"2026-12-18"}, false},
+        // 01:00 UTC on Wednesday 16th is 09:00 in China: before 09:30 there. 20:00 UTC on the 15th
+        // is 04:00 on the 16th in China: a date of the 15th is yesterday's, but it is night there.
+        HolidayCase{"OtherTimeZoneMorning", Utc(2026, 12, 16, 1, 0), {"2026-12-15"}, false},
+        HolidayCase{"ChinaDayNotUtcDay", Utc(2026, 12, 16, 2, 0), {"2026-12-15"}, true}),
+    [](const testing::TestParamInfo<HolidayCase>& info) { return info.param.name; });
+
+TEST(MarketClockTest, DatesAndTheNextWeekdayInChina)
+{
+    EXPECT_EQ(ChinaDate(Utc(2026, 12, 15, 15, 59, 59)), "2026-12-15");
+    EXPECT_EQ(ChinaDate(Utc(2026, 12, 15, 16, 0)), "2026-12-16");
+    EXPECT_EQ(NextWeekdayOpening(Utc(2026, 12, 15, 2, 0)), Utc(2026, 12, 16, 1, 15));
+    EXPECT_EQ(NextWeekdayOpening(Utc(2026, 12, 18, 2, 0)), Utc(2026, 12, 21, 1, 15)); // Friday to Monday
+}
+
 } // namespace

@@ -166,6 +166,14 @@ TEST(QuoteLines, EachLineOfTextHasItsRecord)
     const auto down = ApplyQuoteReply(history, Quote("sh600000", "10.400", "10.000"), '.');
     ASSERT_EQ(down.lines.size(), 1u);
     EXPECT_EQ(down.lines[0].direction, -1);
+    // The trade date, the first field of that form; none in a line without one.
+    const auto dated = ApplyQuoteReply(history,
+                                       "var quote_sh600000=\"N,1,10.00,10.10,-1,2026-12-1,x-2026-12-11,2026-12-15,09:30:01,00\";\n"
+                                       "var quote_sz000001=\"N,1,10.00,10.10\";\n",
+                                       '.');
+    ASSERT_EQ(dated.lines.size(), 2u);
+    EXPECT_EQ(dated.lines[0].tradeDate, "2026-12-15");
+    EXPECT_EQ(dated.lines[1].tradeDate, "");
     // A rejected reply has no lines.
     EXPECT_TRUE(ApplyQuoteReply(history, Quote("sh600000", "0", "1") , '.').lines.empty());
 }

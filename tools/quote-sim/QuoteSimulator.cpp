@@ -112,9 +112,10 @@ std::string QuoteSimulator::QuoteLines(const std::string& codes)
 {
     std::lock_guard lock(m_mutex);
     std::string body;
-    std::time_t now = std::time(nullptr);
+    // The exchange's own clock: China time, UTC+8 all year, whatever the machine's zone.
+    const std::time_t china = std::time(nullptr) + 8 * 3600 - static_cast<std::time_t>(m_daysBack) * 86400;
     std::tm local {};
-    localtime_r(&now, &local);
+    gmtime_r(&china, &local);
     char date[16];
     char clock[16];
     std::strftime(date, sizeof date, "%Y-%m-%d", &local);

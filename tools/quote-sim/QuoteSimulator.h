@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -25,6 +26,8 @@ public:
     // Blank lines and lines starting with '#' are skipped. Throws std::invalid_argument naming the
     // first line that does not read.
     void ReplayPaths(const std::string& text);
+    // Lines carry the trade date (and time) of China, so many days back: as on a holiday.
+    void SetDaysBack(int days) { m_daysBack = days; }
 
     LoopbackReply Handle(const LoopbackRequest& request);
     std::string QuoteLines(const std::string& codes);
@@ -47,6 +50,7 @@ private:
     std::mutex m_mutex;
     std::mt19937 m_random;
     std::map<std::string, Stock> m_stocks;
+    std::atomic<int> m_daysBack{0};
 };
 
 bool IsMarketCode(const std::string& code);

@@ -1,5 +1,5 @@
 // varnex-quote-sim: the loopback quote service the ticker talks to by default.
-//   varnex-quote-sim [--port N] [--seed N] [--path FILE]
+//   varnex-quote-sim [--port N] [--seed N] [--path FILE] [--days-back N]
 
 #include "quote-sim/QuoteSimulator.h"
 
@@ -18,20 +18,21 @@ int main(int argc, char** argv)
     unsigned long port = 8770;
     unsigned long seed = static_cast<unsigned long>(std::time(nullptr));
     std::string pathFile;
+    unsigned long daysBack = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--path" && i + 1 < argc) {
             pathFile = argv[++i];
-        } else if ((arg == "--port" || arg == "--seed") && i + 1 < argc) {
+        } else if ((arg == "--port" || arg == "--seed" || arg == "--days-back") && i + 1 < argc) {
             char* end = nullptr;
             const unsigned long value = std::strtoul(argv[++i], &end, 10);
-            if (*end != '\0' || (arg == "--port" && value > 65535)) {
+            if (*end != '\0' || (arg == "--port" && value > 65535) || (arg == "--days-back" && value > 3650)) {
                 std::fprintf(stderr, "varnex-quote-sim: bad value for %s\n", arg.c_str());
                 return 2;
             }
-            (arg == "--port" ? port : seed) = value;
+            (arg == "--port" ? port : arg == "--seed" ? seed : daysBack) = value;
         } else {
-            std::fprintf(stderr, "usage: varnex-quote-sim [--port N] [--seed N] [--path FILE]\n");
+            std::fprintf(stderr, "usage: varnex-quote-sim [--port N] [--seed N] [--path FILE] [--days-back N]\n");
             return 2;
         }
     }
@@ -45,6 +46,7 @@ int main(int argc, char** argv)
 
     try {
         varnex::tools::QuoteSimulator simulator(static_cast<uint32_t>(seed));
+        simulator.SetDaysBack(static_cast<int>(daysBack));
         if (!pathFile.empty()) {
             std::ifstream file(pathFile);
             if (!file)
