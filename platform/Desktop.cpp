@@ -1,5 +1,7 @@
 #include "platform/Desktop.h"
 
+#include "platform/X11Atoms.h"
+
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QScreen>
@@ -27,25 +29,6 @@ void BringToFront(const QList<QWidget*>& windows)
     }
 }
 
-namespace {
-int DefaultScreenNumber()
-{
-    // Qt opens the display's default screen; its number is in DISPLAY (":0.N").
-    const QByteArray display = qgetenv("DISPLAY");
-    const int dot = display.lastIndexOf('.');
-    const int colon = display.lastIndexOf(':');
-    return dot > colon ? display.mid(dot + 1).toInt() : 0;
-}
-
-xcb_atom_t Atom(xcb_connection_t* connection, const char* name)
-{
-    const auto cookie = xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name);
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-    std::free(reply);
-    return atom;
-}
-} // namespace
 
 void KeepOffTaskbar(QWidget* window)
 {
@@ -106,9 +89,7 @@ bool CompositorRunning()
     if (!x11 || !x11->connection())
         return false;
     xcb_connection_t* connection = x11->connection();
-    // Asked every second: the selection's name is looked up once, it stays for the connection.
-    static const xcb_atom_t selection =
-        Atom(connection, ("_NET_WM_CM_S" + std::to_string(DefaultScreenNumber())).c_str());
+    const xcb_atom_t selection = CompositorSelection(connection);
     if (!selection)
         return false;
     xcb_get_selection_owner_reply_t* reply =

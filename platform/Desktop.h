@@ -25,7 +25,7 @@ QRect DesktopRect();
 QPoint CentredOnDesktop(const QSize& size);
 
 // True while a compositing manager owns the screen (on X11: the _NET_WM_CM_S<screen> selection has
-// an owner). Windows can then have soft, partly transparent edges.
+// an owner). Windows can then have soft, partly transparent edges. CompositorWatch follows it.
 bool CompositorRunning();
 
 // Sets a top-level window's shape in device pixels, exactly (on X11; elsewhere nothing happens).

@@ -2,6 +2,7 @@
 
 #include "ui/TickerLabel.h"
 
+#include "platform/CompositorWatch.h"
 #include "platform/Desktop.h"
 
 #include <QContextMenuEvent>
@@ -40,12 +41,10 @@ TickerWindow::TickerWindow(QWidget* parent)
     winId();
     UpdateMask();
 
-    // A compositor may come and go while the ticker runs: look now and then.
-    auto* compositorWatch = new QTimer(this);
-    compositorWatch->setObjectName(QStringLiteral("compositorWatch"));
-    connect(compositorWatch, &QTimer::timeout, this, &TickerWindow::FollowCompositor);
-    compositorWatch->start(1000);
-    FollowCompositor();
+    // A compositor may come and go while the ticker runs.
+    auto* compositor = new platform::CompositorWatch(this);
+    connect(compositor, &platform::CompositorWatch::Changed, this, &TickerWindow::FollowCompositor);
+    FollowCompositor(compositor->Running());
 
     // A showing that has not reached the screen soon after is asked for again.
     m_showingWatch = new QTimer(this);
@@ -111,9 +110,8 @@ bool TickerWindow::IsSmooth() const
     return m_tickerLabel->IsSmooth();
 }
 
-void TickerWindow::FollowCompositor()
+void TickerWindow::FollowCompositor(bool smooth)
 {
-    const bool smooth = platform::CompositorRunning();
     if (smooth == m_tickerLabel->IsSmooth())
         return;
     m_tickerLabel->SetSmooth(smooth);

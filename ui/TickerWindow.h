@@ -80,7 +80,7 @@ private:
     void OpenMenuAt(const QPoint& globalPos);
     void UpdateMask();
     void UpdateColors();
-    void FollowCompositor();
+    void FollowCompositor(bool smooth);
     void ShowOffTheTaskbar();
     void AskToShowAgain();
     void UpdateMarks();

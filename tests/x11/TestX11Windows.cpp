@@ -8,6 +8,7 @@
 #include "quote-sim/QuoteSimulator.h"
 #include "ui/TickerLabel.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QScreen>
@@ -787,11 +788,19 @@ private slots:
         QTest::addColumn<QByteArray>("settings");
         QTest::addColumn<int>("seconds");
         QTest::addColumn<int>("requests");
-        QTest::newRow("saturday, option on") << "2026-12-19 10:00:00" << "Asia/Shanghai" << QByteArray("0\r\n8\r\n50\r\n1\r\n") << 30 << 1;
+        QTest::addColumn<QString>("tradeDate"); // the quotes' date; empty: today's, by the real clock
+        QTest::newRow("saturday, option on") << "2026-12-19 10:00:00" << "Asia/Shanghai" << QByteArray("0\r\n8\r\n50\r\n1\r\n") << 30 << 1
+                                             << QString();
         // Monday 21:00 in New York is Tuesday 10:00 in China.
         QTest::newRow("tuesday 10:00 China, New York machine") << "2026-12-14 21:00:00" << "America/New_York"
-                                                             << QByteArray("0\r\n8\r\n50\r\n1\r\n") << 20 << 3;
-        QTest::newRow("saturday, option off") << "2026-12-19 10:00:00" << "Asia/Shanghai" << QByteArray("0\r\n8\r\n50\r\n0\r\n") << 20 << 3;
+                                                             << QByteArray("0\r\n8\r\n50\r\n1\r\n") << 20 << 3 << QString();
+        QTest::newRow("saturday, option off") << "2026-12-19 10:00:00" << "Asia/Shanghai" << QByteArray("0\r\n8\r\n50\r\n0\r\n") << 20 << 3
+                                              << QString();
+        // A weekday holiday: the quotes still carry Monday's date on Tuesday 10:00 in China.
+        QTest::newRow("tuesday holiday") << "2026-12-15 10:00:00" << "Asia/Shanghai" << QByteArray("0\r\n8\r\n50\r\n1\r\n") << 30 << 1
+                                         << QStringLiteral("2026-12-14");
+        QTest::newRow("tuesday, dated today") << "2026-12-15 10:00:00" << "Asia/Shanghai" << QByteArray("0\r\n8\r\n50\r\n1\r\n") << 20
+                                              << 3 << QStringLiteral("2026-12-15");
     }
 
     void tradingHoursInTheRealProgram()
@@ -801,7 +810,13 @@ private slots:
         QFETCH(QByteArray, settings);
         QFETCH(int, seconds);
         QFETCH(int, requests);
+        QFETCH(QString, tradeDate);
         tools::QuoteSimulator simulator(17);
+        if (!tradeDate.isEmpty()) {
+            // The simulator dates by the real clock: so many days back that it shows this date.
+            const QDate chinaToday = QDateTime::currentDateTimeUtc().addSecs(8 * 3600).date();
+            simulator.SetDaysBack(int(QDate::fromString(tradeDate, Qt::ISODate).daysTo(chinaToday)));
+        }
         tools::LoopbackServer server([&](const tools::LoopbackRequest& r) { return simulator.Handle(r); });
         ProgramCopy copy;
         QVERIFY(copy.copied);
