@@ -4,6 +4,7 @@
 #include "PlainHistory.h"
 
 #include "engine/AlertRules.h"
+#include "engine/ChartSeries.h"
 #include "engine/DataFiles.h"
 #include "engine/FileSystem.h"
 #include "engine/HistoryJournal.h"
@@ -204,6 +205,19 @@ void JournalAppend(benchmark::State& state)
 
 BENCHMARK(JournalAppend)->Unit(benchmark::kMicrosecond)->Iterations(300);
 
+// The prices of one chart (a trading day at 8 s: 1800 of them) from a history of 10^7 entries.
+void ChartSeriesAt(benchmark::State& state)
+{
+    engine::PriceHistory history;
+    history.Load(HistoryText(state.range(0)));
+    const std::string key = Key(Codes / 2);
+    const size_t most = engine::TradingDayPoints(std::chrono::seconds(8));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine::RecentPrices(history, key, most, '.'));
+}
+
+BENCHMARK(ChartSeriesAt)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
+
 // 100 alert rules, five on each of 20 codes, checked against one refresh's 20 line records; as on
 // most refreshes, none of them fires.
 void AlertCheck(benchmark::State& state)
@@ -272,6 +286,10 @@ int main(int argc, char** argv)
         if (t.count(plain))
             std::printf(" (plain list %.0f us)", t[plain] * 1e6);
         std::printf(" | <= 10 us | %s |\n", t[compact] <= 10e-6 ? "yes" : "NO");
+    }
+    if (t.count("ChartSeriesAt/10000000")) {
+        std::printf("| the prices of one chart (1800) at 10^7 entries | %.1f us | <= 50 us | %s |\n",
+                    t["ChartSeriesAt/10000000"] * 1e6, t["ChartSeriesAt/10000000"] <= 50e-6 ? "yes" : "NO");
     }
     if (t.count("AlertCheck")) {
         std::printf("| 100 alert rules checked against a refresh of 20 lines | %.2f us | <= 2 us | %s |\n",

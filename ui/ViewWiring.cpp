@@ -1,5 +1,6 @@
 #include "ui/ViewWiring.h"
 
+#include "ui/PriceChart.h"
 #include "ui/SettingsDialog.h"
 #include "ui/StatusText.h"
 #include "ui/TickerActions.h"
@@ -7,6 +8,7 @@
 #include "ui/TrayIcon.h"
 
 #include "control/TickerController.h"
+#include "engine/ChartSeries.h"
 #include "platform/ErrorReport.h"
 #include "platform/ProgramInfo.h"
 
@@ -32,6 +34,12 @@ void ConnectViews(control::TickerController& controller, const Views& views, Tic
     QObject::connect(settings, &SettingsDialog::SaveRequested, &controller, &TickerController::SaveSettings);
     QObject::connect(&controller, &TickerController::SettingsSaved, settings, &SettingsDialog::OnSettingsSaved);
 
+    // A line's chart: one trading day of its recorded prices at the refresh interval in force.
+    ticker->SetChartSource([&controller](const engine::QuoteLine& line) {
+        const size_t most = engine::TradingDayPoints(engine::RefreshInterval(controller.Settings().refresh));
+        return ChartSeries{engine::RecentPrices(controller.History(), line.key, most, platform::DecimalSeparator()),
+                           static_cast<double>(line.previousCloseValue)};
+    });
     ticker->SetContextMenu(tray->Menu());
     QObject::connect(tray, &TrayIcon::Clicked, &actions, &TickerActions::BringForward);
     QObject::connect(tray, &TrayIcon::RefreshRequested, &actions, &TickerActions::Refresh);

@@ -6,6 +6,7 @@
 
 #include "loopback/LoopbackServer.h"
 #include "quote-sim/QuoteSimulator.h"
+#include "ui/PriceChart.h"
 #include "ui/TickerLabel.h"
 
 #include <QDateTime>
@@ -581,9 +582,11 @@ private slots:
         const QPoint onText = shell.ticker.pos() + shell.ticker.mask().begin()->center();
         Xdotool(QStringList{QStringLiteral("mousemove")} + Num(onText + QPoint(0, 0)));
         Xdotool(QStringList{QStringLiteral("mousemove")} + Num(onText));
-        QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), ScreenWait);
-        QVERIFY2(QToolTip::text().startsWith(QStringLiteral("更新于 ")), qPrintable(QToolTip::text()));
-        QVERIFY2(QToolTip::text().endsWith(QStringLiteral("\n无法连接行情服务器（连接被拒绝）")), qPrintable(QToolTip::text()));
+        // The line has prices: its chart, then the text.
+        QTRY_VERIFY_WITH_TIMEOUT(shell.ticker.ShownChart() != nullptr, ScreenWait);
+        const QString tip = shell.ticker.ShownChart()->Text();
+        QVERIFY2(tip.startsWith(QStringLiteral("更新于 ")), qPrintable(tip));
+        QVERIFY2(tip.endsWith(QStringLiteral("\n无法连接行情服务器（连接被拒绝）")), qPrintable(tip));
         // For the README: VARNEX_SCREENSHOTS=folder keeps a picture of the grey digits and their tooltip.
         if (const QString folder = qEnvironmentVariable("VARNEX_SCREENSHOTS"); !folder.isEmpty()) {
             QTest::qWait(500);
@@ -597,6 +600,43 @@ private slots:
         QVERIFY(shell.Settle());
         QVERIFY(!shell.ticker.IsShownStale());
         QTRY_COMPARE(inkColours(), (QSet<QRgb>{0x000000}));
+    }
+
+    // Hovering a line shows the chart of that line's stock, on an inactive window too.
+    void hoveringALineShowsItsChart()
+    {
+        tools::QuoteSimulator simulator(19);
+        simulator.ReplayPaths("sh000001 3300.00 3301.00 3305.50 3299.25 3310.75\nsz399001 10500.00 10490.00 10480.00 10510.00 10470.00\n");
+        tools::LoopbackServer server([&](const tools::LoopbackRequest& request) { return simulator.Handle(request); });
+        PressRecorder below(Qt::white);
+        QVERIFY(Exposed(below));
+        below.activateWindow();
+        TempDir dir;
+        dir.Write("setting.txt", "1\r\n30\r\n80\r\n");
+        Shell shell(dir, {}, "http://127.0.0.1:" + std::to_string(server.Port()) + "/list=");
+        QVERIFY(shell.Start());
+        QVERIFY(Exposed(shell.ticker));
+        for (int i = 0; i < 3; ++i) {
+            shell.controller->RefreshNow();
+            QVERIFY(shell.Settle());
+        }
+        QVERIFY(!shell.ticker.isActiveWindow());
+        const int lineHeight = QFontMetrics(shell.ticker.findChild<ui::TickerLabel*>()->font()).lineSpacing();
+        const std::vector<double> expected[] = {{3301.00, 3305.50, 3299.25, 3310.75}, {10490.00, 10480.00, 10510.00, 10470.00}};
+        for (int line = 0; line < 2; ++line) {
+            // A point on the digits of that line.
+            std::optional<QPoint> onLine;
+            for (const QRect& r : shell.ticker.mask())
+                if (!onLine && r.center().y() / lineHeight == line && r.width() >= 2)
+                    onLine = r.center();
+            QVERIFY(onLine);
+            Xdotool(QStringList{QStringLiteral("mousemove")} + Num(shell.ticker.mapToGlobal(*onLine)));
+            QTRY_VERIFY_WITH_TIMEOUT(shell.ticker.ShownChart() && shell.ticker.ShownChart()->Chart().Series().prices == expected[line],
+                                     ScreenWait);
+            QVERIFY(shell.ticker.ShownChart()->Text().startsWith(QStringLiteral("更新于 ")));
+        }
+        Xdotool({QStringLiteral("mousemove"), QStringLiteral("5"), QStringLiteral("700")});
+        QTRY_VERIFY(!shell.ticker.ShownChart());
     }
 
     // "红涨绿跌": a line going up is drawn red, one going down green (screenshot of the real window).
