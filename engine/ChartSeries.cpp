@@ -4,8 +4,29 @@
 #include "engine/PriceHistory.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace varnex::engine {
+
+namespace {
+
+// Digits, and a fraction after the separator: the form nearly every recorded price has.
+bool IsPlainDecimal(std::string_view text, char separator)
+{
+    bool digits = false;
+    bool point = false;
+    for (const char c : text) {
+        if (c >= '0' && c <= '9')
+            digits = true;
+        else if (c == separator && !point && digits)
+            point = true;
+        else
+            return false;
+    }
+    return digits && text.back() != separator;
+}
+
+} // namespace
 
 size_t TradingDayPoints(std::chrono::seconds interval)
 {
@@ -22,7 +43,15 @@ std::vector<double> RecentPrices(const PriceHistory& history, std::string_view k
     const auto newest = history.Prev(*keyPos);
     if (!newest)
         return prices;
+    prices.reserve(std::min<size_t>(most, 4096));
     history.WalkUp(*newest, [&](std::string_view entry) {
+        // Plain decimals the quick way; anything else as the digits read it.
+        double quick = 0;
+        if (IsPlainDecimal(entry, decimalSeparator) && decimalSeparator == '.'
+            && std::from_chars(entry.data(), entry.data() + entry.size(), quick).ec == std::errc()) {
+            prices.push_back(quick);
+            return prices.size() < most;
+        }
         const auto price = ReadNumber(entry, decimalSeparator);
         if (!price || *price == -1.0L) // -1: a price that was not known, as the digits read it
             return false;

@@ -45,16 +45,6 @@ struct Backdrop : QWidget
     }
 };
 
-std::optional<QPoint> InkIn(const QRect& area)
-{
-    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (shot.valid(x, y) && qGray(shot.pixel(x, y)) < 40)
-                return QPoint(x, y);
-    return std::nullopt;
-}
-
 // A left-button drag as a hand makes it, the button held a while at each end.
 void Drag(const QPoint& from, const QPoint& to)
 {
@@ -133,7 +123,7 @@ private slots:
         std::optional<QRect> shown;
         QTRY_VERIFY_WITH_TIMEOUT((shown = TickerRect(ticker)).has_value(), ScreenWait);
         std::optional<QPoint> ink;
-        QTRY_VERIFY_WITH_TIMEOUT((ink = InkIn(*shown)).has_value(), ScreenWait);
+        QTRY_VERIFY_WITH_TIMEOUT((ink = InkPoint(*shown)).has_value(), ScreenWait);
         const QPoint target(12, QGuiApplication::primaryScreen()->geometry().height() - shown->height() - 20);
         Drag(*ink, *ink + (target - shown->topLeft()));
         std::optional<QRect> dropped;

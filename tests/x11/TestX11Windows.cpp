@@ -163,17 +163,6 @@ bool HoldsWindowOf(xcb_window_t window, qint64 pid)
     return found;
 }
 
-// A point on the digits of a window: a black pixel of a screenshot, the test's white window behind it.
-std::optional<QPoint> InkPoint(const QRect& area)
-{
-    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (shot.valid(x, y) && qGray(shot.pixel(x, y)) < 40)
-                return QPoint(x, y);
-    return std::nullopt;
-}
-
 void Xdotool(const QStringList& arguments)
 {
     Run(QStringLiteral("xdotool"), arguments);

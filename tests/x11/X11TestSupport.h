@@ -8,14 +8,19 @@
 #include "quote-sim/QuoteSimulator.h"
 
 #include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStringList>
 
 #include <atomic>
 #include <filesystem>
+#include <optional>
 
 namespace varnex::testing {
 
@@ -90,6 +95,17 @@ struct ProgramCopy
     bool copied = false;
     QProcessEnvironment env;
 };
+
+// A point on the digits of a window: a black pixel of a screenshot, the test's white window behind it.
+inline std::optional<QPoint> InkPoint(const QRect& area)
+{
+    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (shot.valid(x, y) && qGray(shot.pixel(x, y)) < 40)
+                return QPoint(x, y);
+    return std::nullopt;
+}
 
 // The simulator on a loopback port, replaying a path, counting the requests.
 struct RecordedQuotes
