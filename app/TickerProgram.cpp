@@ -31,6 +31,7 @@ TickerProgram::TickerProgram(engine::DataFiles files, control::WallClock clock, 
     , actions(*controller, ticker, settings)
     , alertViews(alerts, notices, settings, ticker, tray)
     , placement(ticker, places)
+    , chartHover(ticker, ui::ChartSourceFor(*controller))
 {
     ui::ConnectViews(*controller, {ticker, settings, tray}, actions);
     QObject::connect(controller.get(), &control::TickerController::RefreshFinished, &alerts,

@@ -5,6 +5,7 @@
 #include "control/TickerController.h"
 #include "platform/DesktopNotifications.h"
 #include "ui/AlertViews.h"
+#include "ui/ChartHover.h"
 #include "ui/SettingsDialog.h"
 #include "ui/TickerActions.h"
 #include "ui/TickerPlacement.h"
@@ -36,6 +37,7 @@ struct TickerProgram
     ui::TickerActions actions;
     ui::AlertViews alertViews;
     ui::TickerPlacement placement;
+    ui::ChartHover chartHover;
 
 private:
     TickerProgram(engine::DataFiles files, control::WallClock clock, control::ControllerSetup&& setup, QDBusConnection bus);

@@ -1,6 +1,5 @@
 #include "ui/TickerWindow.h"
 
-#include "ui/PriceChart.h"
 #include "ui/TickerLabel.h"
 
 #include "platform/CompositorWatch.h"
@@ -11,7 +10,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTimer>
-#include <QToolTip>
 #include <QWindow>
 
 #include <algorithm>
@@ -38,7 +36,6 @@ TickerWindow::TickerWindow(QWidget* parent)
 
     // The ticker is almost never the active window; its tooltip must show all the same.
     setAttribute(Qt::WA_AlwaysShowToolTips);
-    setMouseTracking(true); // a chart that shows follows the pointer from line to line
 
     // The native window exists from the start, so stay-on-top only ever flips its flag.
     winId();
@@ -292,78 +289,9 @@ void TickerWindow::OpenMenuAt(const QPoint& globalPos)
         m_contextMenu->popup(globalPos);
 }
 
-TickerWindow::~TickerWindow() = default;
-
-const ChartTip* TickerWindow::ShownChart() const
+int TickerWindow::LineSpacing() const
 {
-    return m_chartTip && m_chartTip->isVisible() ? m_chartTip.get() : nullptr;
-}
-
-int TickerWindow::LineAt(const QPoint& pos) const
-{
-    const int lineHeight = QFontMetrics(m_tickerLabel->font()).lineSpacing();
-    return lineHeight > 0 && pos.y() >= 0 ? pos.y() / lineHeight : -1;
-}
-
-void TickerWindow::ShowTipAt(const QPoint& pos, const QPoint& globalPos)
-{
-    const int line = LineAt(pos);
-    ChartSeries series;
-    if (line >= 0 && line < int(m_lines.size()) && m_lines[size_t(line)].priceValue != 0 && m_chartSource)
-        series = m_chartSource(m_lines[size_t(line)]);
-    if (series.prices.empty()) {
-        // A line without a price: the text alone, as before.
-        if (m_chartTip)
-            m_chartTip->hide();
-        m_tipLine = -1;
-        QToolTip::showText(globalPos, toolTip(), this);
-        return;
-    }
-    using engine::TextColour;
-    static const QColor Red(220, 0, 0), Green(0, 150, 0), Blue(30, 110, 200), Orange(225, 125, 0);
-    QColor up = Blue, down = Orange; // black or white digits: a pair that says nothing of markets
-    if (m_settings.colour == TextColour::RedUp)
-        up = Red, down = Green;
-    else if (m_settings.colour == TextColour::GreenUp)
-        up = Green, down = Red;
-    if (!m_chartTip)
-        m_chartTip = std::make_unique<ChartTip>();
-    QToolTip::hideText();
-    m_chartTip->Show(globalPos, std::move(series), up, down, toolTip());
-    m_tipLine = line;
-}
-
-bool TickerWindow::event(QEvent* event)
-{
-    if (event->type() == QEvent::ToolTip) {
-        const auto* help = static_cast<QHelpEvent*>(event);
-        ShowTipAt(help->pos(), help->globalPos());
-        return true;
-    }
-    return QWidget::event(event);
-}
-
-void TickerWindow::mouseMoveEvent(QMouseEvent* event)
-{
-    // Another line while a chart shows: its chart, at once.
-    if (ShownChart() && LineAt(event->position().toPoint()) != m_tipLine)
-        ShowTipAt(event->position().toPoint(), event->globalPosition().toPoint());
-    QWidget::mouseMoveEvent(event);
-}
-
-void TickerWindow::leaveEvent(QEvent* event)
-{
-    if (m_chartTip)
-        m_chartTip->hide();
-    m_tipLine = -1;
-    QWidget::leaveEvent(event);
-}
-
-void TickerWindow::hideEvent(QHideEvent* event)
-{
-    if (m_chartTip)
-        m_chartTip->hide();
-    QWidget::hideEvent(event);
+    return QFontMetrics(m_tickerLabel->font()).lineSpacing();
 }
 
 void TickerWindow::contextMenuEvent(QContextMenuEvent* event)
@@ -374,8 +302,6 @@ void TickerWindow::contextMenuEvent(QContextMenuEvent* event)
 
 void TickerWindow::mousePressEvent(QMouseEvent* event)
 {
-    if (m_chartTip)
-        m_chartTip->hide();
     if (!m_marks.isEmpty()) {
         m_marks.clear(); // seen
         UpdateMarks();

@@ -10,8 +10,6 @@
 #include <QList>
 #include <QWidget>
 
-#include <functional>
-#include <memory>
 #include <vector>
 
 class QMenu;
@@ -19,8 +17,6 @@ class QTimer;
 
 namespace varnex::ui {
 
-class ChartTip;
-struct ChartSeries;
 class TickerLabel;
 
 // The floating ticker: borderless, only the digits show and only they catch the mouse. A left
@@ -35,15 +31,14 @@ public:
     static int HeightFor(int codeLines, int fontPoints) { return codeLines * fontPoints * 2 + 10; }
 
     explicit TickerWindow(QWidget* parent = nullptr);
-    ~TickerWindow() override;
 
     // The menu the digits open; it belongs to the tray icon.
     void SetContextMenu(QMenu* menu) { m_contextMenu = menu; }
-    // Where a line's chart comes from: its recorded prices and previous close.
-    using ChartSource = std::function<ChartSeries(const engine::QuoteLine& line)>;
-    void SetChartSource(ChartSource source) { m_chartSource = std::move(source); }
-    // The chart shown on hover, while it shows.
-    const ChartTip* ShownChart() const;
+    // The records of the lines shown, in order.
+    const std::vector<engine::QuoteLine>& Lines() const { return m_lines; }
+    const engine::TickerSettings& Settings() const { return m_settings; }
+    // The height of one line of digits.
+    int LineSpacing() const;
     // The first showing: off the taskbar, at this top-left corner, visible.
     void ShowAt(const QPoint& topLeft);
     // Shown again where it was, after hide().
@@ -77,10 +72,6 @@ signals:
     void LocaleChanged();
 
 protected:
-    bool event(QEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -98,9 +89,6 @@ private:
     void ShowOffTheTaskbar();
     void AskToShowAgain();
     void UpdateMarks();
-    // The hover tip for the line under the pointer: its chart and the text, or the text alone.
-    void ShowTipAt(const QPoint& pos, const QPoint& globalPos);
-    int LineAt(const QPoint& pos) const;
     // The marked stocks' lines, those whose mark has run out dropped; true when they changed.
     bool FindMarkedLines();
 
@@ -113,9 +101,6 @@ private:
     QList<int> m_directions;
     QStringList m_lineCodes; // the stock of each line, lower case
     std::vector<engine::QuoteLine> m_lines;
-    ChartSource m_chartSource;
-    std::unique_ptr<ChartTip> m_chartTip;
-    int m_tipLine = -1; // the line whose chart shows
     QHash<QString, QDeadlineTimer> m_marks;
     QTimer* m_markTimer = nullptr;
 };

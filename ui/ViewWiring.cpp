@@ -1,6 +1,5 @@
 #include "ui/ViewWiring.h"
 
-#include "ui/PriceChart.h"
 #include "ui/SettingsDialog.h"
 #include "ui/StatusText.h"
 #include "ui/TickerActions.h"
@@ -34,17 +33,21 @@ void ConnectViews(control::TickerController& controller, const Views& views, Tic
     QObject::connect(settings, &SettingsDialog::SaveRequested, &controller, &TickerController::SaveSettings);
     QObject::connect(&controller, &TickerController::SettingsSaved, settings, &SettingsDialog::OnSettingsSaved);
 
-    // A line's chart: one trading day of its recorded prices at the refresh interval in force.
-    ticker->SetChartSource([&controller](const engine::QuoteLine& line) {
-        const size_t most = engine::TradingDayPoints(engine::RefreshInterval(controller.Settings().refresh));
-        return ChartSeries{engine::RecentPrices(controller.History(), line.key, most, platform::DecimalSeparator()),
-                           static_cast<double>(line.previousCloseValue)};
-    });
     ticker->SetContextMenu(tray->Menu());
     QObject::connect(tray, &TrayIcon::Clicked, &actions, &TickerActions::BringForward);
     QObject::connect(tray, &TrayIcon::RefreshRequested, &actions, &TickerActions::Refresh);
     QObject::connect(tray, &TrayIcon::SettingsRequested, &actions, &TickerActions::OpenSettings);
     QObject::connect(tray, &TrayIcon::QuitRequested, &actions, &TickerActions::Quit);
+}
+
+ChartHover::ChartSource ChartSourceFor(const control::TickerController& controller)
+{
+    // One trading day of the line's recorded prices at the refresh interval in force.
+    return [&controller](const engine::QuoteLine& line) {
+        const size_t most = engine::TradingDayPoints(engine::RefreshInterval(controller.Settings().refresh));
+        return ChartSeries{engine::RecentPrices(controller.History(), line.key, most, platform::DecimalSeparator()),
+                           static_cast<double>(line.previousCloseValue)};
+    };
 }
 
 void FillSettingsDialog(control::TickerController& controller, SettingsDialog& settings)

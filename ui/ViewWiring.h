@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/ChartHover.h"
+
 namespace varnex::control {
 class TickerController;
 }
@@ -22,6 +24,9 @@ struct Views
 // what the user does reaches the controller, the tray's and the digits' menu through the actions.
 // Failures the controller reports go to the general error report.
 void ConnectViews(control::TickerController& controller, const Views& views, TickerActions& actions);
+
+// The charts' prices, from the controller's history.
+ChartHover::ChartSource ChartSourceFor(const control::TickerController& controller);
 
 // Fills the dialog from the data files, as they are now.
 void FillSettingsDialog(control::TickerController& controller, SettingsDialog& settings);

@@ -572,8 +572,8 @@ private slots:
         Xdotool(QStringList{QStringLiteral("mousemove")} + Num(onText + QPoint(0, 0)));
         Xdotool(QStringList{QStringLiteral("mousemove")} + Num(onText));
         // The line has prices: its chart, then the text.
-        QTRY_VERIFY_WITH_TIMEOUT(shell.ticker.ShownChart() != nullptr, ScreenWait);
-        const QString tip = shell.ticker.ShownChart()->Text();
+        QTRY_VERIFY_WITH_TIMEOUT(shell.program.chartHover.Shown() != nullptr, ScreenWait);
+        const QString tip = shell.program.chartHover.Shown()->Text();
         QVERIFY2(tip.startsWith(QStringLiteral("更新于 ")), qPrintable(tip));
         QVERIFY2(tip.endsWith(QStringLiteral("\n无法连接行情服务器（连接被拒绝）")), qPrintable(tip));
         // For the README: VARNEX_SCREENSHOTS=folder keeps a picture of the grey digits and their tooltip.
@@ -620,12 +620,12 @@ private slots:
                     onLine = r.center();
             QVERIFY(onLine);
             Xdotool(QStringList{QStringLiteral("mousemove")} + Num(shell.ticker.mapToGlobal(*onLine)));
-            QTRY_VERIFY_WITH_TIMEOUT(shell.ticker.ShownChart() && shell.ticker.ShownChart()->Chart().Series().prices == expected[line],
+            QTRY_VERIFY_WITH_TIMEOUT(shell.program.chartHover.Shown() && shell.program.chartHover.Shown()->Chart().Series().prices == expected[line],
                                      ScreenWait);
-            QVERIFY(shell.ticker.ShownChart()->Text().startsWith(QStringLiteral("更新于 ")));
+            QVERIFY(shell.program.chartHover.Shown()->Text().startsWith(QStringLiteral("更新于 ")));
         }
         Xdotool({QStringLiteral("mousemove"), QStringLiteral("5"), QStringLiteral("700")});
-        QTRY_VERIFY(!shell.ticker.ShownChart());
+        QTRY_VERIFY(!shell.program.chartHover.Shown());
     }
 
     // "红涨绿跌": a line going up is drawn red, one going down green (screenshot of the real window).

@@ -1,0 +1,93 @@
+#include "ui/ChartHover.h"
+
+#include "ui/TickerWindow.h"
+
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QToolTip>
+
+namespace varnex::ui {
+
+ChartHover::ChartHover(TickerWindow& ticker, ChartSource source, QObject* parent)
+    : QObject(parent)
+    , m_ticker(ticker)
+    , m_source(std::move(source))
+{
+    m_ticker.setMouseTracking(true); // a chart that shows follows the pointer from line to line
+    m_ticker.installEventFilter(this);
+}
+
+ChartHover::~ChartHover() = default;
+
+const ChartTip* ChartHover::Shown() const
+{
+    return m_tip && m_tip->isVisible() ? m_tip.get() : nullptr;
+}
+
+int ChartHover::LineAt(const QPoint& pos) const
+{
+    const int lineHeight = m_ticker.LineSpacing();
+    return lineHeight > 0 && pos.y() >= 0 ? pos.y() / lineHeight : -1;
+}
+
+void ChartHover::Hide()
+{
+    if (m_tip)
+        m_tip->hide();
+    m_line = -1;
+}
+
+void ChartHover::ShowAt(const QPoint& pos, const QPoint& globalPos)
+{
+    const int line = LineAt(pos);
+    const auto& lines = m_ticker.Lines();
+    ChartSeries series;
+    if (line >= 0 && line < int(lines.size()) && lines[size_t(line)].priceValue != 0)
+        series = m_source(lines[size_t(line)]);
+    if (series.prices.empty()) {
+        Hide();
+        QToolTip::showText(globalPos, m_ticker.toolTip(), &m_ticker);
+        return;
+    }
+    using engine::TextColour;
+    static const QColor Red(220, 0, 0), Green(0, 150, 0), Blue(30, 110, 200), Orange(225, 125, 0);
+    const TextColour colour = m_ticker.Settings().colour;
+    // Black or white digits say nothing of markets: a pair of their own.
+    const QColor up = colour == TextColour::RedUp ? Red : colour == TextColour::GreenUp ? Green : Blue;
+    const QColor down = colour == TextColour::RedUp ? Green : colour == TextColour::GreenUp ? Red : Orange;
+    if (!m_tip)
+        m_tip = std::make_unique<ChartTip>();
+    QToolTip::hideText();
+    m_tip->Show(globalPos, std::move(series), up, down, m_ticker.toolTip());
+    m_line = line;
+}
+
+bool ChartHover::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != &m_ticker)
+        return false;
+    switch (event->type()) {
+    case QEvent::ToolTip: {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        ShowAt(help->pos(), help->globalPos());
+        return true;
+    }
+    case QEvent::MouseMove: {
+        // Another line while a chart shows: its chart, at once.
+        const auto* move = static_cast<QMouseEvent*>(event);
+        if (Shown() && LineAt(move->position().toPoint()) != m_line)
+            ShowAt(move->position().toPoint(), move->globalPosition().toPoint());
+        break;
+    }
+    case QEvent::Leave:
+    case QEvent::Hide:
+    case QEvent::MouseButtonPress:
+        Hide();
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+} // namespace varnex::ui

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "engine/QuoteRefresh.h"
+#include "ui/PriceChart.h"
+
+#include <QObject>
+#include <QPoint>
+
+#include <functional>
+#include <memory>
+
+namespace varnex::ui {
+
+class TickerWindow;
+
+// The digits' hover tip: over a line with a price, that stock's chart above the tooltip's text;
+// over any other, the text alone. It follows the pointer from line to line, and goes with a
+// click, a leave or a hidden ticker.
+class ChartHover : public QObject
+{
+    Q_OBJECT
+public:
+    // Where a line's chart comes from: its recorded prices and previous close.
+    using ChartSource = std::function<ChartSeries(const engine::QuoteLine& line)>;
+
+    ChartHover(TickerWindow& ticker, ChartSource source, QObject* parent = nullptr);
+    ~ChartHover() override;
+
+    // The chart showing now, if any.
+    const ChartTip* Shown() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void ShowAt(const QPoint& pos, const QPoint& globalPos);
+    void Hide();
+    int LineAt(const QPoint& pos) const;
+
+    TickerWindow& m_ticker;
+    ChartSource m_source;
+    std::unique_ptr<ChartTip> m_tip;
+    int m_line = -1; // the line whose chart shows
+};
+
+} // namespace varnex::ui
