@@ -1,5 +1,6 @@
 // The program: one copy at a time; its objects and the event loop.
 
+#include "app/RunningCopy.h"
 #include "app/TickerProgram.h"
 #include "engine/DataFiles.h"
 #include "platform/CommandChannel.h"
@@ -15,7 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <unistd.h>
 #include <optional>
 #include <string>
 
@@ -26,11 +26,6 @@ QString FromConfig(std::string_view text)
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// Other copies of any version look for this name: it stays the program's name and "v" and version.
-std::string SingleInstanceName()
-{
-    return std::string(varnex::config::ProgramName) + " v" + std::string(varnex::config::Version);
-}
 
 // If the display connection breaks (the session ends under us), the toolkit exits the process
 // from inside the event loop; the history is still written on the way out.
@@ -123,39 +118,6 @@ Options ParseOptions(int argc, char** argv)
     return options;
 }
 
-// Delivers a command to the running copy: 0 once it has acted (for "quit", once it has ended),
-// 1 with one line on stderr when no copy runs or it cannot be reached.
-int SendToRunningCopy(varnex::platform::Command command)
-{
-    using namespace varnex::platform;
-    const char* program = varnex::config::ExecutableName.data();
-    try {
-        const std::string marker = SingleInstanceLock::PathFor(SingleInstanceName());
-        std::string error;
-        switch (SendCommand(CommandSocketPath(marker), command, error)) {
-        case SendResult::NotRunning:
-            std::fprintf(stderr, "%s: no running copy to ask to %s\n", program, CommandWord(command).data());
-            return 1;
-        case SendResult::Failed:
-            std::fprintf(stderr, "%s: %s\n", program, error.c_str());
-            return 1;
-        case SendResult::Done:
-            break;
-        }
-        if (command != Command::Quit)
-            return 0;
-        // It has written its history; it has ended once its marker is free.
-        for (int tries = 0; tries < 1500; ++tries) {
-            if (SingleInstanceLock::TryAcquire(SingleInstanceName()))
-                return 0;
-            ::usleep(20000);
-        }
-        std::fprintf(stderr, "%s: the running copy wrote its prices but did not end within 30 s\n", program);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s: %s\n", program, e.what());
-    }
-    return 1;
-}
 
 } // namespace
 
@@ -179,7 +141,7 @@ int main(int argc, char** argv)
     if (options.exitNow)
         return *options.exitNow;
     if (options.command)
-        return SendToRunningCopy(*options.command);
+        return app::SendToRunningCopy(*options.command);
 
     PreferX11OnWayland();
     platform::Application app(argc, argv);
@@ -189,7 +151,7 @@ int main(int argc, char** argv)
     bool markerFailed = false;
     auto lock = [&markerFailed]() -> std::optional<platform::SingleInstanceLock> {
         try {
-            return platform::SingleInstanceLock::TryAcquire(SingleInstanceName());
+            return platform::SingleInstanceLock::TryAcquire(app::SingleInstanceName());
         } catch (const std::exception& e) {
             // Without a marker the program still runs, as a failed marker is not examined.
             platform::ShowErrorReport(QString::fromLocal8Bit(e.what()));
@@ -199,9 +161,7 @@ int main(int argc, char** argv)
     }();
     if (!lock && !markerFailed) {
         // The user sees where the running one is, and why this one does not start.
-        std::string ignored;
-        platform::SendCommand(platform::CommandSocketPath(platform::SingleInstanceLock::PathFor(SingleInstanceName())),
-                              platform::Command::Show, ignored);
+        app::BringRunningCopyForward();
         QMessageBox box(QMessageBox::NoIcon, QStringLiteral("提示！"), QStringLiteral("此程序已经运行！"), QMessageBox::Ok);
         box.exec();
         return 0;

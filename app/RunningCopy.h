@@ -1,0 +1,19 @@
+#pragma once
+
+#include "platform/CommandChannel.h"
+
+#include <string>
+
+namespace varnex::app {
+
+// The running copy's marker name; other copies of any version look for it.
+std::string SingleInstanceName();
+
+// Delivers a command to the running copy: 0 once it has acted (for "quit", once it has ended),
+// 1 with one line on stderr when no copy runs or it cannot be reached.
+int SendToRunningCopy(platform::Command command);
+
+// A second start: the running ticker comes forward (shown if hidden), so the user sees where it is.
+void BringRunningCopyForward();
+
+} // namespace varnex::app
