@@ -84,7 +84,11 @@ PriceChart::Drawn PriceChart::Layout() const
         return box;
     };
     drawn.highLabel = labelAt(drawn.highText, xOf(size_t(highest - m_series.prices.begin())), yOf(*highest) - metrics.height() - 2);
-    drawn.lowLabel = labelAt(drawn.lowText, xOf(size_t(lowest - m_series.prices.begin())), yOf(*lowest) + 2);
+    if (*lowest == *highest) {
+        drawn.lowText.clear(); // one price all day: one label
+    } else {
+        drawn.lowLabel = labelAt(drawn.lowText, xOf(size_t(lowest - m_series.prices.begin())), yOf(*lowest) + 2);
+    }
     drawn.lastPoint = QPoint(xOf(m_series.prices.size() - 1), yOf(m_series.prices.back()));
     return drawn;
 }
@@ -122,7 +126,8 @@ void PriceChart::paintEvent(QPaintEvent*)
 
     painter.setPen(QColor(60, 60, 60));
     painter.drawText(drawn.highLabel, Qt::AlignCenter, drawn.highText);
-    painter.drawText(drawn.lowLabel, Qt::AlignCenter, drawn.lowText);
+    if (!drawn.lowText.isEmpty())
+        painter.drawText(drawn.lowLabel, Qt::AlignCenter, drawn.lowText);
 }
 
 ChartTip::ChartTip()

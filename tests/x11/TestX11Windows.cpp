@@ -579,7 +579,7 @@ private slots:
         // For the README: VARNEX_SCREENSHOTS=folder keeps a picture of the grey digits and their tooltip.
         if (const QString folder = qEnvironmentVariable("VARNEX_SCREENSHOTS"); !folder.isEmpty()) {
             QTest::qWait(500);
-            QGuiApplication::primaryScreen()->grabWindow(0, shell.ticker.x() - 10, shell.ticker.y() - 10, 420, 150)
+            QGuiApplication::primaryScreen()->grabWindow(0, shell.ticker.x() - 10, shell.ticker.y() - 10, 420, 230)
                 .save(folder + QStringLiteral("/tooltip.png"));
         }
         Xdotool({QStringLiteral("mousemove"), QStringLiteral("5"), QStringLiteral("700")});
