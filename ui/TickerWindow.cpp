@@ -1,5 +1,6 @@
 #include "ui/TickerWindow.h"
 
+#include "ui/StockMarks.h"
 #include "ui/TickerLabel.h"
 
 #include "platform/CompositorWatch.h"
@@ -53,17 +54,13 @@ TickerWindow::TickerWindow(QWidget* parent)
     m_showingWatch->setInterval(2000);
     connect(m_showingWatch, &QTimer::timeout, this, &TickerWindow::AskToShowAgain);
 
-    m_markTimer = new QTimer(this);
-    m_markTimer->setObjectName(QStringLiteral("markTimer"));
-    m_markTimer->setSingleShot(true);
-    connect(m_markTimer, &QTimer::timeout, this, &TickerWindow::UpdateMarks);
+    m_marks = new StockMarks(this);
+    connect(m_marks, &StockMarks::Changed, this, &TickerWindow::UpdateMarks);
 }
 
 void TickerWindow::MarkStock(const QString& code)
 {
-    constexpr int MarkMs = 60000;
-    m_marks.insert(code.toLower(), QDeadlineTimer(MarkMs));
-    UpdateMarks();
+    m_marks->Mark(code);
 }
 
 QList<int> TickerWindow::MarkedLines() const
@@ -81,24 +78,10 @@ void TickerWindow::UpdateMarks()
 
 bool TickerWindow::FindMarkedLines()
 {
-    qint64 nextEnd = -1;
-    for (auto mark = m_marks.begin(); mark != m_marks.end();) {
-        if (mark->hasExpired()) {
-            mark = m_marks.erase(mark);
-            continue;
-        }
-        const qint64 left = mark->remainingTime();
-        nextEnd = nextEnd < 0 ? left : std::min(nextEnd, left);
-        ++mark;
-    }
     QSet<int> lines;
     for (int i = 0; i < m_lineCodes.size(); ++i)
-        if (m_marks.contains(m_lineCodes[i]))
+        if (m_marks->IsMarked(m_lineCodes[i]))
             lines.insert(i);
-    if (nextEnd >= 0)
-        m_markTimer->start(static_cast<int>(nextEnd));
-    else
-        m_markTimer->stop();
     if (lines == m_tickerLabel->MarkedLines())
         return false;
     m_tickerLabel->SetMarkedLines(lines);
@@ -302,10 +285,7 @@ void TickerWindow::contextMenuEvent(QContextMenuEvent* event)
 
 void TickerWindow::mousePressEvent(QMouseEvent* event)
 {
-    if (!m_marks.isEmpty()) {
-        m_marks.clear(); // seen
-        UpdateMarks();
-    }
+    m_marks->Clear(); // seen
     if (event->button() == Qt::LeftButton && windowHandle()) {
         windowHandle()->startSystemMove();
         event->accept();

@@ -4,8 +4,6 @@
 #include "engine/Settings.h"
 
 #include <QByteArray>
-#include <QDeadlineTimer>
-#include <QHash>
 #include <QStringList>
 #include <QList>
 #include <QWidget>
@@ -17,6 +15,7 @@ class QTimer;
 
 namespace varnex::ui {
 
+class StockMarks;
 class TickerLabel;
 
 // The floating ticker: borderless, only the digits show and only they catch the mouse. A left
@@ -89,7 +88,7 @@ private:
     void ShowOffTheTaskbar();
     void AskToShowAgain();
     void UpdateMarks();
-    // The marked stocks' lines, those whose mark has run out dropped; true when they changed.
+    // The marked stocks' lines, as the lines are now; true when they changed.
     bool FindMarkedLines();
 
     TickerLabel* m_tickerLabel = nullptr;
@@ -101,8 +100,7 @@ private:
     QList<int> m_directions;
     QStringList m_lineCodes; // the stock of each line, lower case
     std::vector<engine::QuoteLine> m_lines;
-    QHash<QString, QDeadlineTimer> m_marks;
-    QTimer* m_markTimer = nullptr;
+    StockMarks* m_marks = nullptr;
 };
 
 } // namespace varnex::ui
