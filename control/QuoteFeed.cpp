@@ -4,6 +4,9 @@
 
 namespace varnex::control {
 
+namespace {
+
+// The refresh failure for a failed GET.
 engine::RefreshFailure RefreshFailureOf(const GetFailure& failure)
 {
     using Kind = engine::RefreshFailure::Kind;
@@ -22,6 +25,8 @@ engine::RefreshFailure RefreshFailureOf(const GetFailure& failure)
     }
     return {Kind::Network, 0, 0, {}};
 }
+
+} // namespace
 
 QuoteFeed::QuoteFeed(engine::DataFiles files, std::string baseUrl, BlockingGet get, HistoryKeeper& history,
                      QObject* parent)

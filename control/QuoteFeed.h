@@ -46,7 +46,4 @@ private:
     BackgroundGet m_fetch;
 };
 
-// The refresh failure for a failed GET.
-engine::RefreshFailure RefreshFailureOf(const GetFailure& failure);
-
 } // namespace varnex::control

@@ -63,13 +63,6 @@ void TickerWindow::MarkStock(const QString& code)
     m_marks->Mark(code);
 }
 
-QList<int> TickerWindow::MarkedLines() const
-{
-    QList<int> lines = m_tickerLabel->MarkedLines().values();
-    std::sort(lines.begin(), lines.end());
-    return lines;
-}
-
 void TickerWindow::UpdateMarks()
 {
     if (FindMarkedLines())

@@ -45,8 +45,6 @@ public:
 
     bool IsStayOnTop() const;
     bool IsShownStale() const { return m_stale; }
-    // The lines drawn inverted now.
-    QList<int> MarkedLines() const;
     // True while the text is drawn with soft edges, a compositor running.
     bool IsSmooth() const;
     QString TickerText() const;
