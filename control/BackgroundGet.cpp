@@ -4,20 +4,21 @@ namespace varnex::control {
 
 namespace {
 
-BlockingGet OrOwnClient(BlockingGet given, std::unique_ptr<net::HttpClient>& client)
+BlockingGet OrOwnClient(BlockingGet given, std::vector<net::HostHeader> hostHeaders,
+                        std::unique_ptr<net::HttpClient>& client)
 {
     if (given.get)
         return given;
-    client = std::make_unique<net::HttpClient>();
+    client = std::make_unique<net::HttpClient>(net::HttpLimits{}, std::move(hostHeaders));
     net::HttpClient* owned = client.get();
     return {[owned](const std::string& url) { return owned->Get(url); }, [owned] { owned->Abort(); }};
 }
 
 } // namespace
 
-BackgroundGet::BackgroundGet(BlockingGet get, QObject* parent)
+BackgroundGet::BackgroundGet(BlockingGet get, std::vector<net::HostHeader> hostHeaders, QObject* parent)
     : QObject(parent)
-    , m_get(OrOwnClient(std::move(get), m_client))
+    , m_get(OrOwnClient(std::move(get), std::move(hostHeaders), m_client))
     , m_thread([this] { Run(); })
 {
 }

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace varnex::control {
 
@@ -39,8 +40,8 @@ class BackgroundGet : public QObject
 {
     Q_OBJECT
 public:
-    // An empty get: an HTTP client of its own.
-    explicit BackgroundGet(BlockingGet get, QObject* parent = nullptr);
+    // An empty get: an HTTP client of its own, which adds hostHeaders to its requests.
+    explicit BackgroundGet(BlockingGet get, std::vector<net::HostHeader> hostHeaders = {}, QObject* parent = nullptr);
     // Stops and joins the thread.
     ~BackgroundGet() override;
     BackgroundGet(const BackgroundGet&) = delete;

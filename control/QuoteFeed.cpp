@@ -1,6 +1,7 @@
 #include "control/QuoteFeed.h"
 
 #include "control/HistoryKeeper.h"
+#include "engine/QuoteService.h"
 
 namespace varnex::control {
 
@@ -26,6 +27,14 @@ engine::RefreshFailure RefreshFailureOf(const GetFailure& failure)
     return {Kind::Network, 0, 0, {}};
 }
 
+std::vector<net::HostHeader> ServiceHeaders()
+{
+    std::vector<net::HostHeader> headers;
+    for (const auto& header : engine::QuoteServiceHeaders)
+        headers.push_back({std::string(header.host), std::string(header.line)});
+    return headers;
+}
+
 } // namespace
 
 QuoteFeed::QuoteFeed(engine::DataFiles files, std::string baseUrl, BlockingGet get, HistoryKeeper& history,
@@ -34,7 +43,7 @@ QuoteFeed::QuoteFeed(engine::DataFiles files, std::string baseUrl, BlockingGet g
     , m_files(std::move(files))
     , m_baseUrl(std::move(baseUrl))
     , m_history(history)
-    , m_fetch(std::move(get))
+    , m_fetch(std::move(get), ServiceHeaders())
 {
     connect(&m_fetch, &BackgroundGet::Finished, this, &QuoteFeed::OnFetched);
 }
@@ -43,7 +52,8 @@ void QuoteFeed::Refresh()
 {
     if (m_fetch.Busy())
         return;
-    const engine::QuoteRequest request = engine::QuoteRequestFor(m_files.LoadCodeList(), m_baseUrl);
+    engine::QuoteRequest request = engine::QuoteRequestFor(m_files.LoadCodeList(), m_baseUrl);
+    m_codes = std::move(request.codes);
     emit CodeLinesRead(static_cast<int>(request.codeLines));
     if (request.url.empty()) {
         emit Finished({});

@@ -7,6 +7,7 @@
 #include <QObject>
 
 #include <string>
+#include <vector>
 
 namespace varnex::control {
 
@@ -25,6 +26,8 @@ public:
 
     bool Busy() const { return m_fetch.Busy(); }
     void SetDecimalSeparator(char separator) { m_decimalSeparator = separator; }
+    // The codes of the last request made, trimmed, in order.
+    const std::vector<std::string>& Codes() const { return m_codes; }
     // Reads the code list (throws when it cannot: no request then), announces its line count and
     // asks for the quotes; Finished follows. Does nothing while a request is in flight.
     void Refresh();
@@ -43,6 +46,7 @@ private:
     std::string m_baseUrl;
     HistoryKeeper& m_history;
     char m_decimalSeparator = '.';
+    std::vector<std::string> m_codes;
     BackgroundGet m_fetch;
 };
 

@@ -133,12 +133,18 @@ void TickerController::Refresh()
     // plan moves on instead of trying again at once.
     m_scheduler.RefreshStarted();
     m_feed.Refresh();
+    // Until the first quotes arrive the codes show, so that the ticker is seen (and its tooltip
+    // found) at a glance.
+    if (!m_quotesShown && m_feed.Busy())
+        emit TickerTextChanged(QByteArray::fromStdString(engine::AwaitingQuotesText(m_feed.Codes())), {});
 }
 
 void TickerController::OnRefreshFinished(const engine::RefreshOutcome& outcome)
 {
-    if (outcome.Updated())
+    if (outcome.Updated()) {
+        m_quotesShown = true;
         emit TickerTextChanged(QByteArray::fromStdString(outcome.text), outcome.lines);
+    }
     m_scheduler.RefreshEnded(outcome);
     m_status.RefreshEnded(outcome);
     emit RefreshFinished(outcome);

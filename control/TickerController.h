@@ -105,6 +105,7 @@ private:
     engine::TickerSettings m_settings;
     bool m_starting = false;
     bool m_quitting = false;
+    bool m_quotesShown = false; // a refresh has shown quotes; before that the codes wait with "--"
     HistoryKeeper m_history;
     SettingsFiles m_settingsFiles;
     QuoteFeed m_feed;

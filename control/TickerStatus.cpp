@@ -48,7 +48,8 @@ void TickerStatus::Publish(TickerState next)
     const bool closedToday = m_closedUntil.has_value();
     const bool open = market::IsOpen(now) && !closedToday;
     const auto staleAfter = 3 * engine::RefreshInterval(m_settings.refresh);
-    next.stale = next.lastFailure.has_value()
+    // Nothing shown has been current yet: the codes waiting for their first quotes count as stale.
+    next.stale = next.lastFailure.has_value() || !next.lastSuccess
         || (m_settings.tradingHoursOnly && open && next.lastSuccess && now - *next.lastSuccess > staleAfter);
     next.nextOpen.reset();
     if (m_settings.tradingHoursOnly && !open)

@@ -36,7 +36,7 @@ struct TickerState
     bool operator==(const TickerState&) const = default;
 };
 
-// Follows the refreshes and the clock. Stale: the last refresh failed, or (refreshing only while
+// Follows the refreshes and the clock. Stale: no refresh has succeeded yet, the last one failed, or (refreshing only while
 // the market trades) the market is open, not closed for the day, and the text is older than three
 // refresh intervals. It sleeps until the next instant its state can change by time alone.
 class TickerStatus : public QObject

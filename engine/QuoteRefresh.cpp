@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <utility>
 
 namespace varnex::engine {
 
@@ -146,6 +148,40 @@ std::string_view TradeDateIn(std::string_view line)
     return {};
 }
 
+// The "HH:MM:SS" field right after the date field (a view into the line), if there is one.
+std::string_view TradeTimeAfter(std::string_view line, std::string_view date)
+{
+    if (date.empty())
+        return {};
+    const size_t start = static_cast<size_t>(date.data() - line.data()) + date.size() + 1;
+    if (start + 8 > line.size() || line[start - 1] != ',')
+        return {};
+    const std::string_view field = line.substr(start, 8);
+    for (size_t i = 0; i < field.size(); ++i)
+        if (i == 2 || i == 5 ? field[i] != ':' : field[i] < '0' || field[i] > '9')
+            return {};
+    if (start + 8 < line.size() && line[start + 8] != ',' && line[start + 8] != '"')
+        return {};
+    return field;
+}
+
+// The percent change of a price against the previous close token, and that close as read.
+// Throws ReplyError when the close is not a number or is zero.
+std::pair<long double, long double> PercentChange(long double price, std::string_view closeToken, int lineNumber,
+                                                  char decimalSeparator)
+{
+    const auto previousClose = ReadNumber(closeToken, decimalSeparator);
+    const RefreshFailure invalidClose{RefreshFailure::Kind::PreviousCloseInvalid, 0, lineNumber, {}};
+    if (!previousClose)
+        throw ReplyError("'" + std::string(closeToken) + "' is not a valid floating point value", invalidClose);
+    try {
+        return {CheckedMultiply(CheckedDivide(CheckedSubtract(price, *previousClose), *previousClose), 100.0L),
+                *previousClose};
+    } catch (const EngineError& e) {
+        throw ReplyError(e.what(), invalidClose);
+    }
+}
+
 } // namespace
 
 std::string_view CodeOfKey(std::string_view key)
@@ -194,43 +230,68 @@ std::string UpdateHistoryFromReply(PriceHistory& history, std::string_view body,
             throw ShortLineError(lineNumber, tokens);
         }
         const std::string_view key = tokens.At(1);
-        auto keyPos = history.Find(key);
-        if (!keyPos)
-            keyPos = history.Append(key);
-        // The newest price goes right above the key that closes the stock's group.
         const std::string_view price = tokens.At(4);
-        const PriceHistory::Pos pos = history.InsertBefore(*keyPos, price);
-        if (changes)
-            changes->push_back({std::string(key), std::string(price)});
         QuoteLine* record = nullptr;
         if (lines) {
             record = &lines->emplace_back(QuoteLine{std::string(key), std::string(tokens.At(3)), std::string(price), {}, 0, {}});
             record->shown.reserve(MostPricesShown);
-            record->tradeDate = TradeDateIn(line);
+            const std::string_view date = TradeDateIn(line);
+            record->tradeDate = date;
+            record->tradeTime = TradeTimeAfter(line, date);
+        }
+        const size_t lineStart = tickerText.size();
+        int shown = 0;
+        // The prices shown after the percent: up to six, newest first, until an entry that is not a
+        // price (or is -1).
+        const auto showPrice = [&](std::string_view entry) {
+            tickerText += entry;
+            tickerText += ',';
+            if (record)
+                record->shown.emplace_back(entry);
+            return ++shown < MostPricesShown;
+        };
+        const auto readPrice = ReadNumber(price, decimalSeparator);
+        if (readPrice && *readPrice == 0) {
+            // Nothing traded: the history stays as it is. A previous close that cannot be one is
+            // the reply's fault all the same.
+            PercentChange(*readPrice, tokens.At(3), lineNumber, decimalSeparator);
+            tickerText += FormatTwoDecimals(0, decimalSeparator);
+            if (record) {
+                record->traded = false;
+                record->percent.assign(tickerText, lineStart, std::string::npos);
+            }
+            tickerText += " | ";
+            std::optional<PriceHistory::Pos> newest;
+            if (const auto keyPos = history.Find(key))
+                newest = history.Prev(*keyPos);
+            if (newest)
+                history.WalkUp(*newest, [&](std::string_view entry) {
+                    return IsPriceOtherThanMinusOne(entry, decimalSeparator) && showPrice(entry);
+                });
+            if (shown == 0)
+                showPrice(tokens.At(3)); // nothing recorded yet: the close it will open against
+            tickerText += "\r\n";
+            return;
         }
 
-        // Up to six prices, newest first, until an entry that is not a price (or is -1).
-        int shown = 0;
-        const size_t lineStart = tickerText.size();
+        auto keyPos = history.Find(key);
+        if (!keyPos)
+            keyPos = history.Append(key);
+        // The newest price goes right above the key that closes the stock's group.
+        const PriceHistory::Pos pos = history.InsertBefore(*keyPos, price);
+        if (changes)
+            changes->push_back({std::string(key), std::string(price)});
+
         history.WalkUp(pos, [&](std::string_view entry) {
             if (shown == 0) {
                 const auto price = ReadNumber(entry, decimalSeparator);
                 if (!price || *price == -1.0L)
                     return false;
-                const auto previousClose = ReadNumber(tokens.At(3), decimalSeparator);
-                const RefreshFailure invalidClose{RefreshFailure::Kind::PreviousCloseInvalid, 0, lineNumber, {}};
-                if (!previousClose)
-                    throw ReplyError("'" + std::string(tokens.At(3)) + "' is not a valid floating point value", invalidClose);
-                long double change = 0;
-                try {
-                    change = CheckedMultiply(CheckedDivide(CheckedSubtract(*price, *previousClose), *previousClose), 100.0L);
-                } catch (const EngineError& e) {
-                    throw ReplyError(e.what(), invalidClose);
-                }
+                const auto [change, previousClose] = PercentChange(*price, tokens.At(3), lineNumber, decimalSeparator);
                 tickerText += FormatTwoDecimals(change, decimalSeparator);
                 if (record) {
                     record->priceValue = *price;
-                    record->previousCloseValue = *previousClose;
+                    record->previousCloseValue = previousClose;
                     record->percent.assign(tickerText, lineStart, std::string::npos);
                     // As shown: a change that rounds to 0.00 has no direction.
                     const bool zero = record->percent.find_first_of("123456789") == std::string::npos;
@@ -240,11 +301,7 @@ std::string UpdateHistoryFromReply(PriceHistory& history, std::string_view body,
             } else if (!IsPriceOtherThanMinusOne(entry, decimalSeparator)) {
                 return false;
             }
-            tickerText += entry;
-            tickerText += ',';
-            if (record)
-                record->shown.emplace_back(entry);
-            return ++shown < MostPricesShown;
+            return showPrice(entry);
         });
         tickerText += "\r\n";
     });
@@ -318,10 +375,27 @@ QuoteRequest QuoteRequestFor(const LineList& codes, std::string_view baseUrl)
         if (!parameter.empty())
             parameter += ',';
         parameter += code;
+        request.codes.emplace_back(code);
     }
     if (!parameter.empty())
         request.url = std::string(baseUrl) + parameter;
     return request;
+}
+
+bool NotTradedYet(const QuoteLine& line, market::Instant now)
+{
+    if (!line.tradeTime.empty())
+        return line.tradeTime < "09:30:00";
+    const auto chinaSeconds = (now.time_since_epoch() + std::chrono::hours(8)) % std::chrono::days(1);
+    return chinaSeconds < std::chrono::hours(9) + std::chrono::minutes(30);
+}
+
+std::string AwaitingQuotesText(const std::vector<std::string>& codes)
+{
+    std::string text;
+    for (const auto& code : codes)
+        text += code + " --\r\n";
+    return text;
 }
 
 RefreshOutcome ApplyQuoteReply(PriceHistory& history, std::string_view body, char decimalSeparator)

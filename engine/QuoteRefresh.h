@@ -2,6 +2,7 @@
 
 #include "engine/Errors.h"
 #include "engine/HistoryJournal.h"
+#include "engine/MarketClock.h"
 
 #include <string>
 #include <string_view>
@@ -32,9 +33,13 @@ struct QuoteRequest
 {
     long long codeLines = 0;
     std::string url;
+    std::vector<std::string> codes; // trimmed, in order, blank lines left out
 };
 
 QuoteRequest QuoteRequestFor(const LineList& codes, std::string_view baseUrl);
+
+// What the ticker shows before its first quotes: a line per code, "sh600000 --".
+std::string AwaitingQuotesText(const std::vector<std::string>& codes);
 
 // Why a refresh did not change the text, as precisely as it is known.
 struct RefreshFailure
@@ -85,7 +90,16 @@ struct QuoteLine
     long double priceValue = 0;
     long double previousCloseValue = 0;
     std::string tradeDate = {}; // the line's "YYYY-MM-DD" field, if it has one
+    std::string tradeTime = {}; // the "HH:MM:SS" field right after the date, if there is one
+    // False for a price of zero: nothing traded yet (before the opening auction) or a suspended
+    // stock. Such a line records nothing, shows 0.00 and the prices recorded before, and its
+    // values above stay 0.
+    bool traded = true;
 };
+
+// For a line with no trade: true when it is still before 09:30 in China (the line's own time, or
+// else the instant's), so nothing has traded yet; false later in the day, when the stock is suspended.
+bool NotTradedYet(const QuoteLine& line, market::Instant now);
 
 // How one refresh ended: the new ticker text, or why the shown text stays as it was.
 struct RefreshOutcome

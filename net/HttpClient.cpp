@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <ctime>
 #include <mutex>
@@ -96,6 +97,13 @@ ParsedUrl ParseUrl(const std::string& url)
             parsed.hostHeader += ":" + port;
     }
     return parsed;
+}
+
+bool SameHost(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
 }
 
 struct Transfer
@@ -212,10 +220,20 @@ struct HttpClient::Curl
     Curl& operator=(const Curl&) = delete;
 };
 
-HttpClient::HttpClient(HttpLimits limits)
+HttpClient::HttpClient(HttpLimits limits, std::vector<HostHeader> hostHeaders)
     : m_curl(std::make_unique<Curl>())
     , m_limits(limits)
+    , m_hostHeaders(std::move(hostHeaders))
 {
+    for (const auto& header : m_hostHeaders) {
+        const size_t colon = header.line.find(':');
+        const bool nameIsToken = colon != 0 && colon != std::string::npos
+            && std::all_of(header.line.begin(), header.line.begin() + static_cast<std::ptrdiff_t>(colon),
+                           [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-'; });
+        if (!nameIsToken
+            || std::any_of(header.line.begin(), header.line.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; }))
+            throw HttpError("invalid header line for " + header.host);
+    }
 }
 
 HttpClient::~HttpClient() = default;
@@ -234,6 +252,9 @@ std::string HttpClient::Get(const std::string& url)
     Append(headers, "Accept: text/html, */*");
     Append(headers, "Accept-Encoding: identity");
     Append(headers, std::string("User-Agent: ") + UserAgent);
+    for (const auto& header : m_hostHeaders)
+        if (SameHost(header.host, parsed.host))
+            Append(headers, header.line);
     const std::string cookie = m_cookies.HeaderFor(parsed.host, parsed.target, std::time(nullptr));
     if (!cookie.empty())
         Append(headers, "Cookie: " + cookie);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace varnex::net {
 
@@ -38,12 +39,22 @@ struct HttpLimits
     size_t maxBodyBytes = 8 * 1024 * 1024;
 };
 
+// A header line that a client adds to every request to one host: the host's name compared without
+// regard to case, on any port. Services that refuse a request without a header of their own.
+struct HostHeader
+{
+    std::string host;
+    std::string line; // "Name: value", without the line break
+};
+
 // A blocking HTTP/1.1 GET client with a kept-alive connection and cookies of its own.
 // One instance per role: two clients share neither connection nor cookies.
 class HttpClient
 {
 public:
-    explicit HttpClient(HttpLimits limits = {});
+    // hostHeaders: extra header lines for some hosts, sent after User-Agent and before Cookie.
+    // Throws HttpError for a line that could not go on the wire as one header.
+    explicit HttpClient(HttpLimits limits = {}, std::vector<HostHeader> hostHeaders = {});
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
@@ -62,6 +73,7 @@ private:
     struct Curl;
     std::unique_ptr<Curl> m_curl;
     HttpLimits m_limits;
+    std::vector<HostHeader> m_hostHeaders;
     CookieJar m_cookies;
 };
 

@@ -1,5 +1,6 @@
 #include "ui/ChartHover.h"
 
+#include "ui/StatusText.h"
 #include "ui/TickerWindow.h"
 
 #include <QHelpEvent>
@@ -42,11 +43,18 @@ void ChartHover::ShowAt(const QPoint& pos, const QPoint& globalPos)
     const int line = LineAt(pos);
     const auto& lines = m_ticker.Lines();
     ChartSeries series;
-    if (line >= 0 && line < int(lines.size()) && lines[size_t(line)].priceValue != 0)
-        series = m_source(lines[size_t(line)]);
+    QString text = m_ticker.toolTip();
+    if (line >= 0 && line < int(lines.size())) {
+        const engine::QuoteLine& record = lines[size_t(line)];
+        if (record.priceValue != 0)
+            series = m_source(record);
+        if (!record.traded)
+            text = NoTradeText(record, std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now()))
+                + QLatin1Char('\n') + text;
+    }
     if (series.prices.empty()) {
         Hide();
-        QToolTip::showText(globalPos, m_ticker.toolTip(), &m_ticker);
+        QToolTip::showText(globalPos, text, &m_ticker);
         return;
     }
     using engine::TextColour;
@@ -58,7 +66,7 @@ void ChartHover::ShowAt(const QPoint& pos, const QPoint& globalPos)
     if (!m_tip)
         m_tip = std::make_unique<ChartTip>();
     QToolTip::hideText();
-    m_tip->Show(globalPos, std::move(series), up, down, m_ticker.toolTip());
+    m_tip->Show(globalPos, std::move(series), up, down, text);
     m_line = line;
 }
 

@@ -42,6 +42,13 @@ QString RefreshFailureText(const control::FailedRefresh& failed)
     return QStringLiteral("回复无法读取：%1").arg(QString::fromLocal8Bit(failed.reason.c_str()));
 }
 
+QString NoTradeText(const engine::QuoteLine& line, engine::market::Instant now)
+{
+    const QString code = QString::fromLocal8Bit(std::string(engine::CodeOfKey(line.key)).c_str());
+    return engine::NotTradedYet(line, now) ? QStringLiteral("%1 尚未成交：09:30 开盘前没有价格").arg(code)
+                                           : QStringLiteral("%1 停牌：今日没有成交").arg(code);
+}
+
 QString ToolTipFor(const control::TickerState& state)
 {
     QStringList lines;

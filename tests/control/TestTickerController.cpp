@@ -101,7 +101,33 @@ private slots:
         rig.quotes.AnswerRising();
         QVERIFY(rig.WaitForOutcomes(1));
         QCOMPARE(rig.started, 1);
-        QCOMPARE(rig.texts, QList<QByteArray>{"10.00 | 11.00,\r\n10.00 | 11.00,\r\n"});
+        // The codes wait with a dash until their first quotes replace them.
+        QCOMPARE(rig.texts, (QList<QByteArray>{"sh000001 --\r\nsz399001 --\r\n", "10.00 | 11.00,\r\n10.00 | 11.00,\r\n"}));
+    }
+
+    // Offline from the start: the waiting codes stay, grey, and say why; once quotes have come, a
+    // failure never brings the dashes back.
+    void codesWaitVisiblyUntilTheFirstQuotes()
+    {
+        TempDir dir;
+        dir.Write("code.txt", "sh600000\r\n\r\n sz000001\r\n");
+        Rig rig(dir);
+        rig.quotes.Fail("connection refused");
+        rig.controller->Start();
+        QVERIFY(rig.WaitForOutcomes(1));
+        QCOMPARE(rig.texts, QList<QByteArray>{"sh600000 --\r\nsz000001 --\r\n"});
+        QVERIFY(rig.controller->Status().stale);
+        QVERIFY(!rig.controller->Status().lastSuccess);
+        QCOMPARE(rig.controller->Status().lastFailure->failure.kind, engine::RefreshFailure::Kind::Network);
+
+        rig.quotes.AnswerRising();
+        rig.controller->RefreshNow();
+        QVERIFY(rig.WaitForOutcomes(2));
+        rig.quotes.Fail("connection refused");
+        rig.controller->RefreshNow();
+        QVERIFY(rig.WaitForOutcomes(3));
+        QCOMPARE(rig.texts.size(), 3); // the same dashes again at the second request, then the quotes
+        QCOMPARE(rig.texts.last(), QByteArray("10.00 | 11.00,\r\n10.00 | 11.00,\r\n"));
     }
 
     void quitDuringARequestReturnsAtOnceWithTheHistoryWritten()
@@ -223,7 +249,7 @@ private slots:
         rig.controller->RefreshNow();
         QVERIFY(rig.WaitForOutcomes(3));
         QCOMPARE(rig.outcomes[2].status, engine::RefreshOutcome::Status::ReplyRejected);
-        QCOMPARE(rig.texts.size(), 1); // the text shown stays what it was
+        QCOMPARE(rig.texts.size(), 2); // the waiting codes, the quotes; the text shown stays what it was
         QVERIFY(rig.reports.isEmpty());
         QCOMPARE(rig.controller->History().Count(), 5); // the rejected reply's new key stays
     }
@@ -341,7 +367,7 @@ private slots:
         rig.timer->Fire(); // asks, and the answer does not come
         QVERIFY(rig.quotes.WaitForRequests(5));
         QVERIFY(rig.controller->Status().stale);
-        QCOMPARE(states.first(), false);
+        QCOMPARE(states.first(), true); // waiting for the first quotes
     }
 
     void editableSettingsComeFromTheFiles()

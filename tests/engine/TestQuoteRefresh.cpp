@@ -253,9 +253,6 @@ TEST_F(RefreshFixture, FailedRequestChangesNothing)
 
 TEST_F(RefreshFixture, NonNumberEntriesEndThePriceRun)
 {
-    Refresh(Quote("sh600000", "10.000", "0.000"));
-    EXPECT_EQ(window.text, "-100.00 | 0.000,\r\n");
-
     // A price that is not a number is stored all the same and shows only the line break.
     Refresh("var quote_sh600000=\"\xC6\xD6\xB7\xA2,1,10.000,,1,1\";\r\n");
     EXPECT_EQ(window.text, "\r\n");
@@ -296,6 +293,77 @@ TEST_F(RefreshFixture, BlankLinesInTheReplyAddNothing)
     EXPECT_EQ(window.text, "");
     EXPECT_EQ(window.shows, 2);
 }
+
+// A price of zero is no trade: before the opening auction ends, or a suspended stock. The line
+// records nothing and shows 0.00 with the prices recorded before (or the previous close).
+struct NoTradeCase
+{
+    const char* name;
+    std::string body;
+    std::string text;         // empty: the reply is rejected
+    std::string tradeTime;
+    bool notTradedYet = false;
+    friend void PrintTo(const NoTradeCase& c, std::ostream* os) { *os << c.name; }
+};
+
+// A line of the service's 33 fields: the price at 3, zero high, low and bids, the date at 30.
+std::string ServiceLine(const std::string& code, const std::string& close, const std::string& time)
+{
+    std::string line = "var hq_str_" + code + "=\"\xC6\xD6\xB7\xA2,0.000," + close + ",0.000,0.000,0.000,0.000,0.000,0,0.000";
+    for (int field = 10; field < 30; ++field)
+        line += field % 2 == 0 ? ",0" : ",0.000";
+    return line + ",2026-12-16," + time + ",00\";\n";
+}
+
+class NoTradeTest : public testing::TestWithParam<NoTradeCase>
+{
+};
+
+TEST_P(NoTradeTest, RecordsNothingAndNeverShowsMinusHundred)
+{
+    const std::string key = "hq_str_sh600000=\"\xC6\xD6\xB7\xA2";
+    PriceHistory history;
+    for (const char* entry : {"9.000", "9.050", "9.100"})
+        history.Append(entry);
+    history.Append(key);
+    const auto before = history.Entries();
+    const NoTradeCase& c = GetParam();
+    const auto outcome = ApplyQuoteReply(history, c.body, '.');
+    EXPECT_EQ(history.Entries(), before);
+    EXPECT_TRUE(outcome.changes.empty());
+    if (c.text.empty()) {
+        EXPECT_EQ(outcome.status, RefreshOutcome::Status::ReplyRejected);
+        EXPECT_EQ(outcome.failure.kind, RefreshFailure::Kind::PreviousCloseInvalid);
+        return;
+    }
+    ASSERT_TRUE(outcome.Updated());
+    EXPECT_EQ(outcome.text, c.text);
+    ASSERT_EQ(outcome.lines.size(), 1u);
+    const QuoteLine& line = outcome.lines[0];
+    EXPECT_FALSE(line.traded);
+    EXPECT_EQ(line.percent, "0.00");
+    EXPECT_EQ(line.direction, 0);
+    EXPECT_EQ(line.priceValue, 0); // what alerts and the chart read: nothing to act on
+    EXPECT_EQ(line.tradeTime, c.tradeTime);
+    // A machine clock of 14:00 in China: the line's own time decides when it has one.
+    const auto twoPmInChina = market::Instant(std::chrono::sys_days(std::chrono::year(2026) / 12 / 16)) + std::chrono::hours(6);
+    EXPECT_EQ(NotTradedYet(line, twoPmInChina), c.notTradedYet);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, NoTradeTest,
+    testing::Values(
+        NoTradeCase{"BeforeTheOpen", ServiceLine("sh600000", "9.100", "09:15:03"), "0.00 | 9.100,9.050,9.000,\r\n",
+                    "09:15:03", true},
+        NoTradeCase{"SuspendedAllDay", ServiceLine("sh600000", "9.100", "10:31:00"), "0.00 | 9.100,9.050,9.000,\r\n",
+                    "10:31:00", false},
+        NoTradeCase{"NeverSeenShowsTheClose", ServiceLine("sz000001", "11.020", "09:20:00"), "0.00 | 11.020,\r\n",
+                    "09:20:00", true},
+        NoTradeCase{"PlainZeroWithoutTime", "var hq_str_sh600000=\"N,0,9.100,0,0,0\";\n", "0.00 | 9.100,\r\n",
+                    "", false},
+        NoTradeCase{"ZeroPreviousCloseStaysAFailure", ServiceLine("sh600000", "0.000", "09:15:00"), "", "", false},
+        NoTradeCase{"PreviousCloseNotANumber", ServiceLine("sh600000", "n/a", "09:15:00"), "", "", false}),
+    [](const testing::TestParamInfo<NoTradeCase>& info) { return info.param.name; });
 
 struct SplitCase
 {

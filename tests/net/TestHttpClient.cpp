@@ -54,11 +54,14 @@ private:
     std::unique_ptr<LoopbackServer> m_server;
 };
 
-std::string ExpectedRequest(const std::string& target, const std::string& host, const std::string& cookie = "")
+std::string ExpectedRequest(const std::string& target, const std::string& host, const std::string& cookie = "",
+                            const std::string& extraHeader = "")
 {
     std::string request = "GET " + target + " HTTP/1.1\r\nHost: " + host
         + "\r\nAccept: text/html, */*\r\nAccept-Encoding: identity\r\n"
           "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n";
+    if (!extraHeader.empty())
+        request += extraHeader + "\r\n";
     if (!cookie.empty())
         request += "Cookie: " + cookie + "\r\n";
     return request + "\r\n";
@@ -276,6 +279,30 @@ TEST(HttpClientTest, CookiesAreKeptPerClientAndSentBackLast)
     EXPECT_EQ(requests[1].raw, ExpectedRequest("/list=b", host, "session=abc; lang=zh"));
     EXPECT_EQ(requests[2].raw, ExpectedRequest("/list=c", host, "session=abc"));
     EXPECT_EQ(requests[3].raw, ExpectedRequest("/list=d", host));
+}
+
+// A header for one host goes to that host only (its name in any case), after User-Agent and
+// before Cookie; every other host's request stays byte for byte as it was.
+TEST(HttpClientTest, HostHeadersGoToTheirHostOnly)
+{
+    ScriptedServer server;
+    server.Play(HttpResponse("200 OK", "", {"Set-Cookie: session=abc"}));
+    server.Play(HttpResponse("200 OK", ""));
+    server.Play(HttpResponse("200 OK", ""));
+    const std::string host = "127.0.0.1:" + std::to_string(server.Port());
+    HttpClient client({}, {{"quotes.example", "X-Other: 1"}, {"127.0.0.1", "Referer: https://quotes.example/"}});
+    HttpClient other({}, {{"quotes.example", "Referer: https://quotes.example/"}});
+    client.Get(server.Url("/list=a"));
+    client.Get(server.Url("/list=b"));
+    other.Get(server.Url("/list=c"));
+    const auto requests = server.Server().Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[0].raw, ExpectedRequest("/list=a", host, "", "Referer: https://quotes.example/"));
+    EXPECT_EQ(requests[1].raw, ExpectedRequest("/list=b", host, "session=abc", "Referer: https://quotes.example/"));
+    EXPECT_EQ(requests[2].raw, ExpectedRequest("/list=c", host));
+
+    for (const std::string line : {"Referer https://x/", ": x", "Referer: x\r\nX-Injected: 1"})
+        EXPECT_THROW(HttpClient({}, {{"127.0.0.1", line}}), HttpError) << line;
 }
 
 TEST(HttpClientTest, ProxySettingsOfTheEnvironmentAreIgnored)

@@ -1,6 +1,7 @@
 #include "engine/DataFiles.h"
 #include "engine/PriceHistory.h"
 #include "engine/QuoteRefresh.h"
+#include "engine/QuoteService.h"
 #include "engine/Text.h"
 #include "net/HttpClient.h"
 #include "quote-sim/QuoteSimulator.h"
@@ -115,6 +116,57 @@ TEST_F(QuoteSimTest, ReplaysAScriptedPathPerCode)
     const auto both = engine::SplitLines(simulator.QuoteLines("sz000001,sh600519"));
     EXPECT_EQ(engine::SplitQuoteLine(both[0])[4], "9.60");
     EXPECT_NE(engine::SplitQuoteLine(both[1])[3], "10.00"); // no path: the walk from its own close
+}
+
+// As the real service: the Referer it demands, its 33-field lines, no price before the auction
+// ends or for a suspended stock.
+TEST_F(QuoteSimTest, StrictModeAnswersAsTheService)
+{
+    simulator.SetStrict(true);
+    simulator.Suspend("sz000001");
+    std::time_t now = 1797387000; // 2026-12-16 10:10 China time
+    simulator.SetClock([&now] { return now; });
+    const std::string url = Base() + "sh600000,sz000001,xx1";
+    try {
+        net::HttpClient().Get(url);
+        ADD_FAILURE() << "a request without the Referer was answered";
+    } catch (const net::HttpError& e) {
+        EXPECT_EQ(e.Status(), 403);
+    }
+    EXPECT_EQ(server.Requests().size(), 1u);
+
+    std::vector<net::HostHeader> headers;
+    for (const auto& header : engine::QuoteServiceHeaders)
+        headers.push_back({"127.0.0.1", std::string(header.line)});
+    net::HttpClient client({}, headers);
+    const auto lines = engine::SplitLines(client.Get(url));
+    ASSERT_EQ(lines.size(), 3u);
+    const auto tokens = engine::SplitQuoteLine(lines[0]);
+    ASSERT_EQ(tokens.size(), 34u); // "var", then the key with field 0, then fields 1 to 32
+    EXPECT_EQ(tokens[1], "hq_str_sh600000=\"\xC6\xD6\xB7\xA2\xD2\xF8\xD0\xD0");
+    EXPECT_EQ(tokens[3], "7.83");
+    EXPECT_NE(tokens[4], "0.000");
+    EXPECT_EQ(tokens[31], "2026-12-16");
+    EXPECT_EQ(tokens[32], "10:10:00");
+    EXPECT_EQ(tokens[33], "00\";");
+    EXPECT_EQ(lines[2], "var hq_str_xx1=\"\";");
+
+    // The suspended stock: price, open, high, low and bids zero; the ticker records nothing for it.
+    const auto suspended = engine::SplitQuoteLine(lines[1]);
+    ASSERT_EQ(suspended.size(), 34u);
+    for (size_t field : {1u, 3u, 4u, 5u, 6u, 7u, 8u, 12u})
+        EXPECT_EQ(std::stod(suspended[field + 1]), 0) << field;
+    engine::PriceHistory history;
+    const auto outcome = engine::ApplyQuoteReply(history, lines[1], '.');
+    ASSERT_TRUE(outcome.Updated()) << outcome.reason;
+    EXPECT_EQ(outcome.text, "0.00 | 11.02,\r\n");
+    EXPECT_EQ(history.Count(), 0);
+
+    // 09:24 China time: the auction has not ended, and no stock has a price.
+    now = 1797387000 - 46 * 60;
+    const auto early = engine::SplitQuoteLine(engine::SplitLines(client.Get(Base() + "sh600000"))[0]);
+    EXPECT_EQ(early[5], "0.000");
+    EXPECT_EQ(early[32], "09:24:00");
 }
 
 TEST_F(QuoteSimTest, APathLineThatDoesNotReadIsNamed)

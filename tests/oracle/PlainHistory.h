@@ -46,6 +46,26 @@ inline std::string UpdateHistoryFromReply(PlainPriceHistory& history, std::strin
             continue;
         const auto tokens = SplitQuoteLine(line);
         const std::string& key = detail::Token(tokens, 1);
+        const auto price = tokens.size() > 4 ? ReadNumber(tokens[4], decimalSeparator) : std::nullopt;
+        if (price && *price == 0) {
+            // No trade: nothing recorded; 0.00, then the prices above the key, else the close.
+            const auto previousClose = ReadNumber(detail::Token(tokens, 3), decimalSeparator);
+            if (!previousClose)
+                throw EngineError("'" + detail::Token(tokens, 3) + "' is not a valid floating point value");
+            CheckedDivide(CheckedSubtract(0, *previousClose), *previousClose);
+            tickerText += FormatTwoDecimals(0, decimalSeparator) + " | ";
+            int shown = 0;
+            for (long long k = history.IndexOf(key) - 1; k >= 0 && shown < 6; --k, ++shown) {
+                const long double recorded = ReadNumber(history.At(k), decimalSeparator).value_or(-1.0L);
+                if (recorded == -1.0L)
+                    break;
+                tickerText += history.At(k) + ",";
+            }
+            if (shown == 0)
+                tickerText += detail::Token(tokens, 3) + ",";
+            tickerText += "\r\n";
+            continue;
+        }
         long long p = history.IndexOf(key);
         if (p < 0) {
             history.Append(key);

@@ -1,6 +1,10 @@
 #include "quote-sim/QuoteSimulator.h"
 
+#include "engine/QuoteService.h"
+
 #include <algorithm>
+#include <cctype>
+#include <string_view>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -36,6 +40,42 @@ std::string Fixed(double value, int decimals)
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
     return buffer;
+}
+
+std::string Lower(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// True when the request head holds this header line (the name in any case, the value exact).
+bool HasHeaderLine(const std::string& head, std::string_view line)
+{
+    const size_t colon = line.find(':');
+    const std::string name = Lower(std::string(line.substr(0, colon + 1)));
+    const std::string_view value = line.substr(colon + 1);
+    size_t start = head.find("\r\n");
+    while (start != std::string::npos) {
+        start += 2;
+        const size_t end = head.find("\r\n", start);
+        if (end == std::string::npos)
+            break;
+        const std::string headerLine = head.substr(start, end - start);
+        if (Lower(headerLine.substr(0, name.size())) == name) {
+            std::string_view rest(headerLine);
+            rest.remove_prefix(name.size());
+            while (!rest.empty() && rest.front() == ' ')
+                rest.remove_prefix(1);
+            std::string_view wanted = value;
+            while (!wanted.empty() && wanted.front() == ' ')
+                wanted.remove_prefix(1);
+            if (rest == wanted)
+                return true;
+        }
+        start = end;
+    }
+    return false;
 }
 
 bool IsIndex(const std::string& code)
@@ -87,6 +127,14 @@ void QuoteSimulator::ReplayPaths(const std::string& text)
     }
 }
 
+void QuoteSimulator::Suspend(const std::string& code)
+{
+    if (!IsMarketCode(code))
+        throw std::invalid_argument("not a market code: " + code);
+    std::lock_guard lock(m_mutex);
+    StockFor(code).suspended = true;
+}
+
 QuoteSimulator::Stock& QuoteSimulator::StockFor(const std::string& code)
 {
     auto found = m_stocks.find(code);
@@ -113,13 +161,17 @@ std::string QuoteSimulator::QuoteLines(const std::string& codes)
     std::lock_guard lock(m_mutex);
     std::string body;
     // The exchange's own clock: China time, UTC+8 all year, whatever the machine's zone.
-    const std::time_t china = std::time(nullptr) + 8 * 3600 - static_cast<std::time_t>(m_daysBack) * 86400;
+    const std::time_t china = m_now() + 8 * 3600 - static_cast<std::time_t>(m_daysBack) * 86400;
     std::tm local {};
     gmtime_r(&china, &local);
     char date[16];
     char clock[16];
     std::strftime(date, sizeof date, "%Y-%m-%d", &local);
     std::strftime(clock, sizeof clock, "%H:%M:%S", &local);
+    const bool strict = m_strict;
+    // The opening auction ends at 09:25; before it the real service has no price for anyone.
+    const bool beforeAuction = local.tm_hour * 60 + local.tm_min < 9 * 60 + 25;
+    const std::string variable = strict ? "var hq_str_" : "var quote_";
 
     size_t start = 0;
     while (start <= codes.size()) {
@@ -131,10 +183,14 @@ std::string QuoteSimulator::QuoteLines(const std::string& codes)
         if (code.empty())
             continue;
         if (!IsMarketCode(code)) {
-            body += "var quote_" + code + "=\"\";\n";
+            body += variable + code + "=\"\";\n";
             continue;
         }
         Stock& stock = StockFor(code);
+        if (strict && (stock.suspended || beforeAuction)) {
+            body += StrictLine(code, stock, false, date, clock);
+            continue;
+        }
         if (!stock.path.empty()) {
             stock.current = stock.path[std::min(stock.step++, stock.path.size() - 1)];
         } else {
@@ -146,6 +202,10 @@ std::string QuoteSimulator::QuoteLines(const std::string& codes)
         }
         stock.high = std::max(stock.high, stock.current);
         stock.low = std::min(stock.low, stock.current);
+        if (strict) {
+            body += StrictLine(code, stock, true, date, clock);
+            continue;
+        }
         const int d = stock.decimals;
         body += "var quote_" + code + "=\"" + stock.name + "," + Fixed(stock.open, d) + ","
             + Fixed(stock.previousClose, d) + "," + Fixed(stock.current, d) + "," + Fixed(stock.high, d) + ","
@@ -155,9 +215,30 @@ std::string QuoteSimulator::QuoteLines(const std::string& codes)
     return body;
 }
 
+std::string QuoteSimulator::StrictLine(const std::string& code, Stock& stock, bool traded, const char* date,
+                                       const char* clock)
+{
+    const int d = stock.decimals;
+    const auto price = [&](double value) { return traded ? Fixed(value, d) : Fixed(0, 3); };
+    std::string line = "var hq_str_" + code + "=\"" + stock.name + "," + price(stock.open) + ","
+        + Fixed(stock.previousClose, d) + "," + price(stock.current) + "," + price(stock.high) + "," + price(stock.low)
+        + "," + price(stock.current) + "," + price(stock.current) + "," + (traded ? "1024300,8620031.00" : "0,0.000");
+    // Five bids, then five asks: volume and price each.
+    for (int level = 0; level < 10; ++level) {
+        const double offset = (level < 5 ? -level : level - 4) * std::pow(10.0, -d);
+        line += "," + std::string(traded ? "100" : "0") + "," + price(stock.current + offset);
+    }
+    return line + "," + date + "," + clock + ",00\";\n";
+}
+
 LoopbackReply QuoteSimulator::Handle(const LoopbackRequest& request)
 {
     static const std::string prefix = "/list=";
+    if (m_strict) {
+        for (const auto& header : engine::QuoteServiceHeaders)
+            if (!HasHeaderLine(request.raw, header.line))
+                return {HttpResponse("403 Forbidden", "Kinsoku jikou desu!"), false};
+    }
     if (request.raw.compare(0, 4, "GET ") != 0 || request.target.compare(0, prefix.size(), prefix) != 0)
         return {HttpResponse("404 Not Found", "not found\n"), false};
     return {HttpResponse("200 OK", QuoteLines(request.target.substr(prefix.size())),

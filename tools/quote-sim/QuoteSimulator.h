@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <ctime>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <random>
@@ -28,6 +30,14 @@ public:
     void ReplayPaths(const std::string& text);
     // Lines carry the trade date (and time) of China, so many days back: as on a holiday.
     void SetDaysBack(int days) { m_daysBack = days; }
+    // As the real service: a request without the Referer it demands gets 403 "Kinsoku jikou
+    // desu!"; lines are "var hq_str_<code>=" with 33 fields (date at 30, time at 31, then "00");
+    // before 09:25 China time, and all day for a suspended code, the price is 0.000 with zero
+    // open, high, low and bids.
+    void SetStrict(bool strict) { m_strict = strict; }
+    void Suspend(const std::string& code);
+    // The clock the lines are dated by (tests); the system's by default.
+    void SetClock(std::function<std::time_t()> now) { m_now = std::move(now); }
 
     LoopbackReply Handle(const LoopbackRequest& request);
     std::string QuoteLines(const std::string& codes);
@@ -44,13 +54,17 @@ private:
         int decimals = 2;
         std::vector<double> path; // scripted prices, if any
         size_t step = 0;
+        bool suspended = false;
     };
+    std::string StrictLine(const std::string& code, Stock& stock, bool traded, const char* date, const char* clock);
     Stock& StockFor(const std::string& code);
 
     std::mutex m_mutex;
     std::mt19937 m_random;
     std::map<std::string, Stock> m_stocks;
     std::atomic<int> m_daysBack{0};
+    std::atomic<bool> m_strict{false};
+    std::function<std::time_t()> m_now = [] { return std::time(nullptr); };
 };
 
 bool IsMarketCode(const std::string& code);

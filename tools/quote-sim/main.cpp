@@ -1,5 +1,5 @@
-// varnex-quote-sim: the loopback quote service the ticker talks to by default.
-//   varnex-quote-sim [--port N] [--seed N] [--path FILE] [--days-back N]
+// varnex-quote-sim: the loopback quote service for trying the ticker offline and for its tests.
+//   varnex-quote-sim [--port N] [--seed N] [--path FILE] [--days-back N] [--strict] [--suspend CODE]...
 
 #include "quote-sim/QuoteSimulator.h"
 
@@ -12,6 +12,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 int main(int argc, char** argv)
 {
@@ -19,9 +20,20 @@ int main(int argc, char** argv)
     unsigned long seed = static_cast<unsigned long>(std::time(nullptr));
     std::string pathFile;
     unsigned long daysBack = 0;
+    bool strict = false;
+    std::vector<std::string> suspended;
+    constexpr const char* Usage =
+        "usage: varnex-quote-sim [--port N] [--seed N] [--path FILE] [--days-back N] [--strict] [--suspend CODE]...\n";
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--path" && i + 1 < argc) {
+        if (arg == "--help" || arg == "-h") {
+            std::printf("%s", Usage);
+            return 0;
+        } else if (arg == "--strict") {
+            strict = true;
+        } else if (arg == "--suspend" && i + 1 < argc) {
+            suspended.emplace_back(argv[++i]);
+        } else if (arg == "--path" && i + 1 < argc) {
             pathFile = argv[++i];
         } else if ((arg == "--port" || arg == "--seed" || arg == "--days-back") && i + 1 < argc) {
             char* end = nullptr;
@@ -32,7 +44,7 @@ int main(int argc, char** argv)
             }
             (arg == "--port" ? port : arg == "--seed" ? seed : daysBack) = value;
         } else {
-            std::fprintf(stderr, "usage: varnex-quote-sim [--port N] [--seed N] [--path FILE] [--days-back N]\n");
+            std::fprintf(stderr, "%s", Usage);
             return 2;
         }
     }
@@ -47,6 +59,9 @@ int main(int argc, char** argv)
     try {
         varnex::tools::QuoteSimulator simulator(static_cast<uint32_t>(seed));
         simulator.SetDaysBack(static_cast<int>(daysBack));
+        simulator.SetStrict(strict);
+        for (const auto& code : suspended)
+            simulator.Suspend(code);
         if (!pathFile.empty()) {
             std::ifstream file(pathFile);
             if (!file)

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string_view>
+
+namespace varnex::engine {
+
+// A header line that a quote service demands on every request: without it the service refuses.
+struct ServiceHeader
+{
+    std::string_view host; // the service's host name, compared without regard to case
+    std::string_view line; // "Name: value"
+};
+
+// Which quote host needs which extra header; a request to any other host goes out without one.
+inline constexpr ServiceHeader QuoteServiceHeaders[] = {
+    // Since 2022 it answers 403 "Kinsoku jikou desu!" to a request that does not come from its
+    // finance site.
+    {"hq.sinajs.cn", "Referer: https://finance.sina.com.cn/"},
+};
+
+} // namespace varnex::engine
