@@ -1,0 +1,155 @@
+// The program exactly as the default build makes it, talking to its real quote host by name: run in
+// a private network and mount namespace whose hosts file points that name at the loopback address,
+// where the simulator answers as the real service does. Beside it, another host's request.
+
+#include "X11TestSupport.h"
+
+#include "engine/QuoteService.h"
+#include "varnex/BuildConfig.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+#include <QWidget>
+#include <QtTest>
+
+using namespace varnex;
+using namespace varnex::testing;
+
+namespace {
+
+// A white window over the whole screen, so the digits' ink can be counted.
+struct Backdrop : QWidget
+{
+    Backdrop()
+    {
+        setStyleSheet(QStringLiteral("background: white"));
+        setGeometry(QGuiApplication::primaryScreen()->geometry());
+        show();
+    }
+};
+
+std::optional<QRect> TickerRect(const QProcess& ticker)
+{
+    const QStringList windows = WindowsNamed(QStringLiteral("tr"), ticker.processId());
+    if (windows.isEmpty())
+        return std::nullopt;
+    return WindowRect(windows.front());
+}
+
+// The pixels of the area that are not the backdrop's white: the digits a person sees.
+int InkPixels(const QRect& area)
+{
+    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    int ink = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ink += shot.valid(x, y) && qGray(shot.pixel(x, y)) < 200 ? 1 : 0;
+    return ink;
+}
+
+int Command(const ProgramCopy& copy, const QString& option)
+{
+    QProcess command;
+    copy.Start(command, {option});
+    command.waitForFinished(ScreenWait);
+    return command.exitStatus() == QProcess::NormalExit ? command.exitCode() : -1;
+}
+
+// The request head the program sends for these codes to this Host, with an extra header line or none.
+std::string RequestHead(const std::string& codes, const std::string& host, const std::string& extraHeader)
+{
+    return "GET /list=" + codes + " HTTP/1.1\r\nHost: " + host
+        + "\r\nAccept: text/html, */*\r\nAccept-Encoding: identity\r\nUser-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n"
+        + (extraHeader.empty() ? "" : extraHeader + "\r\n") + "\r\n";
+}
+
+// The host name without a port, and the port the program connects to.
+std::pair<std::string, uint16_t> BuiltHost()
+{
+    const std::string host(config::QuoteHost);
+    const auto colon = host.rfind(':');
+    if (colon == std::string::npos || host.back() == ']')
+        return {host, 80};
+    return {host.substr(0, colon), static_cast<uint16_t>(std::stoi(host.substr(colon + 1)))};
+}
+
+} // namespace
+
+class TestRealHost : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        // Only a hosts file of this test's own may send the name to the loopback address.
+        QVERIFY2(qEnvironmentVariableIsSet("VARNEX_PRIVATE_HOSTS"), "run through tests/x11/with-host-on-loopback");
+    }
+
+    // Started with no option, as from the menu: prices from the strict service, the Referer on
+    // the wire, a suspended stock that records nothing and never reads -100 %.
+    void theBuiltHostShowsQuotesWithTheRefererItDemands()
+    {
+        Backdrop backdrop;
+        QVERIFY(QTest::qWaitForWindowExposed(&backdrop, ScreenWait));
+        const auto [host, port] = BuiltHost();
+        tools::QuoteSimulator simulator{1};
+        simulator.SetStrict(true);
+        simulator.ReplayPaths("sh600000 10.00 10.40 10.52\n");
+        simulator.Suspend("sz000001");
+        simulator.SetClock([] { return std::time_t(1797388200); }); // a Wednesday, 10:30 in China
+        tools::LoopbackServer server([&simulator](const tools::LoopbackRequest& r) { return simulator.Handle(r); }, port);
+
+        ProgramCopy copy;
+        QVERIFY(copy.copied);
+        copy.dir.Write("code.txt", "sh600000\r\nsz000001");
+        QProcess ticker;
+        QVERIFY(copy.Start(ticker));
+        QTRY_VERIFY_WITH_TIMEOUT(TickerRect(ticker).has_value(), ScreenWait);
+        QTRY_VERIFY_WITH_TIMEOUT(InkPixels(*TickerRect(ticker)) > 100, ScreenWait);
+        QCOMPARE(Command(copy, QStringLiteral("--refresh")), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(server.Requests().size() >= 2, ScreenWait);
+
+        const auto requests = server.Requests();
+        const std::string referer(engine::QuoteServiceHeaders[0].line);
+        QCOMPARE(requests.front().raw, RequestHead("sh600000,sz000001", port == 80 ? host : host + ":" + std::to_string(port), referer));
+        QCOMPARE(Command(copy, QStringLiteral("--quit")), 0);
+        const std::string prices = copy.dir.Read("price.txt");
+        QVERIFY2(prices.find("10.40\r\n10.52\r\nhq_str_sh600000=\"") != std::string::npos, prices.c_str());
+        QVERIFY2(prices.find("sz000001") == std::string::npos, prices.c_str()); // suspended: nothing recorded
+    }
+
+    // Offline: nothing answers on the host. The codes show, grey, at once, not a lone pixel.
+    void aFirstStartWithoutQuotesShowsTheCodes()
+    {
+        Backdrop backdrop;
+        QVERIFY(QTest::qWaitForWindowExposed(&backdrop, ScreenWait));
+        ProgramCopy copy;
+        copy.dir.Write("code.txt", "sh600000\r\nsz000001");
+        QProcess ticker;
+        QVERIFY(copy.Start(ticker));
+        QTRY_VERIFY_WITH_TIMEOUT(TickerRect(ticker).has_value(), ScreenWait);
+        QTRY_VERIFY_WITH_TIMEOUT(InkPixels(*TickerRect(ticker)) > 200, ScreenWait);
+        QCOMPARE(Command(copy, QStringLiteral("--quit")), 0);
+        QCOMPARE(copy.dir.Read("code.txt"), std::string("sh600000\r\nsz000001"));
+        QCOMPARE(copy.dir.Read("price.txt"), std::string());
+    }
+
+    // Any other host gets the request as it always was, byte for byte, with nothing added.
+    void anotherHostGetsTheRequestUnchanged()
+    {
+        RecordedQuotes quotes("sh600000 10.00 10.40\n");
+        ProgramCopy copy;
+        copy.dir.Write("code.txt", "sh600000");
+        QProcess ticker;
+        QVERIFY(copy.Start(ticker, quotes.HostOption()));
+        QTRY_VERIFY_WITH_TIMEOUT(!quotes.server.Requests().empty(), ScreenWait);
+        QCOMPARE(quotes.server.Requests().front().raw,
+                 RequestHead("sh600000", "127.0.0.1:" + std::to_string(quotes.server.Port()), ""));
+        QCOMPARE(Command(copy, QStringLiteral("--quit")), 0);
+    }
+};
+
+QTEST_MAIN(TestRealHost)
+#include "TestRealHost.moc"
