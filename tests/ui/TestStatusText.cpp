@@ -61,6 +61,20 @@ private slots:
                                  .toString(QStringLiteral("M月d日 HH:mm"));
         QCOMPARE(ui::ToolTipFor(state), updated + QStringLiteral("\n行情服务器应答超时\n休市中，下次开盘 ") + open);
     }
+
+    // A line with no trade says which stock and why: before 09:30 in China nothing has traded yet.
+    void aLineWithoutATradeSaysWhy()
+    {
+        using namespace std::chrono;
+        engine::QuoteLine line;
+        line.key = "hq_str_sh600000=\"N";
+        line.traded = false;
+        const auto tenInChina = engine::market::Instant(sys_days(year(2026) / 12 / 16)) + hours(2);
+        QCOMPARE(ui::NoTradeText(line, tenInChina), QStringLiteral("sh600000 停牌：今日没有成交"));
+        QCOMPARE(ui::NoTradeText(line, tenInChina - minutes(31)), QStringLiteral("sh600000 尚未成交：09:30 开盘前没有价格"));
+        line.tradeTime = "09:29:59";
+        QCOMPARE(ui::NoTradeText(line, tenInChina), QStringLiteral("sh600000 尚未成交：09:30 开盘前没有价格"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestStatusText)
