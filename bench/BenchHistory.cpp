@@ -234,8 +234,10 @@ void AlertCheck(benchmark::State& state)
 {
     std::string rules;
     std::vector<engine::QuoteLine> lines;
+    std::vector<std::string> codes;
     for (int stock = 0; stock < Codes; ++stock) {
         const std::string code = "sh6" + std::to_string(10000 + stock).substr(0, 5);
+        codes.push_back(code);
         for (const char* rule : {" >= 20", " <= 5", " >= +9%", " <= -9%", " >= 15.50"})
             rules += code + rule + "\r\n";
         lines.push_back({"quote_" + code + "=\"\xB9\xC9\xC6\xB1", "10.00", "10.12", "1.20", 1, {"10.12", "10.10"}, 10.12L, 10});
@@ -247,7 +249,7 @@ void AlertCheck(benchmark::State& state)
     watch.SetRules(std::move(parsed));
     const std::tm at{};
     for (auto _ : state)
-        benchmark::DoNotOptimize(watch.Check(lines, '.', at));
+        benchmark::DoNotOptimize(watch.Check(lines, codes, '.', at));
 }
 
 BENCHMARK(AlertCheck)->Unit(benchmark::kMicrosecond);

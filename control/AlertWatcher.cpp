@@ -49,7 +49,7 @@ void AlertWatcher::OnRefreshFinished(const engine::RefreshOutcome& outcome)
     const std::time_t now = m_clock().time_since_epoch().count();
     std::tm local{};
     localtime_r(&now, &local);
-    for (const auto& firing : m_watch.Check(outcome.lines, outcome.decimalSeparator, local)) {
+    for (const auto& firing : m_watch.Check(outcome.lines, outcome.codes, outcome.decimalSeparator, local)) {
         const QString summary = QString::fromUtf8(firing.summary.c_str());
         emit Fired({summary, QString::fromStdString(firing.code), summary, QString::fromLocal8Bit(firing.body.c_str())});
     }

@@ -69,8 +69,9 @@ void QuoteFeed::OnFetched(bool succeeded, const QByteArray& body, const GetFailu
                                                             RefreshFailureOf(failure)));
         return;
     }
-    const engine::RefreshOutcome outcome = engine::ApplyQuoteReply(
+    engine::RefreshOutcome outcome = engine::ApplyQuoteReply(
         m_history.History(), std::string_view(body.constData(), static_cast<size_t>(body.size())), m_decimalSeparator);
+    outcome.codes = m_codes;
     m_history.Record(outcome.changes);
     emit Finished(outcome);
 }

@@ -1,5 +1,7 @@
 #include "control/RefreshScheduler.h"
 
+#include <algorithm>
+
 namespace varnex::control {
 
 RefreshScheduler::RefreshScheduler(WakeTimer& timer, WallClock clock, QObject* parent)
@@ -41,26 +43,38 @@ void RefreshScheduler::RefreshStarted()
 
 void RefreshScheduler::RefreshEnded(const engine::RefreshOutcome& outcome)
 {
-    if (m_settings.tradingHoursOnly && outcome.Updated()) {
-        std::vector<std::string> dates;
-        for (const auto& line : outcome.lines)
-            if (!line.tradeDate.empty())
-                dates.push_back(line.tradeDate);
-        const auto now = Now();
-        if (engine::market::ClosedToday(now, dates)) {
-            const auto opening = engine::market::NextWeekdayOpening(now);
-            // Looked at again once the rule can tell: 09:30, after the opening auction. Before
-            // then the old dates of another closed day would look the same as a late feed.
-            m_closedUntil = opening + std::chrono::minutes(15);
-            emit ClosedUntil(opening);
-            if (!m_waitingForEnd && !m_stopped)
-                Plan();
-        }
-    }
+    if (m_settings.tradingHoursOnly)
+        Judge(outcome.tradeDates);
     if (!m_waitingForEnd || m_stopped)
         return;
     m_waitingForEnd = false;
     Plan();
+}
+
+void RefreshScheduler::Judge(const std::vector<std::string>& tradeDates)
+{
+    const auto now = Now();
+    if (engine::market::ClosedToday(now, tradeDates)) {
+        const auto opening = engine::market::NextWeekdayOpening(now);
+        // Looked at again once the rule can tell: 09:30, after the opening auction. Before
+        // then the old dates of another closed day would look the same as a late feed.
+        m_closedAt = now;
+        m_closedUntil = opening + std::chrono::minutes(15);
+        emit ClosedUntil(opening);
+    } else if (m_closedUntil
+               && std::find(tradeDates.begin(), tradeDates.end(), engine::market::ChinaDate(now)) != tradeDates.end()) {
+        Reopen(); // trading today after all
+    } else {
+        return;
+    }
+    if (!m_waitingForEnd && !m_stopped)
+        Plan();
+}
+
+void RefreshScheduler::Reopen()
+{
+    m_closedUntil.reset();
+    emit Reopened();
 }
 
 engine::market::Instant RefreshScheduler::Due() const
@@ -80,8 +94,9 @@ void RefreshScheduler::Plan()
     const auto now = Now();
     if (now < m_lastRefreshAt)
         m_lastRefreshAt = now; // the clock went back: plan from now
-    if (m_closedUntil && (now >= *m_closedUntil || *m_closedUntil - now > std::chrono::days(7)))
-        m_closedUntil.reset(); // the next opening has come (or the clock went far back): it looks again
+    // The next opening has come, or the clock was set back to before the verdict: it looks again.
+    if (m_closedUntil && (now >= *m_closedUntil || now < m_closedAt))
+        Reopen();
     m_timer.WakeAt(Due());
 }
 
@@ -95,8 +110,8 @@ void RefreshScheduler::OnWoke()
         return;
     }
     const auto now = Now();
-    if (m_closedUntil && now >= *m_closedUntil)
-        m_closedUntil.reset();
+    if (m_closedUntil && (now >= *m_closedUntil || now < m_closedAt))
+        Reopen();
     const bool due = now >= m_lastRefreshAt && now >= Due();
     if (!due) {
         Plan();

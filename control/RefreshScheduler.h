@@ -7,6 +7,8 @@
 #include <QObject>
 
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace varnex::control {
 
@@ -15,7 +17,7 @@ namespace varnex::control {
 // and a resume after sleep are followed; a refresh that comes due while one is in flight waits
 // for its end instead of being retried at once. A reply that says the market is closed today (a
 // weekday holiday) moves the plan to the next weekday's opening (09:30, once the rule can tell),
-// which looks again.
+// which looks again; any later reply dated today, or the clock set back, withdraws it.
 class RefreshScheduler : public QObject
 {
     Q_OBJECT
@@ -41,10 +43,15 @@ signals:
     void RefreshDue();
     // The market is closed today, a weekday: no timer refresh until this opening has settled.
     void ClosedUntil(engine::market::Instant opening);
+    // That verdict is withdrawn: a reply dated today, or the clock set back to before it.
+    void Reopened();
 
 private:
     void OnWoke();
     void Plan();
+    // The holiday rule, on the trade dates of a reply that came now: sets the verdict, or withdraws it.
+    void Judge(const std::vector<std::string>& tradeDates);
+    void Reopen();
     engine::market::Instant Due() const;
 
     WakeTimer& m_timer;
@@ -56,6 +63,7 @@ private:
     bool m_waitingForEnd = false;  // due while a refresh was in flight
     engine::market::Instant m_lastRefreshAt{};
     std::optional<engine::market::Instant> m_closedUntil; // a weekday holiday: the next look
+    engine::market::Instant m_closedAt{};                  // when that was learned
 };
 
 } // namespace varnex::control

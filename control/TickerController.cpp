@@ -44,6 +44,7 @@ TickerController::TickerController(ControllerSetup setup, QObject* parent)
     connect(&m_scheduler, &RefreshScheduler::RefreshDue, this, [this] { RefreshNow(); });
     connect(&m_scheduler, &RefreshScheduler::Woke, &m_status, &TickerStatus::Update);
     connect(&m_scheduler, &RefreshScheduler::ClosedUntil, &m_status, &TickerStatus::SetClosedUntil);
+    connect(&m_scheduler, &RefreshScheduler::Reopened, &m_status, &TickerStatus::ClearClosed);
     connect(&m_status, &TickerStatus::Changed, this, &TickerController::TickerStateChanged);
     m_scheduler.Apply(m_settings);
 }

@@ -16,6 +16,12 @@ void TickerStatus::SetClosedUntil(engine::market::Instant opening)
     Update();
 }
 
+void TickerStatus::ClearClosed()
+{
+    m_closedUntil.reset();
+    Update();
+}
+
 void TickerStatus::Apply(const engine::TickerSettings& settings)
 {
     m_settings = settings;

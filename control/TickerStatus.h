@@ -51,6 +51,8 @@ public:
     void RefreshEnded(const engine::RefreshOutcome& outcome);
     // A weekday holiday: closed until this opening, and the digits current all the same.
     void SetClosedUntil(engine::market::Instant opening);
+    // Not closed today after all.
+    void ClearClosed();
     // Looks at the clock again.
     void Update();
 

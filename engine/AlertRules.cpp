@@ -1,6 +1,7 @@
 #include "engine/AlertRules.h"
 
 #include "engine/DataFiles.h"
+#include "engine/Errors.h"
 #include "engine/Numbers.h"
 #include "engine/Text.h"
 
@@ -23,7 +24,7 @@ bool IsDigit(char c)
 }
 
 // Digits, and a decimal part after a '.'; nothing else.
-std::optional<long double> ReadPlainDecimal(std::string_view text)
+std::optional<Decimal> ReadPlainDecimal(std::string_view text)
 {
     const size_t point = text.find('.');
     const std::string_view whole = text.substr(0, point);
@@ -32,7 +33,13 @@ std::optional<long double> ReadPlainDecimal(std::string_view text)
         return std::nullopt;
     if (!std::all_of(whole.begin(), whole.end(), IsDigit) || !std::all_of(fraction.begin(), fraction.end(), IsDigit))
         return std::nullopt;
-    return ReadNumber(text, '.');
+    return Decimal::Read(text, '.');
+}
+
+// What makes a rule the same rule: code, operator, kind and level.
+std::string Identity(const AlertRule& rule)
+{
+    return rule.code + (rule.atLeast ? ">=" : "<=") + (rule.percent ? "%" : "") + rule.level.Format(Decimal::Places);
 }
 
 std::string Lower(std::string_view text)
@@ -97,7 +104,7 @@ AlertLine ReadRule(int number, std::string_view line)
     rule.code = Lower(code);
     rule.atLeast = op == ">=";
     rule.value = std::string(value);
-    std::optional<long double> level;
+    std::optional<Decimal> level;
     if (!value.empty() && value.back() == '%') {
         rule.percent = true;
         if (value.size() >= 3 && (value.front() == '+' || value.front() == '-')) {
@@ -107,7 +114,7 @@ AlertLine ReadRule(int number, std::string_view line)
         }
     } else {
         level = ReadPlainDecimal(value);
-        if (level && *level <= 0)
+        if (level && level->Sign() <= 0)
             level.reset(); // no price reaches zero or below
     }
     if (!level)
@@ -141,16 +148,17 @@ std::vector<AlertLine> ReadAlertLines(std::string_view text)
 
 void AlertWatch::SetRules(std::vector<AlertRule> rules)
 {
+    // The old rules by what they are, so that matching costs the same for any number of them.
+    std::unordered_map<std::string, std::vector<size_t>> old;
+    for (size_t j = m_rules.size(); j-- > 0;)
+        old[Identity(m_rules[j])].push_back(j);
     std::vector<bool> armed(rules.size(), true);
-    std::vector<bool> taken(m_rules.size(), false);
     for (size_t i = 0; i < rules.size(); ++i) {
-        for (size_t j = 0; j < m_rules.size(); ++j) {
-            if (!taken[j] && rules[i].SameAs(m_rules[j])) {
-                taken[j] = true;
-                armed[i] = m_armed[j];
-                break;
-            }
-        }
+        const auto same = old.find(Identity(rules[i]));
+        if (same == old.end() || same->second.empty())
+            continue;
+        armed[i] = m_armed[same->second.back()]; // the first unmatched of the same rule
+        same->second.pop_back();
     }
     m_rules = std::move(rules);
     m_armed = std::move(armed);
@@ -160,36 +168,49 @@ void AlertWatch::SetRules(std::vector<AlertRule> rules)
         m_rulesByCode[CodeNumber(m_rules[i].code)].push_back(i);
 }
 
-std::vector<AlertFiring> AlertWatch::Check(const std::vector<QuoteLine>& lines, char decimalSeparator,
-                                           const std::tm& localTime)
+std::vector<AlertFiring> AlertWatch::Check(const std::vector<QuoteLine>& lines, const std::vector<std::string>& listedCodes,
+                                           char decimalSeparator, const std::tm& localTime)
 {
     std::vector<AlertFiring> fired;
     if (m_rules.empty())
         return fired;
+    m_listed.clear();
+    for (const auto& code : listedCodes)
+        m_listed.push_back(CodeNumber(code));
+    std::sort(m_listed.begin(), m_listed.end());
     ++m_check; // a code listed twice is checked once
+    const Decimal hundred = Decimal::FromInteger(100);
+    const Decimal percentMargin = *Decimal::Read("0.2");
+    const Decimal priceMargin = *Decimal::Read("0.002");
     for (const QuoteLine& line : lines) {
-        const auto found = m_rulesByCode.find(CodeNumber(CodeOfKey(line.key)));
-        if (found == m_rulesByCode.end())
+        const uint64_t code = CodeNumber(CodeOfKey(line.key));
+        const auto found = m_rulesByCode.find(code);
+        if (found == m_rulesByCode.end() || !std::binary_search(m_listed.begin(), m_listed.end(), code))
             continue;
-        const long double price = line.priceValue;
-        const long double close = line.previousCloseValue;
         // Zero quotes before the opening, or a line without a price: never a reason.
-        if (price == 0 || close == 0)
+        const auto price = Decimal::Read(line.price, decimalSeparator);
+        const auto close = Decimal::Read(line.previousClose, decimalSeparator);
+        if (!line.traded || !price || !close || price->Sign() <= 0 || close->IsZero())
             continue;
-        const long double change = (price - close) / close * 100;
+        Decimal change;
+        try {
+            change = ((*price - *close) * hundred / *close).Rounded(2);
+        } catch (const EngineError&) {
+            continue; // beyond any price
+        }
         for (const size_t index : found->second) {
             if (m_checkedIn[index] == m_check)
                 continue;
             m_checkedIn[index] = m_check;
             const AlertRule& rule = m_rules[index];
-            const long double value = rule.percent ? change : price;
-            const long double margin = rule.percent ? 0.2L : std::fabs(rule.level) * 0.002L;
+            const Decimal value = rule.percent ? change : *price;
+            const Decimal margin = rule.percent ? percentMargin : rule.level.Abs() * priceMargin;
             const bool holds = rule.atLeast ? value >= rule.level : value <= rule.level;
             const bool back = rule.atLeast ? value < rule.level - margin : value > rule.level + margin;
             if (m_armed[index] && holds) {
                 m_armed[index] = false;
-                std::string percent = FormatTwoDecimals(change, decimalSeparator);
-                if (change > 0 && percent.find_first_of("123456789") != std::string::npos)
+                std::string percent = change.Format(2, decimalSeparator);
+                if (change.Sign() > 0)
                     percent = "+" + percent;
                 char clock[16];
                 std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", localTime.tm_hour, localTime.tm_min, localTime.tm_sec);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/Decimal.h"
 #include "engine/QuoteRefresh.h"
 
 #include <cstdint>
@@ -19,16 +20,11 @@ struct AlertRule
     std::string code; // lower case
     bool atLeast = true;  // ">="; else "<="
     bool percent = false; // a percent change; else a price
-    long double level = 0;
+    Decimal level;     // exact, as written: a price, or percentage points
     std::string value; // the value as written
 
     // The rule as a person reads it: "sh600000 ≥ 10.50".
     std::string Summary() const;
-    // The same rule: same code, operator and value.
-    bool SameAs(const AlertRule& other) const
-    {
-        return code == other.code && atLeast == other.atLeast && percent == other.percent && level == other.level;
-    }
 };
 
 // What is wrong with a line of "alert.txt" that does not read.
@@ -66,9 +62,13 @@ public:
     const std::vector<AlertRule>& Rules() const { return m_rules; }
     bool Armed(size_t rule) const { return m_armed[rule]; }
 
-    // After a refresh that succeeded, with its line records. A line without a price, or whose
-    // price or previous close is zero, changes nothing. Firings come in the rules' order.
-    std::vector<AlertFiring> Check(const std::vector<QuoteLine>& lines, char decimalSeparator, const std::tm& localTime);
+    // After a refresh that succeeded, with its line records and the codes that were asked for:
+    // a line of any other code is not the user's and is never checked. A line without a price, or
+    // whose price or previous close is zero, changes nothing. Prices and percents are compared as
+    // exact decimals, the percent rounded to two places as the ticker shows it. Firings come in
+    // the rules' order.
+    std::vector<AlertFiring> Check(const std::vector<QuoteLine>& lines, const std::vector<std::string>& listedCodes,
+                                   char decimalSeparator, const std::tm& localTime);
 
 private:
     std::vector<AlertRule> m_rules;
@@ -77,6 +77,7 @@ private:
     std::unordered_map<uint64_t, std::vector<size_t>> m_rulesByCode;
     std::vector<unsigned> m_checkedIn; // the check that last saw each rule
     unsigned m_check = 0;
+    std::vector<uint64_t> m_listed; // the codes asked for in the last check, sorted
 };
 
 } // namespace varnex::engine

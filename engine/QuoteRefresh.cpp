@@ -398,6 +398,16 @@ std::string AwaitingQuotesText(const std::vector<std::string>& codes)
     return text;
 }
 
+std::vector<std::string> TradeDatesIn(std::string_view body)
+{
+    std::vector<std::string> dates;
+    ForEachLine(body, [&dates](std::string_view line) {
+        if (const std::string_view date = TradeDateIn(Trim(line)); !date.empty())
+            dates.emplace_back(date);
+    });
+    return dates;
+}
+
 RefreshOutcome ApplyQuoteReply(PriceHistory& history, std::string_view body, char decimalSeparator)
 {
     RefreshOutcome outcome;
@@ -405,6 +415,10 @@ RefreshOutcome ApplyQuoteReply(PriceHistory& history, std::string_view body, cha
     try {
         outcome.text = UpdateHistoryFromReply(history, body, decimalSeparator, &outcome.changes, &outcome.lines);
         outcome.status = RefreshOutcome::Status::Updated;
+        for (const auto& line : outcome.lines)
+            if (!line.tradeDate.empty())
+                outcome.tradeDates.push_back(line.tradeDate);
+        return outcome;
     } catch (const ReplyError& e) {
         outcome.lines.clear();
         // The reply is outside our control: the text stays, the next refresh tries again.
@@ -417,6 +431,7 @@ RefreshOutcome ApplyQuoteReply(PriceHistory& history, std::string_view body, cha
         outcome.reason = e.what();
         outcome.failure.kind = RefreshFailure::Kind::Reply;
     }
+    outcome.tradeDates = TradeDatesIn(body);
     return outcome;
 }
 

@@ -112,11 +112,19 @@ struct RefreshOutcome
     std::string reason; // the failure's own message when RequestFailed or ReplyRejected
     HistoryChanges changes; // what went into the history, a rejected reply's included
     RefreshFailure failure;
+    // The trade date of every reply line that carries one, a rejected reply's included: a line
+    // that fails says nothing of the exchange's calendar that the others say.
+    std::vector<std::string> tradeDates;
+    std::vector<std::string> codes; // the codes that were asked for, as the request named them
 
     bool Updated() const { return status == Status::Updated; }
     static RefreshOutcome RequestFailed(std::string reason, RefreshFailure failure = {RefreshFailure::Kind::Network, 0, 0, {}})
     {
-        return {Status::RequestFailed, {}, {}, '.', std::move(reason), {}, std::move(failure)};
+        RefreshOutcome outcome;
+        outcome.status = Status::RequestFailed;
+        outcome.reason = std::move(reason);
+        outcome.failure = std::move(failure);
+        return outcome;
     }
 };
 
@@ -125,6 +133,9 @@ struct RefreshOutcome
 // inserted before it kept (and listed in changes).
 std::string UpdateHistoryFromReply(PriceHistory& history, std::string_view body, char decimalSeparator,
                                    HistoryChanges* changes = nullptr, std::vector<QuoteLine>* lines = nullptr);
+
+// The trade date ("YYYY-MM-DD") of each line of a reply body that carries one, in order.
+std::vector<std::string> TradeDatesIn(std::string_view body);
 
 // The same, with a rejected reply turned into its outcome instead of an exception.
 RefreshOutcome ApplyQuoteReply(PriceHistory& history, std::string_view body, char decimalSeparator);

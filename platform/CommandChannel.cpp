@@ -147,15 +147,21 @@ void CommandServer::Read(Client* client)
         return;
     }
     const std::optional<Command> command = CommandNamed(std::string_view(client->received).substr(0, end));
-    if (command) {
-        emit Received(*command);
-        // Small enough for any socket buffer: never waits.
-        (void)::send(client->fd, "ok\n", 3, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (!command) {
+        Drop(client);
+        return;
     }
-    Drop(client);
+    // The action may open a modal box, whose event loop runs this client's deadline and anything
+    // else, this server's end included: the client leaves the list first, and only this call
+    // answers and closes it.
+    const std::unique_ptr<Client> sender = Detach(client);
+    emit Received(*command);
+    // Small enough for any socket buffer: never waits.
+    (void)::send(sender->fd, "ok\n", 3, MSG_NOSIGNAL | MSG_DONTWAIT);
+    ::close(sender->fd);
 }
 
-void CommandServer::Drop(Client* client)
+std::unique_ptr<CommandServer::Client> CommandServer::Detach(Client* client)
 {
     for (auto it = m_clients.begin(); it != m_clients.end(); ++it) {
         if (it->get() != client)
@@ -165,10 +171,17 @@ void CommandServer::Drop(Client* client)
         client->readable->deleteLater();
         client->deadline->stop();
         client->deadline->deleteLater();
-        ::close(client->fd);
+        std::unique_ptr<Client> detached = std::move(*it);
         m_clients.erase(it);
-        return;
+        return detached;
     }
+    return nullptr;
+}
+
+void CommandServer::Drop(Client* client)
+{
+    if (const auto detached = Detach(client))
+        ::close(detached->fd);
 }
 
 SendResult SendCommand(const std::string& path, Command command, std::string& error)

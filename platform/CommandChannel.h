@@ -48,6 +48,8 @@ private:
     void Accept();
     void Read(Client* client);
     void Drop(Client* client);
+    // Out of the list, no longer read or timed; the descriptor stays open.
+    std::unique_ptr<Client> Detach(Client* client);
 
     std::string m_path;
     int m_fd = -1;

@@ -17,6 +17,7 @@ engine::RefreshOutcome Refresh(const char* price, engine::RefreshOutcome::Status
     engine::RefreshOutcome outcome;
     outcome.status = status;
     outcome.lines.push_back({"quote_sh600000=\"N", "10.00", price, {}, 0, {}, std::stold(price), 10});
+    outcome.codes = {"sh600000"};
     return outcome;
 }
 

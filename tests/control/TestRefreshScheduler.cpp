@@ -189,8 +189,7 @@ private slots:
         const Instant tuesday = MondayMorning + days(1) + hours(2); // 10:00 in China
         plan.now = tuesday;
         plan.outcome.status = engine::RefreshOutcome::Status::Updated;
-        plan.outcome.lines.resize(2);
-        plan.outcome.lines[0].tradeDate = "2026-12-21"; // Monday's
+        plan.outcome.tradeDates = {"2026-12-21"}; // Monday's
         plan.timer.Fire();
         QCOMPARE(plan.due, 1);
         QCOMPARE(closedUntil, std::optional(tuesday + days(1) - hours(2) + hours(1) + minutes(15)));
@@ -200,10 +199,51 @@ private slots:
         plan.timer.Fire();
         QCOMPARE(plan.due, 1);
         // Wednesday 09:30, and it trades: every interval again.
-        plan.outcome.lines[0].tradeDate = "2026-12-23";
+        plan.outcome.tradeDates = {"2026-12-23"};
         plan.FireAtItsTime();
         QCOMPARE(plan.due, 2);
         QCOMPARE(plan.timer.wakeAt, std::optional(plan.now + seconds(8)));
+    }
+
+    // The verdict is one rule: set by the dated lines of any reply, a rejected one too (a mistyped
+    // code among them), and withdrawn by a later reply dated today, even one asked from the menu,
+    // or by the clock set back to before it.
+    void theHolidayVerdictIsSetAndWithdrawn_data()
+    {
+        QTest::addColumn<int>("setBy");
+        QTest::addColumn<QString>("withdrawnBy");
+        const int updated = int(engine::RefreshOutcome::Status::Updated);
+        const int rejected = int(engine::RefreshOutcome::Status::ReplyRejected);
+        QTest::newRow("a reply dated today") << updated << QStringLiteral("today");
+        QTest::newRow("a rejected reply, then one dated today") << rejected << QStringLiteral("today");
+        QTest::newRow("the clock set back") << updated << QStringLiteral("clock");
+    }
+
+    void theHolidayVerdictIsSetAndWithdrawn()
+    {
+        QFETCH(int, setBy);
+        QFETCH(QString, withdrawnBy);
+        Plan plan;
+        int reopened = 0;
+        QObject::connect(&plan.scheduler, &control::RefreshScheduler::Reopened, [&] { ++reopened; });
+        plan.now = MondayMorning + days(1) + hours(2); // Tuesday 10:00 in China
+        plan.outcome.status = engine::RefreshOutcome::Status(setBy);
+        plan.outcome.tradeDates = {"2026-12-21"};
+        plan.timer.Fire();
+        QCOMPARE(plan.timer.wakeAt, std::optional(plan.now + days(1) - minutes(30))); // Wednesday 09:30
+
+        plan.now += minutes(20);
+        if (withdrawnBy == QLatin1String("today")) {
+            plan.outcome.status = engine::RefreshOutcome::Status::Updated;
+            plan.outcome.tradeDates = {"2026-12-21", "2026-12-22"};
+            plan.scheduler.RefreshStarted(); // "刷新价格"
+            plan.scheduler.RefreshEnded(plan.outcome);
+        } else {
+            plan.now -= hours(1);
+            plan.timer.Fire();
+        }
+        QCOMPARE(reopened, 1);
+        QVERIFY(plan.timer.wakeAt <= std::optional(plan.now + seconds(8)));
     }
 
     void withTheOptionOffDatesAreNotLookedAt()
@@ -211,8 +251,7 @@ private slots:
         Plan plan("0\r\n8\r\n50\r\n0\r\n");
         plan.now = MondayMorning + days(1) + hours(2);
         plan.outcome.status = engine::RefreshOutcome::Status::Updated;
-        plan.outcome.lines.resize(1);
-        plan.outcome.lines[0].tradeDate = "2026-12-21";
+        plan.outcome.tradeDates = {"2026-12-21"};
         plan.timer.Fire();
         QCOMPARE(plan.timer.repeating, std::optional<milliseconds>(8000));
         plan.timer.Fire();

@@ -1,4 +1,5 @@
 #include "engine/AlertRules.h"
+#include "engine/Decimal.h"
 #include "engine/Numbers.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@ struct LineCase
     const char* line;
     AlertFault fault;
     const char* token;  // the faulty token, or the summary of a good rule
-    long double level = 0;
+    const char* level = "0";
     bool percent = false;
 };
 
@@ -32,7 +33,7 @@ TEST_P(AlertLineTest, ReadsOrSaysWhichTokenIsWrong)
     if (c.fault == AlertFault::None) {
         ASSERT_TRUE(lines[0].rule);
         EXPECT_EQ(lines[0].rule->Summary(), c.token);
-        EXPECT_EQ(lines[0].rule->level, c.level);
+        EXPECT_EQ(lines[0].rule->level, *Decimal::Read(c.level));
         EXPECT_EQ(lines[0].rule->percent, c.percent);
     } else {
         EXPECT_FALSE(lines[0].rule);
@@ -43,11 +44,11 @@ TEST_P(AlertLineTest, ReadsOrSaysWhichTokenIsWrong)
 INSTANTIATE_TEST_SUITE_P(
     Lines, AlertLineTest,
     testing::Values(
-        LineCase{"Price", "sh600000 >= 10.50", AlertFault::None, "sh600000 \xE2\x89\xA5 10.50", 10.5L},
-        LineCase{"PercentDown", "sz000001 <= -3%", AlertFault::None, "sz000001 \xE2\x89\xA4 -3%", -3, true},
-        LineCase{"PercentZero", "sz000001 >= +0%", AlertFault::None, "sz000001 \xE2\x89\xA5 +0%", 0, true},
-        LineCase{"PercentFraction", "sh600000<=+2.5%", AlertFault::None, "sh600000 \xE2\x89\xA4 +2.5%", 2.5L, true},
-        LineCase{"BlanksAndCase", " \tSH600000\t>=  7 \t", AlertFault::None, "sh600000 \xE2\x89\xA5 7", 7},
+        LineCase{"Price", "sh600000 >= 10.50", AlertFault::None, "sh600000 \xE2\x89\xA5 10.50", "10.5"},
+        LineCase{"PercentDown", "sz000001 <= -3%", AlertFault::None, "sz000001 \xE2\x89\xA4 -3%", "-3", true},
+        LineCase{"PercentZero", "sz000001 >= +0%", AlertFault::None, "sz000001 \xE2\x89\xA5 +0%", "0", true},
+        LineCase{"PercentFraction", "sh600000<=+2.5%", AlertFault::None, "sh600000 \xE2\x89\xA4 +2.5%", "2.5", true},
+        LineCase{"BlanksAndCase", " \tSH600000\t>=  7 \t", AlertFault::None, "sh600000 \xE2\x89\xA5 7", "7"},
         LineCase{"ShortCode", "sh60000 >= 10", AlertFault::Code, "sh60000"},
         LineCase{"OtherMarket", "hk00700 >= 10", AlertFault::Code, "hk00700"},
         LineCase{"NoOperator", "sh600000 10", AlertFault::Operator, ""},
@@ -131,7 +132,7 @@ TEST_P(AlertPathTest, FiresOncePerCrossing)
     for (size_t i = 0; i < c.prices.size(); ++i) {
         if (std::string(c.prices[i]).empty())
             continue; // a failed refresh is never checked
-        for (const auto& firing : watch.Check({Line("sh600000", c.close, c.prices[i])}, '.', At(10, 0, 0))) {
+        for (const auto& firing : watch.Check({Line("sh600000", c.close, c.prices[i])}, {"sh600000"}, '.', At(10, 0, 0))) {
             EXPECT_EQ(firing.code, "sh600000");
             fired.push_back(static_cast<int>(i));
         }
@@ -153,6 +154,12 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"PercentUp", "sh600000 >= +3%", "10.00", {"10.29", "10.30", "10.29", "10.27", "10.31"}, {1, 4}},
         PathCase{"PercentDown", "sh600000 <= -2.5%", "10.00", {"9.80", "9.75", "9.76", "9.78", "9.70"}, {1, 4}},
         PathCase{"TrueAtTheFirstRefresh", "sh600000 <= 12", "10.00", {"10.00", "10.10", "9.00"}, {0}},
+        // The daily limit: 1.54 over 1.40 is +10.00 % exactly, as the ticker shows it.
+        PathCase{"PercentAtTheLimitExactly", "sh600000 >= +10%", "1.40", {"1.53", "1.54"}, {1}},
+        PathCase{"PercentDownExactly", "sh600000 <= -3%", "1.00", {"0.98", "0.97"}, {1}},
+        // A price exactly at the margin (10.50 - 0.021 = 10.479) is not back yet; below it is.
+        PathCase{"BackExactlyAtTheMarginIsNotBack", "sh600000 >= 10.50", "10.00", {"10.50", "10.479", "10.50", "10.478", "10.50"}, {0, 4}},
+        PathCase{"BackExactlyAtTheMarginBelow", "sh600000 <= 9.00", "10.00", {"9.00", "9.018", "9.00", "9.019", "9.00"}, {0, 4}},
         PathCase{"TwoRulesOneLine", "sh600000 >= 10.50\nsh600000 >= 10.60", "10.00", {"10.70"}, {0, 0}}),
     [](const testing::TestParamInfo<PathCase>& info) { return info.param.name; });
 
@@ -160,8 +167,11 @@ TEST(AlertWatch, NotificationTextsAndOrder)
 {
     AlertWatch watch;
     watch.SetRules(Rules("sz000001 <= -3%\nsh600000 >= 10.50\nsh600001 >= 1"));
-    const auto fired = watch.Check({Line("sh600000", "10.30", "10.52"), Line("SZ000001", "10.00", "9.60")}, '.', At(10, 31, 5));
-    ASSERT_EQ(fired.size(), 2u); // sh600001 is not in the code list: never
+    const std::vector<std::string> listed{"sh600000", "SZ000001"};
+    const auto fired = watch.Check({Line("sh600000", "10.30", "10.52"), Line("SZ000001", "10.00", "9.60"),
+                                    Line("sh600001", "1.00", "1.50")},
+                                   listed, '.', At(10, 31, 5));
+    ASSERT_EQ(fired.size(), 2u); // sh600001 is in the reply but not in the code list: never
     EXPECT_EQ(fired[0].summary, "sz000001 \xE2\x89\xA4 -3%");
     EXPECT_EQ(fired[0].body, "9.60 (-4.00%) 10:31:05");
     EXPECT_EQ(fired[0].rule, 0u);
@@ -169,20 +179,20 @@ TEST(AlertWatch, NotificationTextsAndOrder)
     EXPECT_EQ(fired[1].body, "10.52 (+2.14%) 10:31:05");
     AlertWatch zero;
     zero.SetRules(Rules("sh600000 >= +0%"));
-    EXPECT_EQ(zero.Check({Line("sh600000", "10.00", "10.00")}, '.', At(9, 5, 0)).front().body, "10.00 (0.00%) 09:05:00");
+    EXPECT_EQ(zero.Check({Line("sh600000", "10.00", "10.00")}, {"sh600000"}, '.', At(9, 5, 0)).front().body, "10.00 (0.00%) 09:05:00");
 }
 
 TEST(AlertWatch, SavingRearmsOnlyTheRulesThatChanged)
 {
     AlertWatch watch;
     watch.SetRules(Rules("sh600000 >= 10.50\nsh600000 <= 9"));
-    EXPECT_EQ(watch.Check({Line("sh600000", "10.00", "10.60")}, '.', At(10, 0, 0)).size(), 1u);
+    EXPECT_EQ(watch.Check({Line("sh600000", "10.00", "10.60")}, {"sh600000"}, '.', At(10, 0, 0)).size(), 1u);
     EXPECT_FALSE(watch.Armed(0));
     // The same rule, written in another case and place, keeps its state; a changed one is armed.
     watch.SetRules(Rules("sh600000 <= 9.5\nSH600000   >=   10.50"));
     EXPECT_TRUE(watch.Armed(0));
     EXPECT_FALSE(watch.Armed(1));
-    EXPECT_TRUE(watch.Check({Line("sh600000", "10.00", "10.60")}, '.', At(10, 0, 0)).empty());
+    EXPECT_TRUE(watch.Check({Line("sh600000", "10.00", "10.60")}, {"sh600000"}, '.', At(10, 0, 0)).empty());
 }
 
 } // namespace

@@ -174,6 +174,15 @@ TEST(QuoteLines, EachLineOfTextHasItsRecord)
     ASSERT_EQ(dated.lines.size(), 2u);
     EXPECT_EQ(dated.lines[0].tradeDate, "2026-12-15");
     EXPECT_EQ(dated.lines[1].tradeDate, "");
+    EXPECT_EQ(dated.tradeDates, std::vector<std::string>{"2026-12-15"});
+    // A reply rejected for a mistyped code still tells the dates of its other lines.
+    const auto mistyped = ApplyQuoteReply(history,
+                                          "var quote_sh600000=\"N,1,10.00,10.10,2026-12-14,15:00:00\";\n"
+                                          "var quote_sh60000=\"\";\n"
+                                          "var quote_sz000001=\"N,1,10.00,10.10,2026-12-14,15:00:00\";\n",
+                                          '.');
+    EXPECT_EQ(mistyped.status, RefreshOutcome::Status::ReplyRejected);
+    EXPECT_EQ(mistyped.tradeDates, (std::vector<std::string>{"2026-12-14", "2026-12-14"}));
     // A rejected reply has no lines.
     EXPECT_TRUE(ApplyQuoteReply(history, Quote("sh600000", "0", "1") , '.').lines.empty());
 }

@@ -5,6 +5,8 @@
 #include "platform/CommandChannel.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QtTest>
 
 #include <future>
@@ -108,6 +110,26 @@ private slots:
             break;
         }
         QCOMPARE(l.shell.quotes.Requests(), requests + (Command(command) == Command::Refresh ? 1 : 0));
+    }
+
+    // An action that opens a modal box runs an event loop of its own, longer than a client is
+    // given to speak: the client is answered all the same once the box is closed, and nothing
+    // touches it after it was let go.
+    void aModalLoopInTheActionOutlastsTheClientsTime()
+    {
+        TempDir dir;
+        Listening listening(dir);
+        int loops = 0;
+        QObject::connect(&listening.server, &platform::CommandServer::Received, [&loops] {
+            QEventLoop modal;
+            QTimer::singleShot(2500, &modal, &QEventLoop::quit); // past the 2 s a client has
+            modal.exec();
+            ++loops;
+        });
+        QCOMPARE(listening.Send(Command::Show), platform::SendResult::Done);
+        QCOMPARE(loops, 1);
+        QCOMPARE(listening.server.OpenConnections(), 0);
+        QCOMPARE(listening.Send(Command::Show), platform::SendResult::Done);
     }
 
     void nothingListensNothingRuns()

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <compare>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace varnex::engine {
+
+// An exact decimal number: a whole count of 10^-8, so prices, costs, shares and percents add,
+// subtract, multiply and compare without the rounding of binary floating point. Division and
+// multiplication round their result to 8 places, half away from zero; a result too large for the
+// count throws EngineError.
+class Decimal
+{
+public:
+    static constexpr int Places = 8;
+
+    constexpr Decimal() = default;
+    static Decimal FromInteger(long long whole);
+    // Optional blanks, an optional sign, digits with an optional separator and up to eight more
+    // digits; at most 20 digits before it. Nothing else reads.
+    static std::optional<Decimal> Read(std::string_view text, char separator = '.');
+
+    Decimal operator+(Decimal other) const;
+    Decimal operator-(Decimal other) const;
+    Decimal operator-() const;
+    Decimal operator*(Decimal other) const;
+    // Throws EngineError on a zero divisor.
+    Decimal operator/(Decimal other) const;
+    auto operator<=>(const Decimal&) const = default;
+    bool operator==(const Decimal&) const = default;
+
+    bool IsZero() const { return m_units == 0; }
+    int Sign() const { return m_units > 0 ? 1 : m_units < 0 ? -1 : 0; }
+    Decimal Abs() const { return m_units < 0 ? -*this : *this; }
+    // Rounded to this many places (0 to 8), half away from zero.
+    Decimal Rounded(int places) const;
+    // "-1234.50": rounded to `places`, at least one integer digit, no grouping, "-" only for a
+    // value that does not round to zero.
+    std::string Format(int places, char separator = '.') const;
+
+private:
+    using Units = __int128;
+    explicit constexpr Decimal(Units units)
+        : m_units(units)
+    {
+    }
+    Units m_units = 0;
+};
+
+} // namespace varnex::engine

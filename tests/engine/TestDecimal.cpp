@@ -1,0 +1,75 @@
+// Exact decimals: what reads, and arithmetic that a binary float gets wrong, by hand.
+
+#include "engine/Decimal.h"
+#include "engine/Errors.h"
+
+#include <gtest/gtest.h>
+
+using varnex::engine::Decimal;
+
+namespace {
+
+Decimal D(const char* text)
+{
+    const auto value = Decimal::Read(text);
+    if (!value)
+        throw std::invalid_argument(text);
+    return *value;
+}
+
+struct ReadCase
+{
+    const char* text;
+    const char* formatted; // with eight places; nullptr: does not read
+};
+
+class DecimalReadTest : public testing::TestWithParam<ReadCase>
+{
+};
+
+TEST_P(DecimalReadTest, ReadsPlainDecimalsOnly)
+{
+    const auto value = Decimal::Read(GetParam().text);
+    if (!GetParam().formatted) {
+        EXPECT_FALSE(value) << GetParam().text;
+        return;
+    }
+    ASSERT_TRUE(value) << GetParam().text;
+    EXPECT_EQ(value->Format(8), GetParam().formatted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, DecimalReadTest,
+    testing::Values(ReadCase{"10.52", "10.52000000"}, ReadCase{" -0.007 ", "-0.00700000"}, ReadCase{"+3", "3.00000000"},
+                    ReadCase{".5", "0.50000000"}, ReadCase{"5.", "5.00000000"}, ReadCase{"0.00000001", "0.00000001"},
+                    ReadCase{"12345678901234567890", "12345678901234567890.00000000"},
+                    ReadCase{"0.000000001", nullptr}, ReadCase{"123456789012345678901", nullptr}, ReadCase{"", nullptr},
+                    ReadCase{".", nullptr}, ReadCase{"1e3", nullptr}, ReadCase{"1,5", nullptr}, ReadCase{"--1", nullptr},
+                    ReadCase{"1.2.3", nullptr}, ReadCase{"inf", nullptr}));
+
+TEST(Decimal, ArithmeticIsExact)
+{
+    // Where a binary float is off: 0.1 + 0.2, 100000 x 0.007, 1.54 / 1.40.
+    EXPECT_EQ(D("0.1") + D("0.2"), D("0.3"));
+    EXPECT_EQ(Decimal::FromInteger(100000) * D("0.007"), D("700"));
+    EXPECT_EQ(((D("1.54") - D("1.40")) * Decimal::FromInteger(100) / D("1.40")), D("10"));
+    EXPECT_EQ(((D("0.97") - D("1.00")) * Decimal::FromInteger(100) / D("1.00")), D("-3"));
+    // Quotients round half away from zero at eight places.
+    EXPECT_EQ((D("2") / D("3")).Format(8), "0.66666667");
+    EXPECT_EQ((D("-2") / D("3")).Format(8), "-0.66666667");
+    EXPECT_THROW(D("1") / D("0"), varnex::engine::EngineError);
+    EXPECT_THROW(D("12345678901234567890") * D("12345678901234567890"), varnex::engine::EngineError);
+}
+
+TEST(Decimal, FormatRoundsHalfAwayFromZero)
+{
+    EXPECT_EQ(D("2.125").Format(2), "2.13");
+    EXPECT_EQ(D("-2.125").Format(2), "-2.13");
+    EXPECT_EQ(D("2.12499999").Format(2), "2.12");
+    EXPECT_EQ(D("-0.004").Format(2), "0.00"); // rounds to zero: no sign
+    EXPECT_EQ(D("1688").Format(2, ','), "1688,00");
+    EXPECT_EQ(D("0.5").Format(0), "1");
+    EXPECT_EQ(D("9.995").Rounded(2), D("10"));
+}
+
+} // namespace
