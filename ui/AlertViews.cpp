@@ -6,9 +6,12 @@
 
 #include "engine/AlertRules.h"
 #include "engine/DataFiles.h"
+#include "engine/Text.h"
 #include "platform/DesktopNotifications.h"
 
 #include <QLabel>
+
+#include <algorithm>
 #include <QPlainTextEdit>
 #include <QSet>
 #include <QVBoxLayout>
@@ -80,15 +83,22 @@ AlertEditor::AlertEditor(QWidget* parent)
     layout->addWidget(m_edit, 1);
     layout->addWidget(m_hint);
     connect(m_edit, &QPlainTextEdit::textChanged, this, &AlertEditor::UpdateHint);
+    connect(m_edit, &QPlainTextEdit::textChanged, this, [this] { m_edited = m_edited || !m_setting; });
 }
 
 void AlertEditor::SetText(const QByteArray& text)
 {
-    QString shown = QString::fromLocal8Bit(text);
-    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    if (shown.endsWith(QLatin1Char('\n')))
-        shown.chop(1);
-    m_edit->setPlainText(shown);
+    m_setLines.clear();
+    QStringList shown;
+    engine::ForEachLine(std::string_view(text.constData(), static_cast<size_t>(text.size())), [&](std::string_view line) {
+        const QByteArray bytes(line.data(), static_cast<qsizetype>(line.size()));
+        m_setLines.append({QString::fromLocal8Bit(bytes), bytes});
+        shown << m_setLines.last().first;
+    });
+    m_setting = true;
+    m_edit->setPlainText(shown.join(QLatin1Char('\n')));
+    m_setting = false;
+    m_edited = false;
 }
 
 QByteArray AlertEditor::Text() const
@@ -96,9 +106,21 @@ QByteArray AlertEditor::Text() const
     const QString edited = m_edit->toPlainText();
     if (edited.isEmpty())
         return {};
-    QString text = edited;
-    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    return (text + QLatin1String("\r\n")).toLocal8Bit();
+    // A line that reads as one that was set keeps that line's bytes: a comment in another
+    // encoding would not survive the round trip through the editor's text.
+    QList<QPair<QString, QByteArray>> unused = m_setLines;
+    QByteArray text;
+    for (const QString& line : edited.split(QLatin1Char('\n'))) {
+        const auto same = std::find_if(unused.begin(), unused.end(), [&line](const auto& set) { return set.first == line; });
+        if (same != unused.end()) {
+            text += same->second;
+            unused.erase(same);
+        } else {
+            text += line.toLocal8Bit();
+        }
+        text += "\r\n";
+    }
+    return text;
 }
 
 void AlertEditor::SetCodes(const QString& codeText)
@@ -127,8 +149,16 @@ AlertViews::AlertViews(control::AlertWatcher& watcher, platform::DesktopNotifica
     settings.AddPage(m_editor, QStringLiteral("提醒"));
     m_editor->SetCodes(settings.CodeText());
     connect(&settings, &SettingsDialog::CodesEdited, m_editor, &AlertEditor::SetCodes);
-    // Saved with OK and Apply, as the code list is.
-    connect(&settings, &SettingsDialog::SaveRequested, &watcher, [this, &watcher] { watcher.Save(m_editor->Text()); });
+    // Saved with OK and Apply, as the code list is, when the person changed it: an edit made to
+    // the file meanwhile outside the program is not written over for nothing.
+    connect(&settings, &SettingsDialog::SaveRequested, &watcher, [this, &watcher] {
+        if (!m_editor->Edited())
+            return;
+        const QByteArray text = m_editor->Text();
+        watcher.Save(text);
+        if (watcher.Text() == text) // saved: what is shown is what the file holds now
+            m_editor->SetText(text);
+    });
 
     connect(&watcher, &control::AlertWatcher::Fired, this, [&notices, &ticker](const control::Alert& alert) {
         notices.Notify(alert.ruleKey, alert.summary, alert.body);

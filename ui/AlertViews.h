@@ -2,7 +2,9 @@
 
 #include "control/AlertWatcher.h"
 
+#include <QList>
 #include <QObject>
+#include <QPair>
 #include <QWidget>
 
 class QLabel;
@@ -26,9 +28,12 @@ class AlertEditor : public QWidget
 public:
     explicit AlertEditor(QWidget* parent = nullptr);
 
-    // The file's bytes into the editor, and back: each line ending in CR LF.
+    // The file's bytes into the editor, and back: each line ending in CR LF, every line that reads
+    // as it did kept byte for byte (a comment in another encoding included).
     void SetText(const QByteArray& text);
     QByteArray Text() const;
+    // True once the person has changed the text since it was set: only then is it saved.
+    bool Edited() const { return m_edited; }
     // The code list as the dialog's editor holds it now.
     void SetCodes(const QString& codeText);
 
@@ -38,6 +43,10 @@ private:
     QPlainTextEdit* m_edit;
     QLabel* m_hint;
     QString m_codes;
+    bool m_setting = false;
+    bool m_edited = false;
+    // The lines as set, as shown and as their bytes.
+    QList<QPair<QString, QByteArray>> m_setLines;
 };
 
 // The hint's lines for the rules' text and the code list's text.

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTextCursor>
 #include <QtTest>
 
 using namespace varnex;
@@ -139,6 +140,32 @@ private slots:
         Click(shell, "applyButton");
         QCOMPARE(QByteArray::fromStdString(dir.Read("alert.txt")), QByteArray());
         QVERIFY(shell.program.alerts.Watch().Rules().empty());
+    }
+
+    // OK and Apply for another reason leave "alert.txt" alone, an edit made to it meanwhile
+    // included; an edit of the tab keeps every line it did not touch byte for byte.
+    void alertFileIsWrittenOnlyWhenTheTabChanged()
+    {
+        TempDir dir;
+        const std::string gbkComment = "# \xC2\xF2\xB5\xE3"; // "卖点" in GBK, no text in a UTF-8 locale
+        dir.Write("alert.txt", gbkComment + "\nsh000001 >= 3400\n");
+        Shell shell(dir);
+        CodeEdit(shell)->setPlainText(QStringLiteral("sh000001\nsz399001"));
+        Click(shell, "applyButton");
+        QCOMPARE(dir.Read("alert.txt"), gbkComment + "\nsh000001 >= 3400\n");
+        dir.Write("alert.txt", "sz399001 <= -3%\n"); // a text editor, meanwhile
+        Click(shell, "applyButton");
+        QCOMPARE(dir.Read("alert.txt"), std::string("sz399001 <= -3%\n"));
+
+        auto* edit = Control<QPlainTextEdit>(shell, "alertEdit");
+        edit->moveCursor(QTextCursor::End);
+        edit->insertPlainText(QStringLiteral("\nsz399001 >= 11000"));
+        Click(shell, "applyButton");
+        QCOMPARE(dir.Read("alert.txt"), gbkComment + "\r\nsh000001 >= 3400\r\nsz399001 >= 11000\r\n");
+        QCOMPARE(shell.program.alerts.Watch().Rules().size(), size_t(2));
+        dir.Write("alert.txt", "# later\n");
+        Click(shell, "applyButton"); // saved already: nothing new to write
+        QCOMPARE(dir.Read("alert.txt"), std::string("# later\n"));
     }
 
     void homePageLinkOpensTheBrowser()
