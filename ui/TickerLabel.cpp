@@ -1,5 +1,7 @@
 #include "ui/TickerLabel.h"
 
+#include <algorithm>
+
 #include <QImage>
 #include <QPainter>
 
@@ -96,6 +98,15 @@ void TickerLabel::Draw(QPainter& painter) const
         painter.setPen(LineColor(i));
         painter.drawText(box, DrawFlags, m_lines[i]);
     }
+}
+
+int TickerLabel::TextWidth() const
+{
+    const QFontMetrics metrics(font());
+    int widest = 0;
+    for (const QString& line : m_lines)
+        widest = std::max(widest, metrics.boundingRect(QRect(0, 0, 1 << 20, 1 << 20), DrawFlags, line).width());
+    return widest + 2; // the outline, a pixel each side
 }
 
 QRegion TickerLabel::TextRegion(qreal ratio) const

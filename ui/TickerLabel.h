@@ -35,6 +35,8 @@ public:
     // The pixels the text and its outline touch, in the label's coordinates; with a ratio, in the
     // device pixels of a display of that scale, as the text is drawn there.
     QRegion TextRegion(qreal ratio = 1) const;
+    // The width the caption needs, its outline included.
+    int TextWidth() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -108,10 +108,8 @@ void TickerPlacement::ApplySettings(const engine::TickerSettings& settings)
 void TickerPlacement::ShowTicker()
 {
     QPoint place = platform::CentredOnDesktop(m_ticker.size());
-    if (const auto saved = m_remember ? m_places.Load() : std::nullopt) {
-        const QRect window(QPoint(saved->x, saved->y), m_ticker.size());
-        place = FittedPlace(window, CurrentScreens(), QString::fromStdString(saved->screen));
-    }
+    if (const auto saved = m_remember ? m_places.Load() : std::nullopt)
+        place = DigitsFitted(QPoint(saved->x, saved->y), QString::fromStdString(saved->screen));
     m_ticker.ShowAt(place);
     m_shown = true;
 }
@@ -128,9 +126,18 @@ void TickerPlacement::KeepOnScreen()
 {
     if (!m_shown)
         return;
-    const QPoint fitted = FittedPlace(m_ticker.frameGeometry(), CurrentScreens());
+    if (QGuiApplication::screens().isEmpty())
+        return; // nothing to judge by while the screens change
+    const QPoint fitted = DigitsFitted(m_ticker.pos());
     if (fitted != m_ticker.pos())
         m_ticker.move(fitted);
+}
+
+QPoint TickerPlacement::DigitsFitted(const QPoint& topLeft, const QString& screenName) const
+{
+    // Only the digits show: they are what must be on a screen, not the window's empty width.
+    const QRect digits = m_ticker.DigitsRect();
+    return FittedPlace(digits.translated(topLeft), CurrentScreens(), screenName) - digits.topLeft();
 }
 
 void TickerPlacement::SaveWhenDropped()

@@ -34,7 +34,8 @@ QPoint FittedPlace(const QRect& window, const QList<ScreenArea>& screens, const 
 
 // Where the ticker stands: centred at the start, or, with "记住窗口位置" on, where it was put
 // ("place.txt", written when a drag ends and at exit). When screens come, go or change size, or
-// the ticker's height changes, a ticker that is no longer fully on a screen comes back onto one.
+// the ticker's height changes, a ticker whose digits are no longer fully on a screen comes back
+// onto one. The digits, not the window around them, are what must be seen.
 class TickerPlacement : public QObject
 {
     Q_OBJECT
@@ -54,6 +55,8 @@ private:
     void FollowScreen(QScreen* screen);
     void KeepOnScreen();
     void SaveWhenDropped();
+    // The window's top-left corner for one at topLeft, its digits fitted onto the screens.
+    QPoint DigitsFitted(const QPoint& topLeft, const QString& screenName = {}) const;
 
     TickerWindow& m_ticker;
     control::PlaceKeeper& m_places;

@@ -161,7 +161,21 @@ void TickerWindow::ShowTickerText(const QByteArray& text, const std::vector<engi
     }
     FindMarkedLines();
     UpdateColors();
+    FitWidth();
     UpdateMask();
+}
+
+void TickerWindow::FitWidth()
+{
+    const int width = std::max(DesignWidth, m_tickerLabel->TextWidth());
+    if (width != this->width())
+        resize(width, height()); // the top-left corner stays
+}
+
+QRect TickerWindow::DigitsRect() const
+{
+    const QRect digits = mask().boundingRect();
+    return digits.isEmpty() ? rect() : digits;
 }
 
 void TickerWindow::ApplySettings(const engine::TickerSettings& settings)
@@ -209,7 +223,7 @@ void TickerWindow::SetLayout(int codeLines)
         font.setPointSize(fontPoints);
         m_tickerLabel->setFont(font);
     }
-    resize(DesignWidth, HeightFor(codeLines, fontPoints));
+    resize(std::max(DesignWidth, m_tickerLabel->TextWidth()), HeightFor(codeLines, fontPoints));
     UpdateMask();
 }
 

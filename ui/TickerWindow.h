@@ -38,6 +38,8 @@ public:
     const engine::TickerSettings& Settings() const { return m_settings; }
     // The height of one line of digits.
     int LineSpacing() const;
+    // Where the digits are, in the window's coordinates: what shows of it.
+    QRect DigitsRect() const;
     // The first showing: off the taskbar, at this top-left corner, visible.
     void ShowAt(const QPoint& topLeft);
     // Shown again where it was, after hide().
@@ -86,6 +88,8 @@ private:
     void ShowOffTheTaskbar();
     void AskToShowAgain();
     void UpdateMarks();
+    // As wide as the design, or as the longest line when that is wider.
+    void FitWidth();
     // The marked stocks' lines, as the lines are now; true when they changed.
     bool FindMarkedLines();
 

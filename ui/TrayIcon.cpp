@@ -18,6 +18,9 @@ TrayIcon::TrayIcon(QObject* parent)
     m_refreshAction->setObjectName(QStringLiteral("refreshAction"));
     m_settingsAction = m_menu->addAction(QStringLiteral("设置"), this, &TrayIcon::SettingsRequested);
     m_settingsAction->setObjectName(QStringLiteral("settingsAction"));
+    // A ticker hidden with the command line or the desktop's action comes back from here too.
+    m_toggleAction = m_menu->addAction(QStringLiteral("显示/隐藏"), this, &TrayIcon::ToggleRequested);
+    m_toggleAction->setObjectName(QStringLiteral("toggleAction"));
     m_quitAction = m_menu->addAction(QStringLiteral("退出"), this, &TrayIcon::QuitRequested);
     m_quitAction->setObjectName(QStringLiteral("quitAction"));
 

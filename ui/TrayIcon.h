@@ -8,7 +8,8 @@ class QSystemTrayIcon;
 
 namespace varnex::ui {
 
-// The notification-area icon and the menu it shares with the digits: "刷新价格", "设置", "退出".
+// The notification-area icon and the menu it shares with the digits: "刷新价格", "设置",
+// "显示/隐藏", "退出". A left click on the icon shows a hidden ticker and brings it forward.
 class TrayIcon : public QObject
 {
     Q_OBJECT
@@ -25,6 +26,7 @@ public:
 signals:
     void RefreshRequested();
     void SettingsRequested();
+    void ToggleRequested();
     void QuitRequested();
     // A left click on the icon.
     void Clicked();
@@ -33,6 +35,7 @@ private:
     QMenu* m_menu = nullptr; // owned; a menu cannot be a QObject child of a non-widget
     QAction* m_refreshAction = nullptr;
     QAction* m_settingsAction = nullptr;
+    QAction* m_toggleAction = nullptr;
     QAction* m_quitAction = nullptr;
     QSystemTrayIcon* m_trayIcon = nullptr;
 };

@@ -34,7 +34,8 @@ void ConnectViews(control::TickerController& controller, const Views& views, Tic
     QObject::connect(&controller, &TickerController::SettingsSaved, settings, &SettingsDialog::OnSettingsSaved);
 
     ticker->SetContextMenu(tray->Menu());
-    QObject::connect(tray, &TrayIcon::Clicked, &actions, &TickerActions::BringForward);
+    QObject::connect(tray, &TrayIcon::Clicked, &actions, &TickerActions::Show);
+    QObject::connect(tray, &TrayIcon::ToggleRequested, &actions, &TickerActions::Toggle);
     QObject::connect(tray, &TrayIcon::RefreshRequested, &actions, &TickerActions::Refresh);
     QObject::connect(tray, &TrayIcon::SettingsRequested, &actions, &TickerActions::OpenSettings);
     QObject::connect(tray, &TrayIcon::QuitRequested, &actions, &TickerActions::Quit);

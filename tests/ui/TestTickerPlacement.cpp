@@ -5,6 +5,8 @@
 #include "platform/Desktop.h"
 #include "ui/TickerPlacement.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QtTest>
 
 using namespace varnex;
@@ -71,6 +73,26 @@ private slots:
         shell.ticker.move(20, 30);
         shell.program.placement.SaveNow();
         QVERIFY(dir.Read("place.txt").starts_with("20\r\n30\r\n"));
+    }
+
+    // Only the digits show: digits fully on the screen stay where they are, though the window
+    // around them reaches past its edge.
+    void theDigitsAreWhatMustBeOnTheScreen()
+    {
+        TempDir dir;
+        dir.Write("setting.txt", "0\r\n30\r\n50\r\n0\r\n0\r\n0\r\n1\r\n");
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        const int x = screen.right() - 400;
+        dir.Write("place.txt", std::to_string(x) + "\r\n75\r\n\r\n");
+        Shell shell(dir);
+        QVERIFY(shell.Start());
+        QVERIFY(shell.ticker.DigitsRect().width() < 300);
+        QVERIFY(shell.ticker.x() + shell.ticker.width() > screen.right()); // the window does not fit
+        QCOMPARE(shell.ticker.pos(), QPoint(x, 75));
+        // Digits past the edge come back, just as far as it takes.
+        shell.ticker.move(screen.right() - 20, 75);
+        shell.ticker.resize(shell.ticker.width(), shell.ticker.height() + 1); // the height changes
+        QTRY_COMPARE(shell.ticker.x() + shell.ticker.DigitsRect().right(), screen.right());
     }
 };
 

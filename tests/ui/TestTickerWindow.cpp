@@ -53,10 +53,11 @@ private slots:
         QVERIFY(!ticker.isVisible());
         QCOMPARE(ticker.TickerText(), QString());
         const auto actions = shell.tray.Menu()->actions();
-        QCOMPARE(actions.size(), 3);
+        QCOMPARE(actions.size(), 4);
         QCOMPARE(actions[0]->text(), QStringLiteral("刷新价格"));
         QCOMPARE(actions[1]->text(), QStringLiteral("设置"));
-        QCOMPARE(actions[2]->text(), QStringLiteral("退出"));
+        QCOMPARE(actions[2]->text(), QStringLiteral("显示/隐藏"));
+        QCOMPARE(actions[3]->text(), QStringLiteral("退出"));
         const auto* icon = shell.tray.findChild<QSystemTrayIcon*>(QStringLiteral("trayIcon"));
         QVERIFY(icon);
         QCOMPARE(icon->contextMenu(), shell.tray.Menu());
@@ -91,6 +92,41 @@ private slots:
         QCOMPARE(shell.quotes.Requests(), size_t(2));
         QCOMPARE(shell.ticker.TickerText(), QStringLiteral("20.00 | 12.00,11.00,\r\n20.00 | 12.00,11.00,\r\n"));
         QCOMPARE(shell.ticker.pos(), topLeft);
+    }
+
+    // The large text's longest line fits: the window widens past its design width for it.
+    void theWidthFitsTheLongestLine()
+    {
+        TempDir dir;
+        dir.Write("setting.txt", "0\r\n30\r\n80\r\n");
+        Shell shell(dir);
+        QVERIFY(shell.Start());
+        const QByteArray index = "0.25 | 10410.00,10410.00,10410.00,10410.00,10410.00,10410.00,\r\n";
+        shell.ticker.ShowTickerText(index + index, {});
+        QCOMPARE(shell.ticker.FontPoints(), 14);
+        QVERIFY(shell.ticker.width() > ui::TickerWindow::DesignWidth);
+        QVERIFY(shell.ticker.DigitsRect().right() < shell.ticker.width() - 1); // nothing cut at the edge
+        shell.ticker.ShowTickerText("1.00 | 10.00,\r\n", {});
+        QCOMPARE(shell.ticker.width(), ui::TickerWindow::DesignWidth);
+    }
+
+    // A hidden ticker comes back from the tray: a click on the icon, or its menu's "显示/隐藏".
+    void theTrayBringsBackAHiddenTicker()
+    {
+        TempDir dir;
+        Shell shell(dir);
+        QVERIFY(shell.Start());
+        shell.program.actions.Toggle();
+        QVERIFY(!shell.ticker.isVisible());
+        auto* icon = shell.tray.findChild<QSystemTrayIcon*>(QStringLiteral("trayIcon"));
+        emit icon->activated(QSystemTrayIcon::Trigger);
+        QVERIFY(shell.ticker.isVisible());
+        auto* toggle = shell.tray.Menu()->findChild<QAction*>(QStringLiteral("toggleAction"));
+        QVERIFY(toggle);
+        toggle->trigger();
+        QVERIFY(!shell.ticker.isVisible());
+        toggle->trigger();
+        QVERIFY(shell.ticker.isVisible());
     }
 
     void stayOnTopFlipsOnlyTheFlag()
