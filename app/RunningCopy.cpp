@@ -48,10 +48,12 @@ int SendToRunningCopy(varnex::platform::Command command)
 
 void BringRunningCopyForward()
 {
+    // A copy that is hung must not keep the box from showing for long.
+    constexpr int ShowAnswerTimeMs = 2000;
     try {
         std::string ignored;
         platform::SendCommand(platform::CommandSocketPath(platform::SingleInstanceLock::PathFor(SingleInstanceName())),
-                              platform::Command::Show, ignored);
+                              platform::Command::Show, ignored, ShowAnswerTimeMs);
     } catch (const std::exception&) {
         // An older copy without commands: its box says enough.
     }

@@ -12,6 +12,9 @@
 
 #include <QCommandLineParser>
 #include <QMessageBox>
+#include <QPushButton>
+
+#include <vector>
 
 #include <cstdio>
 #include <cstdlib>
@@ -47,9 +50,9 @@ struct Options
 };
 
 constexpr const char* DataFilesHelp =
-    "Data files (code.txt, setting.txt, price.txt): beside the program when its folder can be\n"
-    "written and is not a system program folder such as /usr/bin (a build tree, an unpacked copy);\n"
-    "otherwise, as when installed, in $XDG_DATA_HOME/%1 (by default\n"
+    "Data files (code.txt, setting.txt, price.txt, alert.txt, place.txt): beside the program when\n"
+    "its folder can be written and is not a system program folder such as /usr/bin (a build tree,\n"
+    "an unpacked copy); otherwise, as when installed, in $XDG_DATA_HOME/%1 (by default\n"
     "~/.local/share/%1).\n";
 
 Options ParseOptions(int argc, char** argv)
@@ -62,7 +65,8 @@ Options ParseOptions(int argc, char** argv)
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption quoteHost(QStringLiteral("quote-host"),
-                                       QStringLiteral("The quote service to ask for this run, instead of the built-in one."),
+                                       QStringLiteral("The quote service to ask for this run, instead of the built-in one (%1).")
+                                           .arg(FromConfig(varnex::config::QuoteHost)),
                                        QStringLiteral("HOST[:PORT]"));
     parser.addOption(quoteHost);
     using varnex::platform::Command;
@@ -163,6 +167,10 @@ int main(int argc, char** argv)
         // The user sees where the running one is, and why this one does not start.
         app::BringRunningCopyForward();
         QMessageBox box(QMessageBox::NoIcon, QStringLiteral("提示！"), QStringLiteral("此程序已经运行！"), QMessageBox::Ok);
+        box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+        // Above a ticker that stays on top, and wide enough for its title in any frame.
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
+        box.setStyleSheet(QStringLiteral("QLabel { min-width: 160px; }"));
         box.exec();
         return 0;
     }
@@ -174,21 +182,33 @@ int main(int argc, char** argv)
         setup.quoteBaseUrl = options.quoteBaseUrl;
         // Started at login as this copy was started now: the same program, the same options.
         setup.autostartCommand = QStringList{QCoreApplication::applicationFilePath()} + options.arguments;
-        app::TickerProgram program(std::move(setup));
-        g_controller = program.controller.get();
-        std::atexit(SaveHistoryAtExit);
-        program.tray.Show();
-
-        // Commands from other processes (the desktop entry's actions, a keyboard shortcut).
+        // Commands from other processes (the desktop entry's actions, a keyboard shortcut) are
+        // taken from before the program is built, so that one sent while a start-up error box
+        // shows finds the copy that holds the marker; they are acted on once the program is there.
         std::unique_ptr<platform::CommandServer> commands;
         if (lock) {
             try {
                 commands = std::make_unique<platform::CommandServer>(platform::CommandSocketPath(lock->Path()));
-                QObject::connect(commands.get(), &platform::CommandServer::Received, &program.actions,
-                                 &ui::TickerActions::Perform);
             } catch (const std::exception& e) {
                 platform::ShowErrorReport(QString::fromLocal8Bit(e.what()));
             }
+        }
+        std::vector<platform::Command> early;
+        QMetaObject::Connection earlyCommands;
+        if (commands)
+            earlyCommands = QObject::connect(commands.get(), &platform::CommandServer::Received,
+                                             [&early](platform::Command command) { early.push_back(command); });
+        app::TickerProgram program(std::move(setup));
+        g_controller = program.controller.get();
+        std::atexit(SaveHistoryAtExit);
+        program.tray.Show();
+        if (commands) {
+            QObject::disconnect(earlyCommands);
+            QObject::connect(commands.get(), &platform::CommandServer::Received, &program.actions,
+                             &ui::TickerActions::Perform);
+            for (const platform::Command command : early)
+                QMetaObject::invokeMethod(&program.actions, [&program, command] { program.actions.Perform(command); },
+                                          Qt::QueuedConnection);
         }
 
         // A logout or a kill: as "退出", any transfer is abandoned and the history written at once.

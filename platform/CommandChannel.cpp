@@ -184,9 +184,8 @@ void CommandServer::Drop(Client* client)
         ::close(detached->fd);
 }
 
-SendResult SendCommand(const std::string& path, Command command, std::string& error)
+SendResult SendCommand(const std::string& path, Command command, std::string& error, int answerTimeMs)
 {
-    constexpr int AnswerTimeMs = 30000; // a quit writes the history first
     sockaddr_un address{};
     try {
         address = AddressOf(path);
@@ -213,7 +212,7 @@ SendResult SendCommand(const std::string& path, Command command, std::string& er
     if (::send(fd, message.data(), message.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(message.size())) {
         pollfd wait{fd, POLLIN, 0};
         char bytes[8];
-        while (answer.find('\n') == std::string::npos && ::poll(&wait, 1, AnswerTimeMs) > 0) {
+        while (answer.find('\n') == std::string::npos && ::poll(&wait, 1, answerTimeMs) > 0) {
             const ssize_t count = ::recv(fd, bytes, sizeof bytes, 0);
             if (count <= 0)
                 break;

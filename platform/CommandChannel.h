@@ -56,9 +56,9 @@ private:
     std::deque<std::unique_ptr<Client>> m_clients;
 };
 
-// The other end. Sends the command to the copy listening at path and waits, a bounded time, for
-// its answer.
+// The other end. Sends the command to the copy listening at path and waits, at most answerTimeMs,
+// for its answer (a quit writes the history first).
 enum class SendResult { Done, NotRunning, Failed };
-SendResult SendCommand(const std::string& path, Command command, std::string& error);
+SendResult SendCommand(const std::string& path, Command command, std::string& error, int answerTimeMs = 30000);
 
 } // namespace varnex::platform

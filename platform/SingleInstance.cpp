@@ -22,17 +22,29 @@ bool IsPrivateDirectory(const std::string& path)
 }
 } // namespace
 
-std::string UserRuntimeDirectory()
+std::string UserRuntimeDirectory(const std::string& sharedBase)
 {
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/' && IsPrivateDirectory(runtime))
         return runtime;
-    // Another user could pre-create a shared name; the folder must be ours and closed to others.
-    const std::string fallback = "/tmp/varnex-" + std::to_string(::getuid());
-    if (::mkdir(fallback.c_str(), 0700) != 0 && errno != EEXIST)
-        throw std::runtime_error("cannot create " + fallback + ": " + std::strerror(errno));
-    if (!IsPrivateDirectory(fallback))
-        throw std::runtime_error(fallback + " is not a private folder of this user");
-    return fallback;
+    // Another user could pre-create the shared name: then it is not used, and the marker goes
+    // into a folder under the user's own home instead, which nobody else can make.
+    const std::string shared = sharedBase + "/varnex-" + std::to_string(::getuid());
+    if ((::mkdir(shared.c_str(), 0700) == 0 || errno == EEXIST) && IsPrivateDirectory(shared))
+        return shared;
+    std::string cache;
+    if (const char* xdgCache = std::getenv("XDG_CACHE_HOME"); xdgCache && *xdgCache == '/')
+        cache = xdgCache;
+    else if (const char* home = std::getenv("HOME"); home && *home == '/')
+        cache = std::string(home) + "/.cache";
+    else
+        throw std::runtime_error(shared + " is not a private folder of this user, and there is no home folder");
+    ::mkdir(cache.c_str(), 0700);
+    const std::string own = cache + "/varnex-" + std::to_string(::getuid());
+    if (::mkdir(own.c_str(), 0700) != 0 && errno != EEXIST)
+        throw std::runtime_error("cannot create " + own + ": " + std::strerror(errno));
+    if (!IsPrivateDirectory(own))
+        throw std::runtime_error(own + " is not a private folder of this user");
+    return own;
 }
 
 std::string SingleInstanceLock::PathFor(const std::string& name, std::string directory)

@@ -30,7 +30,9 @@ private:
     std::string m_path;
 };
 
-// $XDG_RUNTIME_DIR when it is ours, else a private folder under /tmp.
-std::string UserRuntimeDirectory();
+// $XDG_RUNTIME_DIR when it is ours and closed to others; else a private folder under sharedBase,
+// unless another user has taken its name; else one in the user's cache folder. Throws
+// std::runtime_error when none can be had.
+std::string UserRuntimeDirectory(const std::string& sharedBase = "/tmp");
 
 } // namespace varnex::platform

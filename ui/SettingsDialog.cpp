@@ -197,32 +197,36 @@ SettingsDialog::SettingsDialog(QWidget* parent)
     auto* codesTab = new QWidget;
     codesTab->setObjectName(QStringLiteral("codesTab"));
     m_tabs->addTab(codesTab, QStringLiteral("代码设置"));
-    auto* codeLayout = new QHBoxLayout(codesTab);
+    // The editor and the help beside it; under both, only while a line cannot be a market code,
+    // the hint, so that showing it takes nothing from the help.
+    auto* codeTabLayout = new QVBoxLayout(codesTab);
+    codeTabLayout->setContentsMargins(0, 0, 0, 0);
+    codeTabLayout->setSpacing(2);
+    auto* codeLayout = new QHBoxLayout;
     codeLayout->setContentsMargins(0, 0, 0, 0);
     codeLayout->setSpacing(0);
+    codeTabLayout->addLayout(codeLayout, 1);
     m_codeEdit = new QPlainTextEdit(codesTab);
     m_codeEdit->setObjectName(QStringLiteral("codeEdit"));
     m_codeEdit->setFixedWidth(Place::CodeEditWidth);
     m_codeEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_codeEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
-    // Under the editor, only while a line cannot be a market code.
-    auto* codeColumn = new QVBoxLayout;
-    codeColumn->setContentsMargins(0, 0, 0, 0);
-    codeColumn->setSpacing(2);
-    codeColumn->addWidget(m_codeEdit, 1);
+    codeLayout->addWidget(m_codeEdit);
     m_codeHint = new QLabel(codesTab);
     m_codeHint->setObjectName(QStringLiteral("codeHint"));
     m_codeHint->setStyleSheet(QStringLiteral("color: #b00000"));
-    m_codeHint->setFixedWidth(Place::CodeEditWidth + 200);
+    m_codeHint->setWordWrap(true);
     m_codeHint->hide();
-    codeColumn->addWidget(m_codeHint);
-    codeLayout->addLayout(codeColumn);
+    codeTabLayout->addWidget(m_codeHint);
     connect(m_codeEdit, &QPlainTextEdit::textChanged, this, &SettingsDialog::UpdateCodeHint);
     auto* helpArea = new QWidget(codesTab);
+    helpArea->setObjectName(QStringLiteral("codeHelpArea"));
+    helpArea->setMinimumWidth(Place::CodeHelp.x() + 160);
     codeLayout->addWidget(helpArea, 1);
     LabelAt(QStringLiteral("一行一个代码：\n\n如：\n沪证,sh+代码\nsh000001 （上证指数）\nsh601299  （中国北车）\n\n"
                            "深证,sz+代码\nsz399001 （深证成指）\nsz002315 （焦点科技）"),
-            helpArea, Place::CodeHelp);
+            helpArea, Place::CodeHelp)
+        ->setObjectName(QStringLiteral("codeHelp"));
 
     // Basic
     auto* basicTab = new QWidget;

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QStringList>
+#include <QTimeZone>
 
 namespace varnex::ui {
 
@@ -10,6 +11,13 @@ namespace {
 QString LocalTime(engine::market::Instant instant, const QString& format)
 {
     return QDateTime::fromSecsSinceEpoch(instant.time_since_epoch().count()).toLocalTime().toString(format);
+}
+
+// A time of the market's, on the market's own clock (UTC+8 all year), whatever the machine's zone.
+QString ChinaTime(engine::market::Instant instant, const QString& format)
+{
+    return QDateTime::fromSecsSinceEpoch(instant.time_since_epoch().count(), QTimeZone(8 * 3600))
+        .toString(format);
 }
 
 } // namespace
@@ -57,7 +65,7 @@ QString ToolTipFor(const control::TickerState& state)
     if (state.lastFailure)
         lines << RefreshFailureText(*state.lastFailure);
     if (state.nextOpen)
-        lines << QStringLiteral("休市中，下次开盘 %1").arg(LocalTime(*state.nextOpen, QStringLiteral("M月d日 HH:mm")));
+        lines << QStringLiteral("休市中，下次开盘 %1 北京时间").arg(ChinaTime(*state.nextOpen, QStringLiteral("M月d日 HH:mm")));
     return lines.join(QLatin1Char('\n'));
 }
 

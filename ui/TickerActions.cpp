@@ -7,6 +7,7 @@
 #include "platform/Desktop.h"
 
 #include <QCoreApplication>
+#include <QWindow>
 
 namespace varnex::ui {
 
@@ -27,6 +28,12 @@ void TickerActions::Refresh()
 
 void TickerActions::OpenSettings()
 {
+    // A ticker that stays on top would cover the dialog: the dialog stays on top then too.
+    const bool onTop = m_ticker.IsStayOnTop();
+    if (QWindow* window = m_settings.windowHandle(); window && m_settings.isVisible())
+        window->setFlag(Qt::WindowStaysOnTopHint, onTop);
+    else
+        m_settings.setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
     m_settings.ShowInFront();
 }
 

@@ -3,6 +3,7 @@
 #include "UiTestSupport.h"
 
 #include "platform/CommandChannel.h"
+#include "platform/SingleInstance.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -130,6 +131,35 @@ private slots:
         QCOMPARE(loops, 1);
         QCOMPARE(listening.server.OpenConnections(), 0);
         QCOMPARE(listening.Send(Command::Show), platform::SendResult::Done);
+    }
+
+    // Without a runtime folder of the session, a shared folder that is not private to this user
+    // (another user made it first) is never used for the marker: one in the user's cache is.
+    void aForeignSharedFolderIsNotUsed()
+    {
+        TempDir sharedDir;
+        TempDir cacheDir;
+        const auto withoutSlash = [](const std::string& path) { return path.substr(0, path.size() - 1); };
+        const std::string shared = withoutSlash(sharedDir.Path());
+        const std::string cache = withoutSlash(cacheDir.Path());
+        const std::string foreign = shared + "/varnex-" + std::to_string(::getuid());
+        QVERIFY(::mkdir(foreign.c_str(), 0777) == 0);
+        QVERIFY(::chmod(foreign.c_str(), 0777) == 0);
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+        qunsetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(cache));
+        const std::string chosen = platform::UserRuntimeDirectory(shared);
+        qputenv("XDG_RUNTIME_DIR", runtime);
+        qunsetenv("XDG_CACHE_HOME");
+        QCOMPARE(chosen, cache + "/varnex-" + std::to_string(::getuid()));
+        struct stat info {};
+        QVERIFY(::stat(chosen.c_str(), &info) == 0);
+        QCOMPARE(info.st_mode & 0777, mode_t(0700));
+        // Its own private one is used when it is there.
+        QVERIFY(::chmod(foreign.c_str(), 0700) == 0);
+        qunsetenv("XDG_RUNTIME_DIR");
+        QCOMPARE(platform::UserRuntimeDirectory(shared), foreign);
+        qputenv("XDG_RUNTIME_DIR", runtime);
     }
 
     void nothingListensNothingRuns()

@@ -362,6 +362,11 @@ private slots:
         QVERIFY(hint->isVisible());
         QCOMPARE(hint->text(), QStringLiteral("第 3 行 \"sh60000\" 不是沪深代码（共 2 行）"));
         QVERIFY(hint->geometry().top() >= CodeEdit(shell)->geometry().bottom()); // under the editor
+        // The example beside the editor stays whole while the hint shows.
+        auto* help = Control<QLabel>(shell, "codeHelp");
+        QVERIFY(help->isVisible());
+        QVERIFY2(help->visibleRegion().boundingRect().width() == help->width(),
+                 qPrintable(QStringLiteral("help %1 wide, %2 of it seen").arg(help->width()).arg(help->visibleRegion().boundingRect().width())));
         Click(shell, "applyButton"); // never blocks saving
         QCOMPARE(QByteArray::fromStdString(dir.Read("code.txt")), QByteArray("sh600000\r\nsz000001\r\nsh60000\r\nhk00700"));
         CodeEdit(shell)->setPlainText(QStringLiteral("SH600000\n\n sz000001 "));

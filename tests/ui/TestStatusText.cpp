@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QtTest>
 
+#include <ctime>
+
 using namespace varnex;
 using Kind = engine::RefreshFailure::Kind;
 
@@ -44,22 +46,23 @@ private slots:
         QCOMPARE(ui::RefreshFailureText(failed), text);
     }
 
+    // The update time on the machine's clock; the market's opening on the market's, named.
     void toolTipSaysSinceWhenWhyAndWhenTheMarketOpens()
     {
         using namespace std::chrono;
-        const auto at = engine::market::Instant(sys_days(year(2026) / 12 / 19)) + hours(2);
-        const QString updated = QStringLiteral("更新于 %1").arg(
-            QDateTime::fromSecsSinceEpoch(at.time_since_epoch().count()).toLocalTime().toString(QStringLiteral("HH:mm:ss")));
+        const QByteArray zone = qgetenv("TZ");
+        qputenv("TZ", "America/New_York");
+        tzset();
         control::TickerState state;
         QCOMPARE(ui::ToolTipFor(state), QStringLiteral("尚未更新"));
-        state.lastSuccess = at;
-        QCOMPARE(ui::ToolTipFor(state), updated);
+        state.lastSuccess = engine::market::Instant(sys_days(year(2026) / 12 / 19)) + hours(2); // 21:00 the day before in New York
+        QCOMPARE(ui::ToolTipFor(state), QStringLiteral("更新于 21:00:00"));
         state.lastFailure = control::FailedRefresh{{Kind::TimedOut, 0, 0, {}}, "timeout"};
         state.nextOpen = engine::market::Instant(sys_days(year(2026) / 12 / 21)) + hours(1) + minutes(15);
-        const QString open = QDateTime::fromSecsSinceEpoch(state.nextOpen->time_since_epoch().count())
-                                 .toLocalTime()
-                                 .toString(QStringLiteral("M月d日 HH:mm"));
-        QCOMPARE(ui::ToolTipFor(state), updated + QStringLiteral("\n行情服务器应答超时\n休市中，下次开盘 ") + open);
+        QCOMPARE(ui::ToolTipFor(state),
+                 QStringLiteral("更新于 21:00:00\n行情服务器应答超时\n休市中，下次开盘 12月21日 09:15 北京时间"));
+        qputenv("TZ", zone);
+        tzset();
     }
 
     // A line with no trade says which stock and why: before 09:30 in China nothing has traded yet.

@@ -129,6 +129,19 @@ private slots:
         QVERIFY(shell.ticker.isVisible());
     }
 
+    // A ticker that stays on top does not cover the program's own settings dialog.
+    void theDialogStaysAboveAStayOnTopTicker()
+    {
+        TempDir dir;
+        dir.Write("setting.txt", "1\r\n30\r\n50\r\n");
+        Shell shell(dir);
+        QVERIFY(shell.Start());
+        QVERIFY(shell.ticker.IsStayOnTop());
+        shell.program.actions.OpenSettings();
+        QVERIFY(shell.settings.isVisible());
+        QVERIFY(shell.settings.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+    }
+
     void stayOnTopFlipsOnlyTheFlag()
     {
         TempDir dir;

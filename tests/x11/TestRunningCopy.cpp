@@ -141,7 +141,8 @@ private slots:
         QCOMPARE(Command(copy, QStringLiteral("--quit")), 0);
     }
 
-    // Saved at the bottom right of a 1280 x 800 screen: on a smaller screen it comes back fully on it.
+    // Saved at the bottom right of a 1280 x 800 screen: on a smaller screen its digits come back
+    // fully on it, moved as little as it takes (the empty rest of the window may reach past the edge).
     void aPlaceFromALargerScreenComesBackOnThisOne()
     {
         RecordedQuotes quotes("sh000001 3300.00 3301.00\n");
@@ -154,11 +155,15 @@ private slots:
         std::optional<QRect> shown;
         QTRY_VERIFY_WITH_TIMEOUT((shown = TickerRect(ticker)).has_value(), ScreenWait);
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        QVERIFY2(screen.contains(*shown), qPrintable(QStringLiteral("%1,%2 %3x%4 on %5x%6")
+        // One line of "0.03 | 3301.00," is far narrower than 150 pixels.
+        const QRect digits(shown->topLeft(), QSize(150, shown->height()));
+        QVERIFY2(screen.contains(digits), qPrintable(QStringLiteral("%1,%2 %3x%4 on %5x%6")
                                                          .arg(shown->x()).arg(shown->y()).arg(shown->width())
                                                          .arg(shown->height()).arg(screen.width()).arg(screen.height())));
-        if (screen.contains(QRect(QPoint(640, 760), shown->size())))
+        if (screen.contains(QRect(QPoint(640, 760), digits.size())))
             QCOMPARE(shown->topLeft(), QPoint(640, 760)); // on a screen large enough, exactly there
+        else
+            QCOMPARE(shown->x(), 640); // only up: the digits fit across
         QCOMPARE(Command(copy, QStringLiteral("--quit")), 0);
     }
 };
