@@ -45,6 +45,18 @@ struct Backdrop : QWidget
     }
 };
 
+// The box around the dark pixels of an area of the screen: the digits over a white backdrop.
+QRect InkBox(const QRect& area)
+{
+    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    QRect box;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (shot.valid(x, y) && qGray(shot.pixel(x, y)) < 100)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
 // A left-button drag as a hand makes it, the button held a while at each end.
 void Drag(const QPoint& from, const QPoint& to)
 {
@@ -145,6 +157,8 @@ private slots:
     // fully on it, moved as little as it takes (the empty rest of the window may reach past the edge).
     void aPlaceFromALargerScreenComesBackOnThisOne()
     {
+        Backdrop backdrop;
+        QVERIFY(QTest::qWaitForWindowExposed(&backdrop, ScreenWait));
         RecordedQuotes quotes("sh000001 3300.00 3301.00\n");
         ProgramCopy copy;
         copy.dir.Write("code.txt", "sh000001");
@@ -155,15 +169,14 @@ private slots:
         std::optional<QRect> shown;
         QTRY_VERIFY_WITH_TIMEOUT((shown = TickerRect(ticker)).has_value(), ScreenWait);
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        // One line of "0.03 | 3301.00," is far narrower than 150 pixels.
-        const QRect digits(shown->topLeft(), QSize(150, shown->height()));
-        QVERIFY2(screen.contains(digits), qPrintable(QStringLiteral("%1,%2 %3x%4 on %5x%6")
+        // The digits: the ink on the white backdrop, all of it on the screen.
+        QRect digits;
+        QTRY_VERIFY_WITH_TIMEOUT(!(digits = InkBox(*shown)).isEmpty(), ScreenWait);
+        // Where it had to move up, just as far as the digits needed.
+        QVERIFY2(screen.contains(digits) && (shown->y() == 760 || digits.bottom() >= screen.bottom() - 3), qPrintable(QStringLiteral("%1,%2 %3x%4 on %5x%6")
                                                          .arg(shown->x()).arg(shown->y()).arg(shown->width())
                                                          .arg(shown->height()).arg(screen.width()).arg(screen.height())));
-        if (screen.contains(QRect(QPoint(640, 760), digits.size())))
-            QCOMPARE(shown->topLeft(), QPoint(640, 760)); // on a screen large enough, exactly there
-        else
-            QCOMPARE(shown->x(), 640); // only up: the digits fit across
+        QCOMPARE(shown->x(), 640); // only up: the digits fit across
         QCOMPARE(Command(copy, QStringLiteral("--quit")), 0);
     }
 };
