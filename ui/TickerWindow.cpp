@@ -169,7 +169,17 @@ void TickerWindow::FitWidth()
 {
     const int width = std::max(DesignWidth, m_tickerLabel->TextWidth());
     if (width != this->width())
-        resize(width, height()); // the top-left corner stays
+        Resize(QSize(width, height()));
+}
+
+void TickerWindow::Resize(const QSize& size)
+{
+    if (size == this->size())
+        return;
+    // The top-left corner stays where the ticker knows it to be. A plain resize asks the window
+    // system for the new size at the native window's last known place, which a window manager
+    // that has just reparented or moved it may not have reported yet: the ticker would jump.
+    setGeometry(QRect(geometry().topLeft(), size));
 }
 
 QRect TickerWindow::DigitsRect() const
@@ -223,7 +233,7 @@ void TickerWindow::SetLayout(int codeLines)
         font.setPointSize(fontPoints);
         m_tickerLabel->setFont(font);
     }
-    resize(std::max(DesignWidth, m_tickerLabel->TextWidth()), HeightFor(codeLines, fontPoints));
+    Resize(QSize(std::max(DesignWidth, m_tickerLabel->TextWidth()), HeightFor(codeLines, fontPoints)));
     UpdateMask();
 }
 

@@ -90,6 +90,7 @@ private:
     void UpdateMarks();
     // As wide as the design, or as the longest line when that is wider.
     void FitWidth();
+    void Resize(const QSize& size);
     // The marked stocks' lines, as the lines are now; true when they changed.
     bool FindMarkedLines();
 

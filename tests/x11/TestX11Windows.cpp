@@ -19,6 +19,9 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QCheckBox>
 #include <QtTest>
 
 #include <xcb/shape.h>
@@ -663,6 +666,87 @@ private slots:
             return redAbove > 20 && greenBelow > 20 && greenAbove == 0 && neither == 0;
         };
         QTRY_VERIFY_WITH_TIMEOUT(coloured(), ScreenWait);
+    }
+
+    // Settings applied again and again (the code list, the interval, stay-on-top, a bad code
+    // between) leave the digits drawn exactly as a fresh start draws them.
+    void appliedSettingsLeaveTheDigitsAsAtAFreshStart_data()
+    {
+        QTest::addColumn<bool>("compositor");
+        QTest::newRow("crisp") << false;
+        QTest::newRow("soft, a compositor running") << true;
+    }
+
+    void appliedSettingsLeaveTheDigitsAsAtAFreshStart()
+    {
+        QFETCH(bool, compositor);
+        PressRecorder below(Qt::white);
+        QVERIFY(Exposed(below));
+        QProcess manager;
+        if (compositor) {
+            manager.start(QStringLiteral("xcompmgr"), {});
+            QVERIFY(manager.waitForStarted(ScreenWait));
+        }
+        const std::string reply = "var quote_sh000001=\"N,10.00,10.00,10.58,1,1\";\nvar quote_sz399001=\"N,10.00,10.00,9.38,1,1\";\n";
+        const auto digits = [](Shell& shell) {
+            return QGuiApplication::primaryScreen()->grabWindow(0, shell.ticker.x(), shell.ticker.y(), 300, 60).toImage();
+        };
+        TempDir freshDir;
+        freshDir.Write("setting.txt", "0\r\n30\r\n50\r\n0\r\n1\r\n0\r\n");
+        QImage fresh;
+        {
+            Shell shell(freshDir);
+            shell.quotes.autoAnswer = false;
+            for (int i = 0; i < 4; ++i)
+                shell.quotes.Answer(reply);
+            QVERIFY(shell.Start());
+            QVERIFY(Exposed(shell.ticker));
+            for (size_t asked = 2; asked <= 4; ++asked) { // as many refreshes as the applies below make
+                shell.program.controller->RefreshNow();
+                QTRY_VERIFY_WITH_TIMEOUT(shell.quotes.Requests() >= asked && !shell.program.controller->RefreshInFlight(), ScreenWait);
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(shell.ticker.IsSmooth() == compositor, ScreenWait);
+            QTest::qWait(500);
+            fresh = digits(shell);
+            shell.ticker.hide();
+        }
+        TempDir dir;
+        dir.Write("setting.txt", "0\r\n30\r\n50\r\n0\r\n1\r\n0\r\n");
+        Shell shell(dir);
+        shell.quotes.autoAnswer = false;
+        for (int i = 0; i < 4; ++i)
+            shell.quotes.Answer(reply);
+        QVERIFY(shell.Start());
+        QVERIFY(Exposed(shell.ticker));
+        QTRY_VERIFY_WITH_TIMEOUT(shell.ticker.IsSmooth() == compositor, ScreenWait);
+        auto* codes = shell.settings.findChild<QPlainTextEdit*>(QStringLiteral("codeEdit"));
+        auto* apply = shell.settings.findChild<QPushButton*>(QStringLiteral("applyButton"));
+        auto* onTop = shell.settings.findChild<QCheckBox*>(QStringLiteral("stayOnTopBox"));
+        QVERIFY(codes && apply && onTop);
+        for (const QString& codeText : {QStringLiteral("sh000001\nsz399001\nsh60000"), QStringLiteral("sh000001\nsz399001"),
+                                        QStringLiteral("sh000001\nsz399001\n")}) {
+            codes->setPlainText(codeText);
+            onTop->setChecked(!onTop->isChecked());
+            apply->click();
+            QTest::qWait(300);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(shell.quotes.Requests() >= 4 && !shell.program.controller->RefreshInFlight(), ScreenWait);
+        QTest::qWait(500);
+        QCOMPARE(shell.ticker.TickerText(), QStringLiteral("5.80 | 10.58,10.58,10.58,10.58,\r\n-6.20 | 9.38,9.38,9.38,9.38,\r\n"));
+        const QImage after = digits(shell);
+        int differing = 0;
+        for (int y = 0; y < fresh.height(); ++y)
+            for (int x = 0; x < fresh.width(); ++x)
+                differing += fresh.pixel(x, y) != after.pixel(x, y) ? 1 : 0;
+        // A ticker that jumped shows nothing at its place: where it really is, says the window system.
+        QVERIFY2(differing == 0, qPrintable(QStringLiteral("%1 pixels differ; the ticker thinks it is at %2,%3; %4")
+                                                .arg(differing).arg(shell.ticker.x()).arg(shell.ticker.y())
+                                                .arg(Run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"),
+                                                                                     QString::number(shell.ticker.winId())}))));
+        if (compositor) {
+            manager.terminate();
+            manager.waitForFinished(ScreenWait);
+        }
     }
 
     // "描边" over black: the digits read, with ink of both colours inside the shape; a click on the
