@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 namespace varnex::engine {
 
@@ -55,6 +56,8 @@ std::vector<double> RecentPrices(const PriceHistory& history, std::string_view k
         const auto price = ReadNumber(entry, decimalSeparator);
         if (!price || *price == -1.0L) // -1: a price that was not known, as the digits read it
             return false;
+        if (!std::isfinite(static_cast<double>(*price)))
+            return false; // beyond any price a chart can draw ("1e400"): the run ends there too
         prices.push_back(static_cast<double>(*price));
         return prices.size() < most;
     });

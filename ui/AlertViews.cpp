@@ -20,9 +20,14 @@ namespace varnex::ui {
 
 namespace {
 
+// The token as written, cut short when long: the hint must not widen the dialog.
 QString Quoted(const std::string& token)
 {
-    return QStringLiteral("\"%1\"").arg(QString::fromLocal8Bit(token.c_str()));
+    constexpr int MostShown = 24;
+    QString shown = QString::fromLocal8Bit(token.c_str());
+    if (shown.size() > MostShown)
+        shown = shown.left(MostShown - 1) + QStringLiteral("…");
+    return QStringLiteral("\"%1\"").arg(shown);
 }
 
 QString FaultText(const engine::AlertLine& line)

@@ -83,11 +83,24 @@ PriceChart::Drawn PriceChart::Layout() const
         box.moveTopLeft(QPoint(std::clamp(x - box.width() / 2, 0, width() - box.width()), std::clamp(y, 0, height() - box.height())));
         return box;
     };
-    drawn.highLabel = labelAt(drawn.highText, xOf(size_t(highest - m_series.prices.begin())), yOf(*highest) - metrics.height() - 2);
+    // A label the dashed level line would run through goes past the line, or else to the
+    // point's other side.
+    const auto clearOfTheLevel = [&](QRect box, int pointY, bool below) {
+        if (drawn.levelY < box.top() || drawn.levelY > box.bottom())
+            return box;
+        const int past = below ? drawn.levelY + 2 : drawn.levelY - box.height() - 1;
+        const int other = below ? pointY - box.height() - 2 : pointY + 2;
+        box.moveTop(past >= 0 && past + box.height() <= height() ? past : std::clamp(other, 0, height() - box.height()));
+        return box;
+    };
+    drawn.highLabel = clearOfTheLevel(
+        labelAt(drawn.highText, xOf(size_t(highest - m_series.prices.begin())), yOf(*highest) - metrics.height() - 2),
+        yOf(*highest), false);
     if (*lowest == *highest) {
         drawn.lowText.clear(); // one price all day: one label
     } else {
-        drawn.lowLabel = labelAt(drawn.lowText, xOf(size_t(lowest - m_series.prices.begin())), yOf(*lowest) + 2);
+        drawn.lowLabel = clearOfTheLevel(labelAt(drawn.lowText, xOf(size_t(lowest - m_series.prices.begin())), yOf(*lowest) + 2),
+                                         yOf(*lowest), true);
     }
     drawn.lastPoint = QPoint(xOf(m_series.prices.size() - 1), yOf(m_series.prices.back()));
     return drawn;

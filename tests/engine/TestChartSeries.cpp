@@ -36,6 +36,7 @@ INSTANTIATE_TEST_SUITE_P(
         SeriesCase{"MinusOneEndsTheRun", "9.5\r\n-1\r\n9.8\r\nquote_sh600000=\"A\r\n", "quote_sh600000=\"A", 10, {9.8}},
         SeriesCase{"OtherStocksApart", "1\r\n2\r\nquote_sz000001=\"B\r\n9.5\r\nquote_sh600000=\"A\r\n", "quote_sz000001=\"B", 10, {1, 2}},
         SeriesCase{"KeyInAnotherCase", "9.5\r\n9.6\r\nquote_SH600000=\"A\r\n", "quote_sh600000=\"a", 10, {9.5, 9.6}},
+        SeriesCase{"BeyondAnyPriceEndsTheRun", "9.5\r\n1e400\r\n9.8\r\nquote_sh600000=\"A\r\n", "quote_sh600000=\"A", 10, {9.8}},
         SeriesCase{"NeverSeen", "9.5\r\nquote_sh600000=\"A\r\n", "quote_sz000001=\"B", 10, {}},
         SeriesCase{"KeyWithoutPrices", "quote_sz000001=\"B\r\nquote_sh600000=\"A\r\n", "quote_sh600000=\"A", 10, {}}),
     [](const testing::TestParamInfo<SeriesCase>& info) { return info.param.name; });

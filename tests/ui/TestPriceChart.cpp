@@ -77,6 +77,32 @@ private slots:
         QVERIFY(up > 20);
     }
 
+    // A whole day above the close (or below it): the labels are never drawn through the level line.
+    void labelsStayClearOfTheLevelLine_data()
+    {
+        QTest::addColumn<QList<double>>("prices");
+        QTest::addColumn<double>("close");
+        for (const double near : {0.02, 0.05, 0.08, 0.12}) {
+            QTest::addRow("all above, the low %.2f over the close", near) << QList<double>{10.30, 10.60, 10.00 + near} << 10.00;
+            QTest::addRow("all below, the high %.2f under the close", near) << QList<double>{9.70, 9.40, 10.00 - near} << 10.00;
+        }
+    }
+
+    void labelsStayClearOfTheLevelLine()
+    {
+        QFETCH(QList<double>, prices);
+        QFETCH(double, close);
+        ui::PriceChart chart;
+        chart.resize(ui::PriceChart::MinimumWidth, ui::PriceChart::MinimumHeight);
+        chart.SetSeries({std::vector<double>(prices.begin(), prices.end()), close}, Up, Down);
+        const ui::PriceChart::Drawn drawn = chart.Layout();
+        for (const QRect& label : {drawn.highLabel, drawn.lowLabel}) {
+            QVERIFY2(drawn.levelY < label.top() || drawn.levelY > label.bottom(),
+                     qPrintable(QStringLiteral("line at %1, label %2-%3").arg(drawn.levelY).arg(label.top()).arg(label.bottom())));
+            QVERIFY(QRect(QPoint(), chart.size()).contains(label));
+        }
+    }
+
     // The tip as the digits show it: the chart, then the tooltip's text. VARNEX_SCREENSHOTS=folder
     // keeps the picture the README shows.
     void theTipShowsTheChartAndTheText()

@@ -127,6 +127,12 @@ private slots:
                                               "第 3 行：\"=>\" 不是 >= 或 <=\n"
                                               "第 4 行：\"3%\" 不是价格（如 10.50）或带正负号的涨跌幅（如 +3%）\n"
                                               "第 5 行：sh600000 不在代码列表中，不会提醒"));
+        // A long faulty token is cut short: the dialog keeps its width.
+        const int width = shell.settings.width();
+        edit->setPlainText(QStringLiteral("sh000001 >= ") + QString(201, QLatin1Char('9')) + QStringLiteral("x"));
+        QCOMPARE(hint->text(), QStringLiteral("第 1 行：\"99999999999999999999999…\" 不是价格（如 10.50）或带正负号的涨跌幅（如 +3%）"));
+        QCOMPARE(shell.settings.width(), width);
+        edit->setPlainText(QStringLiteral("sh000001 >= 3400\nsh60000 >= 1\nsz399001 => 1\nsz399001 <= 3%\nsh600000 >= 10.50"));
         // The code list as edited, not as saved.
         CodeEdit(shell)->setPlainText(QStringLiteral("sh000001\nsz399001\nSH600000"));
         QVERIFY(!hint->text().contains(QStringLiteral("第 5 行")));
