@@ -3,6 +3,7 @@
 #include "ui/StatusText.h"
 #include "ui/TickerWindow.h"
 
+#include <QCursor>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QToolTip>
@@ -16,6 +17,13 @@ ChartHover::ChartHover(TickerWindow& ticker, ChartSource source, QObject* parent
 {
     m_ticker.setMouseTracking(true); // a chart that shows follows the pointer from line to line
     m_ticker.installEventFilter(this);
+    // New lines under a pointer at rest: the chart of the stock that is there now.
+    connect(&m_ticker, &TickerWindow::LinesChanged, this, [this] {
+        if (!Shown())
+            return;
+        const QPoint global = QCursor::pos();
+        ShowAt(m_ticker.mapFromGlobal(global), global);
+    });
 }
 
 ChartHover::~ChartHover() = default;

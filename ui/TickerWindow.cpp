@@ -163,6 +163,7 @@ void TickerWindow::ShowTickerText(const QByteArray& text, const std::vector<engi
     UpdateColors();
     FitWidth();
     UpdateMask();
+    emit LinesChanged();
 }
 
 void TickerWindow::FitWidth()

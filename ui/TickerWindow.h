@@ -69,6 +69,8 @@ public slots:
 signals:
     // The user's regional settings changed (the decimal separator may have).
     void LocaleChanged();
+    // New lines are shown: the stock under a resting pointer may be another now.
+    void LinesChanged();
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;

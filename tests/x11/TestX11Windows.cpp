@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QCheckBox>
+#include <QCursor>
 #include <QtTest>
 
 #include <xcb/shape.h>
@@ -627,6 +628,25 @@ private slots:
                                      ScreenWait);
             QVERIFY(shell.program.chartHover.Shown()->Text().startsWith(QStringLiteral("更新于 ")));
         }
+        // The pointer rests on the second line, on ink that the first line has too (where the
+        // first line's digits will be once the lines swap); a refresh puts the other stock there:
+        // its chart.
+        const QRegion ink = shell.ticker.mask();
+        std::optional<QPoint> onBoth;
+        for (const QRect& r : ink)
+            for (int x = r.left(); !onBoth && x <= r.right(); ++x)
+                if (r.top() / lineHeight == 1 && ink.contains(QPoint(x, r.top() - lineHeight)))
+                    onBoth = QPoint(x, r.top());
+        QVERIFY(onBoth);
+        Xdotool(QStringList{QStringLiteral("mousemove")} + Num(shell.ticker.mapToGlobal(*onBoth)));
+        QTRY_VERIFY_WITH_TIMEOUT(shell.program.chartHover.Shown() && shell.program.chartHover.Shown()->Chart().Series().prices == expected[1],
+                                 ScreenWait);
+        dir.Write("code.txt", "sz399001\r\nsh000001");
+        shell.controller->RefreshNow();
+        QVERIFY(shell.Settle());
+        // At once with the new lines, not at the next hover.
+        QVERIFY(shell.program.chartHover.Shown());
+        QCOMPARE(shell.program.chartHover.Shown()->Chart().Series().prices.front(), 3301.00);
         Xdotool({QStringLiteral("mousemove"), QStringLiteral("5"), QStringLiteral("700")});
         QTRY_VERIFY(!shell.program.chartHover.Shown());
     }
