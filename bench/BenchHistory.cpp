@@ -241,6 +241,9 @@ void AlertCheck(benchmark::State& state)
         for (const char* rule : {" >= 20", " <= 5", " >= +9%", " <= -9%", " >= 15.50"})
             rules += code + rule + "\r\n";
         lines.push_back({"quote_" + code + "=\"\xB9\xC9\xC6\xB1", "10.00", "10.12", "1.20", 1, {"10.12", "10.10"}, 10.12L, 10});
+        // As the refresh leaves them.
+        lines.back().exactPrice = engine::Decimal::Read("10.12");
+        lines.back().exactPreviousClose = engine::Decimal::Read("10.00");
     }
     engine::AlertWatch watch;
     std::vector<engine::AlertRule> parsed;
@@ -253,6 +256,36 @@ void AlertCheck(benchmark::State& state)
 }
 
 BENCHMARK(AlertCheck)->Unit(benchmark::kMicrosecond);
+
+// "提醒" saved with 100 000 rules, one of them edited: the rules that stayed keep their state.
+void AlertRulesSaved(benchmark::State& state)
+{
+    std::string text;
+    for (int rule = 0; rule < 100'000; ++rule)
+        text += "sh6" + std::to_string(10000 + rule % 90000).substr(0, 5) + " >= " + std::to_string(10 + rule / 90000) + "."
+            + std::to_string(rule % 100) + "\r\n";
+    const auto read = [](const std::string& rulesText) {
+        std::vector<engine::AlertRule> rules;
+        for (auto& line : engine::ReadAlertLines(rulesText))
+            rules.push_back(*line.rule);
+        return rules;
+    };
+    const std::vector<engine::AlertRule> before = read(text);
+    std::string edited = text;
+    edited.replace(edited.find(">= 10.0"), 7, "<= 10.0");
+    const std::vector<engine::AlertRule> after = read(edited);
+    for (auto _ : state) {
+        state.PauseTiming();
+        engine::AlertWatch watch;
+        watch.SetRules(before);
+        std::vector<engine::AlertRule> next = after;
+        state.ResumeTiming();
+        watch.SetRules(std::move(next));
+        benchmark::DoNotOptimize(watch.Armed(0));
+    }
+}
+
+BENCHMARK(AlertRulesSaved)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Collects the runs so that one table of ratios can be printed at the end.
 class SummaryReporter : public benchmark::ConsoleReporter
@@ -309,8 +342,12 @@ int main(int argc, char** argv)
                     t["ChartSeriesAt/10000000"] * 1e6, t["ChartSeriesAt/10000000"] <= 50e-6 ? "yes" : "NO");
     }
     if (t.count("AlertCheck")) {
-        std::printf("| 100 alert rules checked against a refresh of 20 lines | %.2f us | <= 2 us | %s |\n",
-                    t["AlertCheck"] * 1e6, t["AlertCheck"] <= 2e-6 ? "yes" : "NO");
+        std::printf("| 100 alert rules checked against a refresh of 20 lines, in exact decimals | %.2f us | <= 4 us | %s |\n",
+                    t["AlertCheck"] * 1e6, t["AlertCheck"] <= 4e-6 ? "yes" : "NO");
+    }
+    if (t.count("AlertRulesSaved")) {
+        std::printf("| 100 000 alert rules saved again, one of them edited | %.0f ms | <= 300 ms | %s |\n",
+                    t["AlertRulesSaved"] * 1e3, t["AlertRulesSaved"] <= 0.3 ? "yes" : "NO");
     }
     if (t.count("JournalAppend")) {
         std::printf("| journal: one refresh's record appended and flushed (fdatasync) | %.0f us | <= 20 ms | %s |\n",

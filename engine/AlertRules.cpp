@@ -37,10 +37,28 @@ std::optional<Decimal> ReadPlainDecimal(std::string_view text)
 }
 
 // What makes a rule the same rule: code, operator, kind and level.
-std::string Identity(const AlertRule& rule)
+struct Identity
 {
-    return rule.code + (rule.atLeast ? ">=" : "<=") + (rule.percent ? "%" : "") + rule.level.Format(Decimal::Places);
-}
+    explicit Identity(const AlertRule& rule)
+        : rule(&rule)
+    {
+    }
+    bool operator==(const Identity& other) const
+    {
+        return rule->code == other.rule->code && rule->atLeast == other.rule->atLeast
+            && rule->percent == other.rule->percent && rule->level == other.rule->level;
+    }
+    const AlertRule* rule;
+};
+
+struct IdentityHash
+{
+    size_t operator()(const Identity& identity) const
+    {
+        const AlertRule& rule = *identity.rule;
+        return std::hash<std::string>()(rule.code) ^ (rule.level.Hash() * 31) ^ (rule.atLeast ? 0x51 : 0) ^ (rule.percent ? 0x2A0 : 0);
+    }
+};
 
 std::string Lower(std::string_view text)
 {
@@ -149,7 +167,8 @@ std::vector<AlertLine> ReadAlertLines(std::string_view text)
 void AlertWatch::SetRules(std::vector<AlertRule> rules)
 {
     // The old rules by what they are, so that matching costs the same for any number of them.
-    std::unordered_map<std::string, std::vector<size_t>> old;
+    std::unordered_map<Identity, std::vector<size_t>, IdentityHash> old;
+    old.reserve(m_rules.size());
     for (size_t j = m_rules.size(); j-- > 0;)
         old[Identity(m_rules[j])].push_back(j);
     std::vector<bool> armed(rules.size(), true);
@@ -162,6 +181,13 @@ void AlertWatch::SetRules(std::vector<AlertRule> rules)
     }
     m_rules = std::move(rules);
     m_armed = std::move(armed);
+    // How far back past its level a rule's value must come to re-arm it.
+    static const Decimal percentMargin = *Decimal::Read("0.2");
+    static const Decimal priceMargin = *Decimal::Read("0.002");
+    m_margins.clear();
+    m_margins.reserve(m_rules.size());
+    for (const AlertRule& rule : m_rules)
+        m_margins.push_back(rule.percent ? percentMargin : rule.level.Abs() * priceMargin);
     m_checkedIn.assign(m_rules.size(), 0);
     m_rulesByCode.clear();
     for (size_t i = 0; i < m_rules.size(); ++i)
@@ -179,22 +205,20 @@ std::vector<AlertFiring> AlertWatch::Check(const std::vector<QuoteLine>& lines, 
         m_listed.push_back(CodeNumber(code));
     std::sort(m_listed.begin(), m_listed.end());
     ++m_check; // a code listed twice is checked once
-    const Decimal hundred = Decimal::FromInteger(100);
-    const Decimal percentMargin = *Decimal::Read("0.2");
-    const Decimal priceMargin = *Decimal::Read("0.002");
     for (const QuoteLine& line : lines) {
         const uint64_t code = CodeNumber(CodeOfKey(line.key));
         const auto found = m_rulesByCode.find(code);
         if (found == m_rulesByCode.end() || !std::binary_search(m_listed.begin(), m_listed.end(), code))
             continue;
         // Zero quotes before the opening, or a line without a price: never a reason.
-        const auto price = Decimal::Read(line.price, decimalSeparator);
-        const auto close = Decimal::Read(line.previousClose, decimalSeparator);
+        // As the refresh read them; a record made elsewhere is read here.
+        const auto price = line.exactPrice ? line.exactPrice : Decimal::Read(line.price, decimalSeparator);
+        const auto close = line.exactPreviousClose ? line.exactPreviousClose : Decimal::Read(line.previousClose, decimalSeparator);
         if (!line.traded || !price || !close || price->Sign() <= 0 || close->IsZero())
             continue;
         Decimal change;
         try {
-            change = ((*price - *close) * hundred / *close).Rounded(2);
+            change = Decimal::PercentChange(*price, *close);
         } catch (const EngineError&) {
             continue; // beyond any price
         }
@@ -204,7 +228,7 @@ std::vector<AlertFiring> AlertWatch::Check(const std::vector<QuoteLine>& lines, 
             m_checkedIn[index] = m_check;
             const AlertRule& rule = m_rules[index];
             const Decimal value = rule.percent ? change : *price;
-            const Decimal margin = rule.percent ? percentMargin : rule.level.Abs() * priceMargin;
+            const Decimal margin = m_margins[index];
             const bool holds = rule.atLeast ? value >= rule.level : value <= rule.level;
             const bool back = rule.atLeast ? value < rule.level - margin : value > rule.level + margin;
             if (m_armed[index] && holds) {

@@ -73,6 +73,7 @@ public:
 private:
     std::vector<AlertRule> m_rules;
     std::vector<bool> m_armed;
+    std::vector<Decimal> m_margins; // of each rule
     // The rules of each code, the code's eight letters and digits (lower case) as one number.
     std::unordered_map<uint64_t, std::vector<size_t>> m_rulesByCode;
     std::vector<unsigned> m_checkedIn; // the check that last saw each rule

@@ -55,20 +55,32 @@ std::optional<Decimal> Decimal::Read(std::string_view text, char separator)
         negative = text.front() == '-';
         text.remove_prefix(1);
     }
-    const size_t point = text.find(separator);
-    const std::string_view whole = text.substr(0, point);
-    const std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
-    const auto digits = [](std::string_view part) {
-        return std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
-    };
-    if ((whole.empty() && fraction.empty()) || whole.size() > 20 || fraction.size() > Places || !digits(whole)
-        || !digits(fraction))
+    // Digits, at most one separator; every digit counted as it comes.
+    constexpr unsigned long long Powers[] = {1ULL, 10ULL, 100ULL, 1'000ULL, 10'000ULL, 100'000ULL, 1'000'000ULL,
+                                             10'000'000ULL, 100'000'000ULL};
+    unsigned long long quick = 0; // the first 18 digits
+    Units wide = 0;               // all of them, once there are more
+    size_t wholeDigits = 0;
+    size_t fractionDigits = 0;
+    bool point = false;
+    for (const char c : text) {
+        if (c == separator && !point) {
+            point = true;
+            continue;
+        }
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        if (point ? ++fractionDigits > size_t(Places) : ++wholeDigits > 20)
+            return std::nullopt;
+        if (wholeDigits + fractionDigits <= 18)
+            quick = quick * 10 + static_cast<unsigned long long>(c - '0');
+        else
+            wide = (wholeDigits + fractionDigits == 19 ? Units(quick) : wide) * 10 + (c - '0');
+    }
+    if (wholeDigits + fractionDigits == 0)
         return std::nullopt;
-    Units units = 0;
-    for (const char c : whole)
-        units = units * 10 + (c - '0');
-    for (size_t i = 0; i < size_t(Places); ++i)
-        units = units * 10 + (i < fraction.size() ? fraction[i] - '0' : 0);
+    const Units digits = wholeDigits + fractionDigits <= 18 ? Units(quick) : wide;
+    const Units units = digits * Units(Powers[size_t(Places) - fractionDigits]);
     return Decimal(negative ? -units : units);
 }
 
@@ -106,6 +118,33 @@ Decimal Decimal::operator/(Decimal other) const
     if (__builtin_mul_overflow(m_units, Scale, &scaled))
         Overflow();
     return Decimal(DivideRounded(scaled, other.m_units));
+}
+
+Decimal Decimal::PercentChange(Decimal price, Decimal close)
+{
+    if (close.m_units == 0)
+        throw EngineError("Division by zero");
+    // In hundredths of a percent: (price - close) x 10000 / close; the scale cancels out.
+    constexpr Units FastLimit = Units(900'000'000'000'000LL); // x 10000 stays within 64 bits
+    const Units difference = price.m_units - close.m_units;
+    Units hundredths = 0;
+    if (difference < FastLimit && difference > -FastLimit && close.m_units < (Units(1) << 62) && close.m_units > -(Units(1) << 62)) {
+        const long long a = static_cast<long long>(difference) * 10000;
+        const long long b = static_cast<long long>(close.m_units);
+        const bool negative = (a < 0) != (b < 0);
+        const unsigned long long x = a < 0 ? 0ULL - static_cast<unsigned long long>(a) : static_cast<unsigned long long>(a);
+        const unsigned long long y = b < 0 ? 0ULL - static_cast<unsigned long long>(b) : static_cast<unsigned long long>(b);
+        unsigned long long q = x / y;
+        if ((x % y) * 2 >= y)
+            ++q;
+        hundredths = negative ? -Units(q) : Units(q);
+    } else {
+        Units scaled = 0;
+        if (__builtin_mul_overflow(difference, Units(10000), &scaled))
+            Overflow();
+        hundredths = DivideRounded(scaled, close.m_units);
+    }
+    return Decimal(hundredths * Pow10(Places - 2));
 }
 
 Decimal Decimal::Rounded(int places) const

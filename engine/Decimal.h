@@ -1,6 +1,7 @@
 #pragma once
 
-#include <compare>
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,14 +29,28 @@ public:
     Decimal operator*(Decimal other) const;
     // Throws EngineError on a zero divisor.
     Decimal operator/(Decimal other) const;
-    auto operator<=>(const Decimal&) const = default;
-    bool operator==(const Decimal&) const = default;
+    bool operator==(const Decimal& other) const { return m_units == other.m_units; }
+    bool operator!=(const Decimal& other) const { return m_units != other.m_units; }
+    bool operator<(const Decimal& other) const { return m_units < other.m_units; }
+    bool operator<=(const Decimal& other) const { return m_units <= other.m_units; }
+    bool operator>(const Decimal& other) const { return m_units > other.m_units; }
+    bool operator>=(const Decimal& other) const { return m_units >= other.m_units; }
 
     bool IsZero() const { return m_units == 0; }
     int Sign() const { return m_units > 0 ? 1 : m_units < 0 ? -1 : 0; }
     Decimal Abs() const { return m_units < 0 ? -*this : *this; }
     // Rounded to this many places (0 to 8), half away from zero.
     Decimal Rounded(int places) const;
+    // (price - close) / close x 100, rounded to two places half away from zero: a percent change as
+    // a ticker shows it, exactly. Throws EngineError on a zero close.
+    static Decimal PercentChange(Decimal price, Decimal close);
+    // For hashing: equal values give equal numbers.
+    size_t Hash() const
+    {
+        const auto bits = static_cast<unsigned __int128>(m_units);
+        return std::hash<unsigned long long>()(static_cast<unsigned long long>(bits) ^ static_cast<unsigned long long>(bits >> 64) * 0x9E3779B97F4A7C15ULL);
+    }
+
     // "-1234.50": rounded to `places`, at least one integer digit, no grouping, "-" only for a
     // value that does not round to zero.
     std::string Format(int places, char separator = '.') const;

@@ -292,6 +292,8 @@ std::string UpdateHistoryFromReply(PriceHistory& history, std::string_view body,
                 if (record) {
                     record->priceValue = *price;
                     record->previousCloseValue = previousClose;
+                    record->exactPrice = Decimal::Read(entry, decimalSeparator);
+                    record->exactPreviousClose = Decimal::Read(tokens.At(3), decimalSeparator);
                     record->percent.assign(tickerText, lineStart, std::string::npos);
                     // As shown: a change that rounds to 0.00 has no direction.
                     const bool zero = record->percent.find_first_of("123456789") == std::string::npos;

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "engine/Decimal.h"
 #include "engine/Errors.h"
 #include "engine/HistoryJournal.h"
 #include "engine/MarketClock.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -95,6 +97,10 @@ struct QuoteLine
     // stock. Such a line records nothing, shows 0.00 and the prices recorded before, and its
     // values above stay 0.
     bool traded = true;
+    // The price and the previous close as exact decimals, when the line shows a price and both
+    // read as plain decimals: what alerts and holdings compare and reckon with.
+    std::optional<Decimal> exactPrice = {};
+    std::optional<Decimal> exactPreviousClose = {};
 };
 
 // For a line with no trade: true when it is still before 09:30 in China (the line's own time, or

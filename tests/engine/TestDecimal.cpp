@@ -61,6 +61,18 @@ TEST(Decimal, ArithmeticIsExact)
     EXPECT_THROW(D("12345678901234567890") * D("12345678901234567890"), varnex::engine::EngineError);
 }
 
+TEST(Decimal, PercentChangeAsTheTickerShowsIt)
+{
+    EXPECT_EQ(Decimal::PercentChange(D("1.54"), D("1.40")), D("10"));
+    EXPECT_EQ(Decimal::PercentChange(D("0.97"), D("1.00")), D("-3"));
+    EXPECT_EQ(Decimal::PercentChange(D("10.009"), D("10")), D("0.09"));
+    EXPECT_EQ(Decimal::PercentChange(D("10.02125"), D("10")), D("0.21")); // 0.2125: half up
+    EXPECT_EQ(Decimal::PercentChange(D("9.97875"), D("10")), D("-0.21")); // half away from zero
+    // Beyond the quick way: the same result the long way.
+    EXPECT_EQ(Decimal::PercentChange(D("20000000000"), D("10000000000")), D("100"));
+    EXPECT_THROW(Decimal::PercentChange(D("1"), D("0")), varnex::engine::EngineError);
+}
+
 TEST(Decimal, FormatRoundsHalfAwayFromZero)
 {
     EXPECT_EQ(D("2.125").Format(2), "2.13");

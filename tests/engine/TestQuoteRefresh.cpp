@@ -166,13 +166,19 @@ TEST(QuoteLines, EachLineOfTextHasItsRecord)
     const auto down = ApplyQuoteReply(history, Quote("sh600000", "10.400", "10.000"), '.');
     ASSERT_EQ(down.lines.size(), 1u);
     EXPECT_EQ(down.lines[0].direction, -1);
+    // A change shown as 0.09 has a direction: a 9 is a digit that is not zero.
+    const auto small = ApplyQuoteReply(history, Quote("sh600000", "10.000", "10.009"), '.');
+    ASSERT_EQ(small.lines.size(), 1u);
+    EXPECT_EQ(small.lines[0].percent, "0.09");
+    EXPECT_EQ(small.lines[0].direction, 1);
     // The trade date, the first field of that form; none in a line without one.
     const auto dated = ApplyQuoteReply(history,
-                                       "var quote_sh600000=\"N,1,10.00,10.10,-1,2026-12-1,x-2026-12-11,2026-12-15,09:30:01,00\";\n"
+                                       "var quote_sh600000=\"N,1,10.00,10.10,-1,2026-12-1,x-2026-12-11,2026-12-13x,2026-12-15,09:30:01,00\";\n"
                                        "var quote_sz000001=\"N,1,10.00,10.10\";\n",
                                        '.');
     ASSERT_EQ(dated.lines.size(), 2u);
     EXPECT_EQ(dated.lines[0].tradeDate, "2026-12-15");
+    EXPECT_EQ(dated.lines[0].tradeTime, "09:30:01");
     EXPECT_EQ(dated.lines[1].tradeDate, "");
     EXPECT_EQ(dated.tradeDates, std::vector<std::string>{"2026-12-15"});
     // A reply rejected for a mistyped code still tells the dates of its other lines.
@@ -292,6 +298,10 @@ TEST_F(RefreshFixture, KeyMatchIgnoresAsciiCaseButNotGbkTrailBytes)
     Refresh("var quote_sh600000=\"\x81\x41,1,1.00,1.02,1,1\";\n");
     EXPECT_EQ(window.text, "2.00 | 1.02,\r\n");
     EXPECT_EQ(history.Count(), 5);
+    // 0xFE is the last lead byte: its trail byte is never folded either.
+    history.Append("quote_sz000001=\"\xFE\x61");
+    EXPECT_FALSE(history.Find("quote_sz000001=\"\xFE\x41"));
+    EXPECT_TRUE(history.Find("QUOTE_SZ000001=\"\xFE\x61"));
 }
 
 TEST_F(RefreshFixture, BlankLinesInTheReplyAddNothing)

@@ -3,11 +3,15 @@
 
 #include "X11TestSupport.h"
 
+#include <QFile>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
 #include <QWidget>
 #include <QtTest>
+
+#include <csignal>
 
 using namespace varnex;
 using namespace varnex::testing;
@@ -119,6 +123,48 @@ private slots:
         QVERIFY(ticker.waitForFinished(2000)); // its marker is free: only the process's own end is left
         QCOMPARE(ticker.exitCode(), 0);
         QCOMPARE(Command(copy, QStringLiteral("--quit")), 1);
+    }
+
+    // A running copy that is hung (stopped here) holds a second start for a moment, not for as
+    // long as a quit may take: its box shows within a few seconds.
+    void aSecondStartBesideAHungCopyShowsItsBoxSoon()
+    {
+        RecordedQuotes quotes("sh000001 3300.00 3301.00\n");
+        ProgramCopy copy;
+        copy.dir.Write("code.txt", "sh000001");
+        QProcess ticker;
+        QVERIFY(copy.Start(ticker, quotes.HostOption()));
+        QTRY_VERIFY_WITH_TIMEOUT(TickerRect(ticker).has_value(), ScreenWait);
+        QVERIFY(::kill(static_cast<pid_t>(ticker.processId()), SIGSTOP) == 0);
+        QProcess second;
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(copy.Start(second, quotes.HostOption()));
+        QTRY_VERIFY_WITH_TIMEOUT(!WindowsNamed(QStringLiteral("提示！"), second.processId()).isEmpty(), ScreenWait);
+        const qint64 waited = clock.elapsed();
+        second.kill();
+        second.waitForFinished(ScreenWait);
+        QVERIFY(::kill(static_cast<pid_t>(ticker.processId()), SIGCONT) == 0);
+        QVERIFY2(waited < 5000, qPrintable(QStringLiteral("the box took %1 ms").arg(waited)));
+        QCOMPARE(Command(copy, QStringLiteral("--quit")), 0);
+        QVERIFY(ticker.waitForFinished(ScreenWait));
+    }
+
+    // While a start-up error box shows (a "code.txt" that cannot be read), the copy holds the
+    // marker, and a command reaches it: it is carried out once the box is closed.
+    void aCommandDuringAStartUpBoxReachesTheCopy()
+    {
+        RecordedQuotes quotes("sh000001 3300.00 3301.00\n");
+        ProgramCopy copy;
+        QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), QString::fromStdString(copy.dir.File("code.txt"))));
+        QProcess ticker;
+        QVERIFY(copy.Start(ticker, quotes.HostOption()));
+        // The error box, captioned with the program's title.
+        QTRY_VERIFY_WITH_TIMEOUT(!WindowsNamed(QStringLiteral("varnex-lumeo"), ticker.processId()).isEmpty(), ScreenWait);
+        QString said;
+        QCOMPARE(Command(copy, QStringLiteral("--toggle"), &said), 0);
+        ticker.kill();
+        ticker.waitForFinished(ScreenWait);
     }
 
     // With "记住窗口位置" on, a drag then a restart puts the ticker back where it was dropped.
