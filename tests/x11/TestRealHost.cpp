@@ -18,25 +18,6 @@ using namespace varnex::testing;
 
 namespace {
 
-// A white window over the whole screen, so the digits' ink can be counted.
-struct Backdrop : QWidget
-{
-    Backdrop()
-    {
-        setStyleSheet(QStringLiteral("background: white"));
-        setGeometry(QGuiApplication::primaryScreen()->geometry());
-        show();
-    }
-};
-
-std::optional<QRect> TickerRect(const QProcess& ticker)
-{
-    const QStringList windows = WindowsNamed(QStringLiteral("tr"), ticker.processId());
-    if (windows.isEmpty())
-        return std::nullopt;
-    return WindowRect(windows.front());
-}
-
 // The pixels of the area that are not the backdrop's white: the digits a person sees.
 int InkPixels(const QRect& area)
 {
@@ -46,14 +27,6 @@ int InkPixels(const QRect& area)
         for (int x = area.left(); x <= area.right(); ++x)
             ink += shot.valid(x, y) && qGray(shot.pixel(x, y)) < 200 ? 1 : 0;
     return ink;
-}
-
-int Command(const ProgramCopy& copy, const QString& option)
-{
-    QProcess command;
-    copy.Start(command, {option});
-    command.waitForFinished(ScreenWait);
-    return command.exitStatus() == QProcess::NormalExit ? command.exitCode() : -1;
 }
 
 // The request head the program sends for these codes to this Host, with an extra header line or none.

@@ -18,37 +18,6 @@ using namespace varnex::testing;
 
 namespace {
 
-// The program's own command line, next to the running copy; its exit code and what it said.
-int Command(const ProgramCopy& copy, const QString& option, QString* said = nullptr)
-{
-    QProcess command;
-    copy.Start(command, {option});
-    command.waitForFinished(ScreenWait);
-    if (said)
-        *said = QString::fromLocal8Bit(command.readAllStandardError()).trimmed();
-    return command.exitStatus() == QProcess::NormalExit ? command.exitCode() : -1;
-}
-
-// The ticker's visible window, if any.
-std::optional<QRect> TickerRect(const QProcess& ticker)
-{
-    const QStringList windows = WindowsNamed(QStringLiteral("tr"), ticker.processId());
-    if (windows.isEmpty())
-        return std::nullopt;
-    return WindowRect(windows.front());
-}
-
-// A white window over the whole screen, so the digits' ink can be found.
-struct Backdrop : QWidget
-{
-    Backdrop()
-    {
-        setStyleSheet(QStringLiteral("background: white"));
-        setGeometry(QGuiApplication::primaryScreen()->geometry());
-        show();
-    }
-};
-
 // The box around the dark pixels of an area of the screen: the digits over a white backdrop.
 QRect InkBox(const QRect& area)
 {

@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStringList>
+#include <QWidget>
 
 #include <atomic>
 #include <filesystem>
@@ -94,6 +95,37 @@ struct ProgramCopy
     QString app;
     bool copied = false;
     QProcessEnvironment env;
+};
+
+// The program's own command line, next to the running copy; its exit code and what it said.
+inline int Command(const ProgramCopy& copy, const QString& option, QString* said = nullptr)
+{
+    QProcess command;
+    copy.Start(command, {option});
+    command.waitForFinished(ScreenWait);
+    if (said)
+        *said = QString::fromLocal8Bit(command.readAllStandardError()).trimmed();
+    return command.exitStatus() == QProcess::NormalExit ? command.exitCode() : -1;
+}
+
+// The ticker's visible window, if any.
+inline std::optional<QRect> TickerRect(const QProcess& ticker)
+{
+    const QStringList windows = WindowsNamed(QStringLiteral("tr"), ticker.processId());
+    if (windows.isEmpty())
+        return std::nullopt;
+    return WindowRect(windows.front());
+}
+
+// A white window over the whole screen, so the digits' ink can be found.
+struct Backdrop : QWidget
+{
+    Backdrop()
+    {
+        setStyleSheet(QStringLiteral("background: white"));
+        setGeometry(QGuiApplication::primaryScreen()->geometry());
+        show();
+    }
 };
 
 // A point on the digits of a window: a black pixel of a screenshot, the test's white window behind it.
