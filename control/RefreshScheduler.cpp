@@ -71,6 +71,13 @@ void RefreshScheduler::Judge(const std::vector<std::string>& tradeDates)
         Plan();
 }
 
+void RefreshScheduler::ReopenIfOver(engine::market::Instant now)
+{
+    // The next opening has come, or the clock was set back to before the verdict: it looks again.
+    if (m_closedUntil && (now >= *m_closedUntil || now < m_closedAt))
+        Reopen();
+}
+
 void RefreshScheduler::Reopen()
 {
     m_closedUntil.reset();
@@ -94,9 +101,7 @@ void RefreshScheduler::Plan()
     const auto now = Now();
     if (now < m_lastRefreshAt)
         m_lastRefreshAt = now; // the clock went back: plan from now
-    // The next opening has come, or the clock was set back to before the verdict: it looks again.
-    if (m_closedUntil && (now >= *m_closedUntil || now < m_closedAt))
-        Reopen();
+    ReopenIfOver(now);
     m_timer.WakeAt(Due());
 }
 
@@ -110,8 +115,7 @@ void RefreshScheduler::OnWoke()
         return;
     }
     const auto now = Now();
-    if (m_closedUntil && (now >= *m_closedUntil || now < m_closedAt))
-        Reopen();
+    ReopenIfOver(now);
     const bool due = now >= m_lastRefreshAt && now >= Due();
     if (!due) {
         Plan();

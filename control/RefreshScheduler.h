@@ -52,6 +52,7 @@ private:
     // The holiday rule, on the trade dates of a reply that came now: sets the verdict, or withdraws it.
     void Judge(const std::vector<std::string>& tradeDates);
     void Reopen();
+    void ReopenIfOver(engine::market::Instant now);
     engine::market::Instant Due() const;
 
     WakeTimer& m_timer;
