@@ -240,8 +240,18 @@ void AlertCheck(benchmark::State& state)
         codes.push_back(code);
         for (const char* rule : {" >= 20", " <= 5", " >= +9%", " <= -9%", " >= 15.50"})
             rules += code + rule + "\r\n";
-        lines.push_back({"quote_" + code + "=\"\xB9\xC9\xC6\xB1", "10.00", "10.12", "1.20", 1, {"10.12", "10.10"}, 10.12L, 10});
         // As the refresh leaves them.
+        engine::QuoteLine& line = lines.emplace_back();
+        line.key = "quote_" + code + "=\"\xB9\xC9\xC6\xB1";
+        line.code = code;
+        line.name = "\xB9\xC9\xC6\xB1";
+        line.previousClose = "10.00";
+        line.price = "10.12";
+        line.percent = "1.20";
+        line.direction = 1;
+        line.shown = {"10.12", "10.10"};
+        line.priceValue = 10.12L;
+        line.previousCloseValue = 10;
         lines.back().exactPrice = engine::Decimal::Read("10.12");
         lines.back().exactPreviousClose = engine::Decimal::Read("10.00");
     }

@@ -51,43 +51,68 @@ void RefreshScheduler::RefreshEnded(const engine::RefreshOutcome& outcome)
     Plan();
 }
 
-void RefreshScheduler::Judge(const std::vector<std::string>& tradeDates)
+void RefreshScheduler::SetMarkets(std::vector<const engine::Market*> markets)
+{
+    if (markets.empty() || markets == m_markets)
+        return;
+    m_markets = std::move(markets);
+    if (m_settings.tradingHoursOnly && m_applied && !m_stopped && !m_waitingForEnd)
+        Plan();
+}
+
+void RefreshScheduler::Judge(const std::vector<engine::MarketDate>& tradeDates)
 {
     const auto now = Now();
-    if (engine::market::ClosedToday(now, tradeDates)) {
-        const auto opening = engine::market::NextWeekdayOpening(now);
-        // Looked at again once the rule can tell: 09:30, after the opening auction. Before
-        // then the old dates of another closed day would look the same as a late feed.
-        m_closedAt = now;
-        m_closedUntil = opening + std::chrono::minutes(15);
-        emit ClosedUntil(opening);
-    } else if (m_closedUntil
-               && std::find(tradeDates.begin(), tradeDates.end(), engine::market::ChinaDate(now)) != tradeDates.end()) {
-        Reopen(); // trading today after all
-    } else {
-        return;
+    bool changed = false;
+    for (const engine::Market* market : m_markets) {
+        std::vector<std::string> dates;
+        for (const auto& date : tradeDates)
+            if (date.market == market)
+                dates.push_back(date.date);
+        if (engine::market::ClosedToday(*market, now, dates)) {
+            // Looked at again once the rule can tell: after the opening auction. Before then the
+            // old dates of another closed day would look the same as a late feed.
+            m_closed[market] = {engine::market::NextWeekdayPriced(*market, now), now};
+            emit ClosedUntil(engine::market::NextWeekdayOpening(*market, now), market);
+            changed = true;
+        } else if (m_closed.count(market)
+                   && std::find(dates.begin(), dates.end(), engine::market::LocalDate(*market, now)) != dates.end()) {
+            Reopen(market); // trading today after all
+            changed = true;
+        }
     }
-    if (!m_waitingForEnd && !m_stopped)
+    if (changed && !m_waitingForEnd && !m_stopped)
         Plan();
 }
 
 void RefreshScheduler::ReopenIfOver(engine::market::Instant now)
 {
     // The next opening has come, or the clock was set back to before the verdict: it looks again.
-    if (m_closedUntil && (now >= *m_closedUntil || now < m_closedAt))
-        Reopen();
+    for (auto holiday = m_closed.begin(); holiday != m_closed.end();) {
+        const auto market = holiday->first;
+        const bool over = now >= holiday->second.until || now < holiday->second.at;
+        ++holiday;
+        if (over)
+            Reopen(market);
+    }
 }
 
-void RefreshScheduler::Reopen()
+void RefreshScheduler::Reopen(const engine::Market* market)
 {
-    m_closedUntil.reset();
-    emit Reopened();
+    m_closed.erase(market);
+    emit Reopened(market);
 }
 
 engine::market::Instant RefreshScheduler::Due() const
 {
-    const auto planned = engine::market::NextTimerRefresh(m_lastRefreshAt, Interval());
-    return m_closedUntil ? std::max(planned, *m_closedUntil) : planned;
+    std::optional<engine::market::Instant> due;
+    for (const engine::Market* market : m_markets) {
+        auto planned = engine::market::NextTimerRefresh(*market, m_lastRefreshAt, Interval());
+        if (const auto holiday = m_closed.find(market); holiday != m_closed.end())
+            planned = std::max(planned, holiday->second.until);
+        due = due ? std::min(*due, planned) : planned;
+    }
+    return *due;
 }
 
 void RefreshScheduler::Stop()

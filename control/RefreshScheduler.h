@@ -6,18 +6,21 @@
 
 #include <QObject>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace varnex::control {
 
-// When the timer asks for a refresh: every interval, or, refreshing only while the market trades,
-// at the instants the market clock plans, counted from the last refresh. Jumps of the wall clock
-// and a resume after sleep are followed; a refresh that comes due while one is in flight waits
-// for its end instead of being retried at once. A reply that says the market is closed today (a
-// weekday holiday) moves the plan to the next weekday's opening (09:30, once the rule can tell),
-// which looks again; any later reply dated today, or the clock set back, withdraws it.
+// When the timer asks for a refresh: every interval, or, refreshing only while a market of the
+// listed codes trades, at the instants the markets' clocks plan, counted from the last refresh:
+// the earliest of them. Jumps of the wall clock and a resume after sleep are followed; a refresh
+// that comes due while one is in flight waits for its end instead of being retried at once. A
+// reply whose lines of a market say it is closed today (a weekday holiday) moves that market's
+// plan to its next weekday (once the rule can tell, the market's pricedBy), which looks again;
+// any later reply dated today there, or the clock set back, withdraws it. One market's holiday
+// stops no other.
 class RefreshScheduler : public QObject
 {
     Q_OBJECT
@@ -26,6 +29,8 @@ public:
 
     // The interval and the trading-hours choice. Plain ticks at an unchanged interval keep their count.
     void Apply(const engine::TickerSettings& settings);
+    // The markets of the listed codes (one at least); the plan follows them from now.
+    void SetMarkets(std::vector<const engine::Market*> markets);
     // A refresh began now, made by the timer or not, whether or not it got as far as a request:
     // the plan counts from it.
     void RefreshStarted();
@@ -41,17 +46,17 @@ signals:
     // The wall clock was looked at again: what depends on the time may have changed.
     void Woke();
     void RefreshDue();
-    // The market is closed today, a weekday: no timer refresh until this opening has settled.
-    void ClosedUntil(engine::market::Instant opening);
+    // The market is closed today, a weekday: no timer refresh for it until this opening has settled.
+    void ClosedUntil(engine::market::Instant opening, const engine::Market* market);
     // That verdict is withdrawn: a reply dated today, or the clock set back to before it.
-    void Reopened();
+    void Reopened(const engine::Market* market);
 
 private:
     void OnWoke();
     void Plan();
     // The holiday rule, on the trade dates of a reply that came now: sets the verdict, or withdraws it.
-    void Judge(const std::vector<std::string>& tradeDates);
-    void Reopen();
+    void Judge(const std::vector<engine::MarketDate>& tradeDates);
+    void Reopen(const engine::Market* market);
     void ReopenIfOver(engine::market::Instant now);
     engine::market::Instant Due() const;
 
@@ -63,8 +68,13 @@ private:
     bool m_startedNow = false;     // set by RefreshStarted while RefreshDue is out
     bool m_waitingForEnd = false;  // due while a refresh was in flight
     engine::market::Instant m_lastRefreshAt{};
-    std::optional<engine::market::Instant> m_closedUntil; // a weekday holiday: the next look
-    engine::market::Instant m_closedAt{};                  // when that was learned
+    std::vector<const engine::Market*> m_markets{&engine::ChinaMarket()};
+    struct Holiday
+    {
+        engine::market::Instant until; // the next look
+        engine::market::Instant at;    // when it was learned
+    };
+    std::map<const engine::Market*, Holiday> m_closed; // the markets closed today, a weekday
 };
 
 } // namespace varnex::control

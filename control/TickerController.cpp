@@ -134,6 +134,10 @@ void TickerController::Refresh()
     // plan moves on instead of trying again at once.
     m_scheduler.RefreshStarted();
     m_feed.Refresh();
+    // The code list was read again: its markets are the ones whose hours count.
+    auto markets = engine::MarketsOfCodes(m_feed.Codes());
+    m_scheduler.SetMarkets(markets);
+    m_status.SetMarkets(std::move(markets));
     // Until the first quotes arrive the codes show, so that the ticker is seen (and its tooltip
     // found) at a glance.
     if (!m_quotesShown && m_feed.Busy())

@@ -10,15 +10,23 @@ TickerStatus::TickerStatus(WallClock clock, WakeTimer& timer, QObject* parent)
     connect(&m_timer, &WakeTimer::Woke, this, &TickerStatus::Update);
 }
 
-void TickerStatus::SetClosedUntil(engine::market::Instant opening)
+void TickerStatus::SetMarkets(std::vector<const engine::Market*> markets)
 {
-    m_closedUntil = opening;
+    if (markets.empty() || markets == m_markets)
+        return;
+    m_markets = std::move(markets);
     Update();
 }
 
-void TickerStatus::ClearClosed()
+void TickerStatus::SetClosedUntil(engine::market::Instant opening, const engine::Market* market)
 {
-    m_closedUntil.reset();
+    m_closedUntil[market] = opening;
+    Update();
+}
+
+void TickerStatus::ClearClosed(const engine::Market* market)
+{
+    m_closedUntil.erase(market);
     Update();
 }
 
@@ -49,30 +57,47 @@ void TickerStatus::Publish(TickerState next)
 {
     namespace market = engine::market;
     const auto now = m_clock();
-    if (m_closedUntil && (now >= *m_closedUntil || !m_settings.tradingHoursOnly))
-        m_closedUntil.reset();
-    const bool closedToday = m_closedUntil.has_value();
-    const bool open = market::IsOpen(now) && !closedToday;
+    for (auto closed = m_closedUntil.begin(); closed != m_closedUntil.end();)
+        closed = now >= closed->second || !m_settings.tradingHoursOnly ? m_closedUntil.erase(closed) : std::next(closed);
     const auto staleAfter = 3 * engine::RefreshInterval(m_settings.refresh);
     // Nothing shown has been current yet: the codes waiting for their first quotes count as stale.
-    next.stale = next.lastFailure.has_value() || !next.lastSuccess
-        || (m_settings.tradingHoursOnly && open && next.lastSuccess && now - *next.lastSuccess > staleAfter);
+    next.stale = next.lastFailure.has_value() || !next.lastSuccess;
+    next.staleMarkets.clear();
     next.nextOpen.reset();
-    if (m_settings.tradingHoursOnly && !open)
-        next.nextOpen = closedToday ? *m_closedUntil : market::NextSession(now).open;
-
-    // The next instant time alone changes the state: the text turning stale, a session opening
-    // or closing, the holiday's end. Nothing to wait for without trading hours.
-    if (m_settings.tradingHoursOnly) {
-        auto wake = closedToday ? *m_closedUntil : market::NextSession(now).open;
-        if (const auto session = market::SessionAt(now); session && !closedToday) {
-            wake = session->close;
-            if (!next.stale && next.lastSuccess)
-                wake = std::min(wake, *next.lastSuccess + staleAfter + std::chrono::seconds(1));
-        }
-        m_timer.WakeAt(wake);
-    } else {
+    if (!m_settings.tradingHoursOnly) {
+        // Nothing to wait for without trading hours.
         m_timer.Stop();
+    } else {
+        const bool aged = next.lastSuccess && now - *next.lastSuccess > staleAfter;
+        bool anyOpen = false;
+        // The next instant time alone changes the state: the text turning stale, a session
+        // opening or closing, a holiday's end.
+        std::optional<market::Instant> wake;
+        const auto wakeBy = [&wake](market::Instant at) { wake = wake ? std::min(*wake, at) : at; };
+        for (const engine::Market* listed : m_markets) {
+            const auto closed = m_closedUntil.find(listed);
+            const auto session = closed == m_closedUntil.end() ? market::SessionAt(*listed, now) : std::nullopt;
+            if (session) {
+                anyOpen = true;
+                wakeBy(session->close);
+                if (aged && !next.stale)
+                    next.staleMarkets.push_back(listed);
+                else if (!next.stale && next.lastSuccess)
+                    wakeBy(*next.lastSuccess + staleAfter + std::chrono::seconds(1));
+                continue;
+            }
+            const auto opening = closed != m_closedUntil.end() ? closed->second : market::NextSession(*listed, now).open;
+            wakeBy(opening);
+            if (!next.nextOpen || opening < *next.nextOpen) {
+                next.nextOpen = opening;
+                next.nextOpenMarket = listed;
+            }
+        }
+        if (anyOpen) {
+            next.nextOpen.reset();
+            next.nextOpenMarket = &engine::ChinaMarket();
+        }
+        m_timer.WakeAt(*wake);
     }
     if (next == m_state)
         return;

@@ -6,7 +6,10 @@
 
 #include <QObject>
 
+#include <algorithm>
+#include <map>
 #include <optional>
+#include <vector>
 #include <string>
 
 namespace varnex::control {
@@ -25,20 +28,31 @@ struct FailedRefresh
 };
 
 // The digits' state, as data: whether they are stale, since when they are current, why the last
-// refresh failed, and when the market opens next while it is closed (refreshing only while it trades).
+// refresh failed, and when a market opens next while all are closed (refreshing only while they
+// trade).
 struct TickerState
 {
-    bool stale = false;
+    bool stale = false; // every line: nothing current yet, or the last refresh failed
+    // The markets whose lines are stale by age alone: open, and not refreshed for too long.
+    std::vector<const engine::Market*> staleMarkets;
     std::optional<engine::market::Instant> lastSuccess;
     std::optional<FailedRefresh> lastFailure;
     std::optional<engine::market::Instant> nextOpen;
+    const engine::Market* nextOpenMarket = &engine::ChinaMarket();
+
+    // Whether a line of the market is drawn stale.
+    bool StaleFor(const engine::Market* market) const
+    {
+        return stale || std::find(staleMarkets.begin(), staleMarkets.end(), market) != staleMarkets.end();
+    }
 
     bool operator==(const TickerState&) const = default;
 };
 
-// Follows the refreshes and the clock. Stale: no refresh has succeeded yet, the last one failed, or (refreshing only while
-// the market trades) the market is open, not closed for the day, and the text is older than three
-// refresh intervals. It sleeps until the next instant its state can change by time alone.
+// Follows the refreshes and the clock. Stale: no refresh has succeeded yet or the last one failed,
+// for every line; and (refreshing only while the markets trade) for the lines of a market that is
+// open and not closed for the day, once the text is older than three refresh intervals. It sleeps
+// until the next instant its state can change by time alone.
 class TickerStatus : public QObject
 {
     Q_OBJECT
@@ -49,10 +63,12 @@ public:
 
     void Apply(const engine::TickerSettings& settings);
     void RefreshEnded(const engine::RefreshOutcome& outcome);
-    // A weekday holiday: closed until this opening, and the digits current all the same.
-    void SetClosedUntil(engine::market::Instant opening);
+    // The markets of the listed codes.
+    void SetMarkets(std::vector<const engine::Market*> markets);
+    // A weekday holiday of a market: closed until this opening, and its digits current all the same.
+    void SetClosedUntil(engine::market::Instant opening, const engine::Market* market = &engine::ChinaMarket());
     // Not closed today after all.
-    void ClearClosed();
+    void ClearClosed(const engine::Market* market = &engine::ChinaMarket());
     // Looks at the clock again.
     void Update();
 
@@ -67,7 +83,8 @@ private:
     WakeTimer& m_timer;
     engine::TickerSettings m_settings;
     TickerState m_state;
-    std::optional<engine::market::Instant> m_closedUntil;
+    std::vector<const engine::Market*> m_markets{&engine::ChinaMarket()};
+    std::map<const engine::Market*, engine::market::Instant> m_closedUntil;
 };
 
 } // namespace varnex::control

@@ -6,6 +6,7 @@
 #include "engine/Text.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <cstdio>
 
@@ -69,14 +70,27 @@ std::string Lower(std::string_view text)
     return lowered;
 }
 
-// A market code, lowered, as one number; 0 for anything that is not eight bytes long.
+// A market code, lowered, as one number: six bits a byte, so up to ten bytes; 0 for anything
+// longer or with a byte no code has.
 uint64_t CodeNumber(std::string_view code)
 {
-    if (code.size() != 8)
+    if (code.empty() || code.size() > 10)
         return 0;
     uint64_t number = 0;
-    for (const char c : code)
-        number = number << 8 | static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    for (const char c : code) {
+        int digit = 0;
+        if (c >= 'a' && c <= 'z')
+            digit = c - 'a' + 1;
+        else if (c >= 'A' && c <= 'Z')
+            digit = c - 'A' + 1;
+        else if (c >= '0' && c <= '9')
+            digit = c - '0' + 27;
+        else if (const char* mark = std::strchr("_.-$", c); mark && c != '\0')
+            digit = static_cast<int>(mark - "_.-$") + 37;
+        else
+            return 0;
+        number = number << 6 | static_cast<uint64_t>(digit);
+    }
     return number;
 }
 
@@ -206,7 +220,7 @@ std::vector<AlertFiring> AlertWatch::Check(const std::vector<QuoteLine>& lines, 
     std::sort(m_listed.begin(), m_listed.end());
     ++m_check; // a code listed twice is checked once
     for (const QuoteLine& line : lines) {
-        const uint64_t code = CodeNumber(CodeOfKey(line.key));
+        const uint64_t code = CodeNumber(line.code);
         const auto found = m_rulesByCode.find(code);
         if (found == m_rulesByCode.end() || !std::binary_search(m_listed.begin(), m_listed.end(), code))
             continue;

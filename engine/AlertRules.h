@@ -74,7 +74,7 @@ private:
     std::vector<AlertRule> m_rules;
     std::vector<bool> m_armed;
     std::vector<Decimal> m_margins; // of each rule
-    // The rules of each code, the code's eight letters and digits (lower case) as one number.
+    // The rules of each code, the code as one number (CodeNumber).
     std::unordered_map<uint64_t, std::vector<size_t>> m_rulesByCode;
     std::vector<unsigned> m_checkedIn; // the check that last saw each rule
     unsigned m_check = 0;

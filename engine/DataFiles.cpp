@@ -1,5 +1,7 @@
 #include "engine/DataFiles.h"
 
+#include "engine/Markets.h"
+
 #include "engine/FileSystem.h"
 #include "engine/PriceHistory.h"
 
@@ -153,10 +155,7 @@ int DataFiles::RemoveSaveTemporaries() const
 
 bool IsMarketCode(std::string_view code)
 {
-    bool market = code.size() == 8 && (SameText(code.substr(0, 2), "sh") || SameText(code.substr(0, 2), "sz"));
-    for (size_t i = 2; market && i < code.size(); ++i)
-        market = code[i] >= '0' && code[i] <= '9';
-    return market;
+    return MarketOfCode(code) != nullptr;
 }
 
 std::vector<NonMarketCode> NonMarketCodes(std::string_view codeText)

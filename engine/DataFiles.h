@@ -81,11 +81,11 @@ private:
     std::optional<std::string> m_directory;
 };
 
-// "sh" or "sz" (in any case) and six digits.
+// A code of one of the markets (MarketOfCode).
 bool IsMarketCode(std::string_view code);
 
-// A line of a code list that cannot be a Shanghai or Shenzhen code: once trimmed, anything but
-// "sh" or "sz" (in any case) and six digits. Empty lines are not flagged: the refresh skips them.
+// A line of a code list that no market knows, once trimmed. Empty lines are not flagged: the
+// refresh skips them.
 struct NonMarketCode
 {
     int line; // 1-based

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <optional>
 #include <utility>
 
@@ -116,19 +117,6 @@ struct LeadingTokens
     size_t count = 0;
 };
 
-// A line of fewer than five fields: an empty quoted value is a code the service does not know.
-ReplyError ShortLineError(int lineNumber, const LeadingTokens& tokens)
-{
-    const std::string message = "List index out of bounds (" + std::to_string(tokens.count < 2 ? 1 : 4) + ")";
-    if (tokens.count == 2) {
-        const std::string_view key = tokens.At(1);
-        const size_t equals = key.find('=');
-        if (equals != std::string_view::npos && key.substr(equals).rfind("=\"\"", 0) == 0)
-            return ReplyError(message, {RefreshFailure::Kind::NoQuote, 0, lineNumber, std::string(CodeOfKey(key))});
-    }
-    return ReplyError(message, {RefreshFailure::Kind::TooFewFields, 0, lineNumber, {}});
-}
-
 // The first field of the line that is a date, "YYYY-MM-DD", bounded by a comma, a quote or a blank.
 std::string_view TradeDateIn(std::string_view line)
 {
@@ -182,15 +170,210 @@ std::pair<long double, long double> PercentChange(long double price, std::string
     }
 }
 
-} // namespace
-
-std::string_view CodeOfKey(std::string_view key)
+// The variable a reply line sets: "var hq_str_sh600000=..." gives "hq_str_sh600000".
+std::string_view VariableOf(std::string_view line)
 {
-    key = key.substr(0, key.find('='));
-    if (const auto underscore = key.rfind('_'); underscore != std::string_view::npos)
-        key.remove_prefix(underscore + 1);
-    return key;
+    const size_t equals = line.find('=');
+    if (equals == std::string_view::npos)
+        return {};
+    std::string_view variable = line.substr(0, equals);
+    if (variable.size() > 3 && variable.substr(0, 3) == "var" && IsBlankOrControl(static_cast<unsigned char>(variable[3])))
+        variable = Trim(variable.substr(3));
+    return Trim(variable);
 }
+
+struct LineCode
+{
+    std::string_view code;
+    const Market* market = nullptr;
+};
+
+// The code a variable names and its market: the longest part that follows a '_' (or the whole
+// name) that a market's pattern knows, "gb_aapl" in "hq_str_gb_aapl". A code no row knows is
+// the part after the last '_'.
+LineCode CodeOfVariable(std::string_view variable)
+{
+    for (size_t from = 0;;) {
+        const std::string_view part = variable.substr(from);
+        if (const Market* market = MarketOfCode(part))
+            return {part, market};
+        const size_t underscore = variable.find('_', from);
+        if (underscore == std::string_view::npos)
+            break;
+        from = underscore + 1;
+    }
+    const size_t underscore = variable.rfind('_');
+    return {underscore == std::string_view::npos ? variable : variable.substr(underscore + 1), nullptr};
+}
+
+// The fields inside a line's quotes, cut at commas only.
+std::vector<std::string_view> QuotedFields(std::string_view line)
+{
+    std::vector<std::string_view> fields;
+    const size_t open = line.find('"', line.find('='));
+    if (open == std::string_view::npos)
+        return fields;
+    size_t close = line.rfind('"');
+    if (close <= open)
+        close = line.size();
+    const std::string_view value = line.substr(open + 1, close - open - 1);
+    if (value.empty())
+        return fields;
+    for (size_t start = 0;;) {
+        const size_t comma = value.find(',', start);
+        fields.push_back(value.substr(start, comma - start));
+        if (comma == std::string_view::npos)
+            return fields;
+        start = comma + 1;
+    }
+}
+
+bool AllDigits(std::string_view text)
+{
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+struct LineDate
+{
+    std::string date; // "YYYY-MM-DD" on the market's clock, or empty
+    std::string time; // "HH:MM:SS" on the market's clock, or empty
+};
+
+// A Quoted line's date and time, brought to the market's own clock and form.
+LineDate QuotedDate(const Market& market, const std::vector<std::string_view>& fields)
+{
+    LineDate read;
+    if (market.dateField < 0 || static_cast<size_t>(market.dateField) >= fields.size())
+        return read;
+    const std::string_view date = Trim(fields[static_cast<size_t>(market.dateField)]);
+    const char dateMark = market.dateForm == DateForm::Slashed ? '/' : '-';
+    if (date.size() < 10 || date[4] != dateMark || date[7] != dateMark || !AllDigits(date.substr(0, 4))
+        || !AllDigits(date.substr(5, 2)) || !AllDigits(date.substr(8, 2)))
+        return read;
+    const auto timeOf = [](std::string_view text) -> std::string {
+        if (text.size() != 5 && text.size() != 8)
+            return {};
+        if (text[2] != ':' || !AllDigits(text.substr(0, 2)) || !AllDigits(text.substr(3, 2))
+            || (text.size() == 8 && (text[5] != ':' || !AllDigits(text.substr(6, 2)))))
+            return {};
+        return text.size() == 8 ? std::string(text) : std::string(text) + ":00";
+    };
+    if (market.dateForm == DateForm::ChinaDateTime) {
+        // China's date and time of the trade, as the market's own.
+        if (date.size() != 19 || date[10] != ' ')
+            return read;
+        const std::string time = timeOf(date.substr(11));
+        if (time.empty())
+            return read;
+        using namespace std::chrono;
+        const auto number = [](std::string_view digits) { return std::stoi(std::string(digits)); };
+        const year_month_day day{year(number(date.substr(0, 4))), month(static_cast<unsigned>(number(date.substr(5, 2)))),
+                                 std::chrono::day(static_cast<unsigned>(number(date.substr(8, 2))))};
+        if (!day.ok())
+            return read;
+        const market::Instant instant = market::FromLocal(ChinaMarket(), sys_days(day),
+                                                          hours(number(time.substr(0, 2))) + minutes(number(time.substr(3, 2)))
+                                                              + seconds(number(time.substr(6, 2))));
+        read.date = market::LocalDate(market, instant);
+        read.time = market::LocalTimeOfDay(market, instant) + time.substr(5);
+        return read;
+    }
+    read.date = std::string(date.substr(0, 10));
+    read.date[4] = read.date[7] = '-';
+    if (date.size() != 10)
+        read.date.clear();
+    if (market.timeField >= 0 && static_cast<size_t>(market.timeField) < fields.size())
+        read.time = timeOf(Trim(fields[static_cast<size_t>(market.timeField)]));
+    return read;
+}
+
+// The date and time of any line, by its market's row.
+LineDate DateOfLine(std::string_view line, LineCode* found = nullptr)
+{
+    const LineCode code = CodeOfVariable(VariableOf(line));
+    if (found)
+        *found = code;
+    if (code.market && code.market->layout == ReplyLayout::Quoted)
+        return QuotedDate(*code.market, QuotedFields(line));
+    const std::string_view date = TradeDateIn(line);
+    return {std::string(date), std::string(TradeTimeAfter(line, date))};
+}
+
+std::string ListIndexMessage(int index)
+{
+    return "List index out of bounds (" + std::to_string(index) + ")";
+}
+
+// A reply line read by its market's row into a record: key, code, name, previous close, price,
+// date. A line that is too short throws, after keepKey has seen its key when it has one.
+template <typename KeepKey>
+QuoteLine ReadQuoteLine(std::string_view line, int lineNumber, KeepKey keepKey)
+{
+    QuoteLine record;
+    LineCode code;
+    LineDate date = DateOfLine(line, &code);
+    if (code.market)
+        record.market = code.market;
+    record.code = code.code;
+    const Market& market = *record.market;
+    if (market.layout == ReplyLayout::Quoted) {
+        const std::vector<std::string_view> fields = QuotedFields(line);
+        const std::string_view key = VariableOf(line);
+        const int needed = std::max({market.nameField, market.previousCloseField, market.priceField});
+        if (fields.size() <= static_cast<size_t>(needed)) {
+            keepKey(key);
+            const auto kind = fields.empty() ? RefreshFailure::Kind::NoQuote : RefreshFailure::Kind::TooFewFields;
+            throw ReplyError(ListIndexMessage(needed), {kind, 0, lineNumber, fields.empty() ? record.code : std::string()});
+        }
+        record.key = key;
+        record.name = fields[static_cast<size_t>(market.nameField)];
+        record.previousClose = Trim(fields[static_cast<size_t>(market.previousCloseField)]);
+        record.price = Trim(fields[static_cast<size_t>(market.priceField)]);
+    } else {
+        const LeadingTokens tokens(line);
+        if (tokens.count < 5) {
+            const std::string message = ListIndexMessage(tokens.count < 2 ? 1 : 4);
+            if (tokens.count < 2)
+                throw ReplyError(message, {RefreshFailure::Kind::TooFewFields, 0, lineNumber, {}});
+            const std::string_view key = tokens.At(1);
+            keepKey(key);
+            // An empty quoted value is a code the service does not know.
+            const size_t equals = key.find('=');
+            if (tokens.count == 2 && equals != std::string_view::npos && key.substr(equals).rfind("=\"\"", 0) == 0)
+                throw ReplyError(message, {RefreshFailure::Kind::NoQuote, 0, lineNumber, record.code});
+            throw ReplyError(message, {RefreshFailure::Kind::TooFewFields, 0, lineNumber, {}});
+        }
+        record.key = tokens.At(1);
+        record.previousClose = tokens.At(static_cast<size_t>(market.previousCloseField));
+        record.price = tokens.At(static_cast<size_t>(market.priceField));
+        // The name: from the opening quote to the first comma, blanks and all.
+        if (const size_t equals = line.find('='); equals != std::string_view::npos) {
+            std::string_view name = line.substr(equals + 1);
+            if (!name.empty() && name.front() == '"')
+                name.remove_prefix(1);
+            record.name = name.substr(0, name.find_first_of(",\""));
+        }
+    }
+    record.tradeDate = std::move(date.date);
+    record.tradeTime = std::move(date.time);
+    return record;
+}
+
+// A record's line of the ticker text: the percent, then the prices shown, each with its comma.
+void AppendLineText(std::string& text, const QuoteLine& record)
+{
+    if (!record.percent.empty()) {
+        text += record.percent;
+        text += " | ";
+    }
+    for (const std::string& price : record.shown) {
+        text += price;
+        text += ',';
+    }
+    text += "\r\n";
+}
+
+} // namespace
 
 std::vector<std::string> SplitQuoteLine(std::string_view line)
 {
@@ -211,101 +394,78 @@ std::string UpdateHistoryFromReply(PriceHistory& history, std::string_view body,
     const auto replyLines = static_cast<size_t>(std::count(body.begin(), body.end(), '\n')) + 1;
     if (changes)
         changes->reserve(changes->size() + replyLines);
-    if (lines)
-        lines->reserve(lines->size() + replyLines);
+    std::vector<QuoteLine> ownLines;
+    if (!lines)
+        lines = &ownLines;
+    lines->reserve(lines->size() + replyLines);
     int lineNumber = 0;
     ForEachLine(body, [&](std::string_view rawLine) {
         ++lineNumber;
         const std::string_view line = Trim(rawLine);
         if (line.empty())
             return;
-        const LeadingTokens tokens(line);
-        if (tokens.count < 5) {
-            // Keys of stocks not seen before are kept all the same, as the failing line leaves them.
-            if (tokens.count >= 2 && !history.Find(tokens.At(1))) {
-                history.Append(tokens.At(1));
+        // Keys of stocks not seen before are kept all the same, as a failing line leaves them.
+        const auto keepKey = [&](std::string_view key) {
+            if (!history.Find(key)) {
+                history.Append(key);
                 if (changes)
-                    changes->push_back({std::string(tokens.At(1)), std::nullopt});
+                    changes->push_back({std::string(key), std::nullopt});
             }
-            throw ShortLineError(lineNumber, tokens);
-        }
-        const std::string_view key = tokens.At(1);
-        const std::string_view price = tokens.At(4);
-        QuoteLine* record = nullptr;
-        if (lines) {
-            record = &lines->emplace_back(QuoteLine{std::string(key), std::string(tokens.At(3)), std::string(price), {}, 0, {}});
-            record->shown.reserve(MostPricesShown);
-            const std::string_view date = TradeDateIn(line);
-            record->tradeDate = date;
-            record->tradeTime = TradeTimeAfter(line, date);
-        }
-        const size_t lineStart = tickerText.size();
-        int shown = 0;
+        };
+        QuoteLine& record = lines->emplace_back(ReadQuoteLine(line, lineNumber, keepKey));
+        record.shown.reserve(MostPricesShown);
         // The prices shown after the percent: up to six, newest first, until an entry that is not a
         // price (or is -1).
         const auto showPrice = [&](std::string_view entry) {
-            tickerText += entry;
-            tickerText += ',';
-            if (record)
-                record->shown.emplace_back(entry);
-            return ++shown < MostPricesShown;
+            record.shown.emplace_back(entry);
+            return record.shown.size() < MostPricesShown;
         };
-        const auto readPrice = ReadNumber(price, decimalSeparator);
+        const auto readPrice = ReadNumber(record.price, decimalSeparator);
         if (readPrice && *readPrice == 0) {
             // Nothing traded: the history stays as it is. A previous close that cannot be one is
             // the reply's fault all the same.
-            PercentChange(*readPrice, tokens.At(3), lineNumber, decimalSeparator);
-            tickerText += FormatTwoDecimals(0, decimalSeparator);
-            if (record) {
-                record->traded = false;
-                record->percent.assign(tickerText, lineStart, std::string::npos);
-            }
-            tickerText += " | ";
-            std::optional<PriceHistory::Pos> newest;
-            if (const auto keyPos = history.Find(key))
-                newest = history.Prev(*keyPos);
-            if (newest)
-                history.WalkUp(*newest, [&](std::string_view entry) {
-                    return IsPriceOtherThanMinusOne(entry, decimalSeparator) && showPrice(entry);
-                });
-            if (shown == 0)
-                showPrice(tokens.At(3)); // nothing recorded yet: the close it will open against
-            tickerText += "\r\n";
+            PercentChange(*readPrice, record.previousClose, lineNumber, decimalSeparator);
+            record.traded = false;
+            record.percent = FormatTwoDecimals(0, decimalSeparator);
+            if (const auto keyPos = history.Find(record.key))
+                if (const auto newest = history.Prev(*keyPos))
+                    history.WalkUp(*newest, [&](std::string_view entry) {
+                        return IsPriceOtherThanMinusOne(entry, decimalSeparator) && showPrice(entry);
+                    });
+            if (record.shown.empty())
+                showPrice(record.previousClose); // nothing recorded yet: the close it will open against
+            AppendLineText(tickerText, record);
             return;
         }
 
-        auto keyPos = history.Find(key);
+        auto keyPos = history.Find(record.key);
         if (!keyPos)
-            keyPos = history.Append(key);
+            keyPos = history.Append(record.key);
         // The newest price goes right above the key that closes the stock's group.
-        const PriceHistory::Pos pos = history.InsertBefore(*keyPos, price);
+        const PriceHistory::Pos pos = history.InsertBefore(*keyPos, record.price);
         if (changes)
-            changes->push_back({std::string(key), std::string(price)});
+            changes->push_back({record.key, record.price});
 
         history.WalkUp(pos, [&](std::string_view entry) {
-            if (shown == 0) {
+            if (record.shown.empty()) {
                 const auto price = ReadNumber(entry, decimalSeparator);
                 if (!price || *price == -1.0L)
                     return false;
-                const auto [change, previousClose] = PercentChange(*price, tokens.At(3), lineNumber, decimalSeparator);
-                tickerText += FormatTwoDecimals(change, decimalSeparator);
-                if (record) {
-                    record->priceValue = *price;
-                    record->previousCloseValue = previousClose;
-                    record->exactPrice = Decimal::Read(entry, decimalSeparator);
-                    record->exactPreviousClose = Decimal::Read(tokens.At(3), decimalSeparator);
-                    record->percent.assign(tickerText, lineStart, std::string::npos);
-                    // As shown: a change that rounds to 0.00 has no direction.
-                    const bool zero = record->percent.find_first_of("123456789") == std::string::npos;
-                    record->direction = zero ? 0 : change < 0 ? -1 : 1;
-                }
-                tickerText += " | ";
+                const auto [change, previousClose] = PercentChange(*price, record.previousClose, lineNumber, decimalSeparator);
+                record.priceValue = *price;
+                record.previousCloseValue = previousClose;
+                record.exactPrice = Decimal::Read(entry, decimalSeparator);
+                record.exactPreviousClose = Decimal::Read(record.previousClose, decimalSeparator);
+                record.percent = FormatTwoDecimals(change, decimalSeparator);
+                // As shown: a change that rounds to 0.00 has no direction.
+                const bool zero = record.percent.find_first_of("123456789") == std::string::npos;
+                record.direction = zero ? 0 : change < 0 ? -1 : 1;
             } else if (!IsPriceOtherThanMinusOne(entry, decimalSeparator)) {
                 return false;
             }
             return showPrice(entry);
         });
-        tickerText += "\r\n";
+        AppendLineText(tickerText, record);
     });
     return tickerText;
 }
@@ -386,10 +546,13 @@ QuoteRequest QuoteRequestFor(const LineList& codes, std::string_view baseUrl)
 
 bool NotTradedYet(const QuoteLine& line, market::Instant now)
 {
+    const Market& market = *line.market;
+    char pricedBy[16];
+    std::snprintf(pricedBy, sizeof pricedBy, "%02d:%02d:00", static_cast<int>(market.pricedBy.count() / 60),
+                  static_cast<int>(market.pricedBy.count() % 60));
     if (!line.tradeTime.empty())
-        return line.tradeTime < "09:30:00";
-    const auto chinaSeconds = (now.time_since_epoch() + std::chrono::hours(8)) % std::chrono::days(1);
-    return chinaSeconds < std::chrono::hours(9) + std::chrono::minutes(30);
+        return line.tradeTime < pricedBy;
+    return market::LocalTimeOfDay(market, now) + ":00" < pricedBy;
 }
 
 std::string AwaitingQuotesText(const std::vector<std::string>& codes)
@@ -400,12 +563,14 @@ std::string AwaitingQuotesText(const std::vector<std::string>& codes)
     return text;
 }
 
-std::vector<std::string> TradeDatesIn(std::string_view body)
+std::vector<MarketDate> TradeDatesIn(std::string_view body)
 {
-    std::vector<std::string> dates;
+    std::vector<MarketDate> dates;
     ForEachLine(body, [&dates](std::string_view line) {
-        if (const std::string_view date = TradeDateIn(Trim(line)); !date.empty())
-            dates.emplace_back(date);
+        LineCode code;
+        LineDate date = DateOfLine(Trim(line), &code);
+        if (!date.date.empty())
+            dates.emplace_back(std::move(date.date), code.market ? code.market : &ChinaMarket());
     });
     return dates;
 }
@@ -419,7 +584,7 @@ RefreshOutcome ApplyQuoteReply(PriceHistory& history, std::string_view body, cha
         outcome.status = RefreshOutcome::Status::Updated;
         for (const auto& line : outcome.lines)
             if (!line.tradeDate.empty())
-                outcome.tradeDates.push_back(line.tradeDate);
+                outcome.tradeDates.emplace_back(line.tradeDate, line.market);
         return outcome;
     } catch (const ReplyError& e) {
         outcome.lines.clear();

@@ -4,6 +4,7 @@
 #include "engine/Errors.h"
 #include "engine/HistoryJournal.h"
 #include "engine/MarketClock.h"
+#include "engine/Markets.h"
 
 #include <optional>
 #include <string>
@@ -14,10 +15,6 @@ namespace varnex::engine {
 
 class LineList;
 class PriceHistory;
-
-// The code a key names: "quote_sh600000=\"..." gives "sh600000" (the part after the last '_'
-// before the '=').
-std::string_view CodeOfKey(std::string_view key);
 
 // The reply line tokenizer: comma-delimited, double-quote quoted, blanks also separate.
 std::vector<std::string> SplitQuoteLine(std::string_view line);
@@ -80,9 +77,13 @@ private:
 };
 
 // What one line of the ticker text was made of: one record per non-blank reply line, in order.
+// The reply line is read into it by its market's row first; the history and the text follow.
 struct QuoteLine
 {
     std::string key;           // the history key, as the reply gives it
+    std::string code;          // the stock's code, as the reply's variable names it
+    const Market* market = &ChinaMarket(); // its row; the first row for a code no row knows
+    std::string name;          // the stock's name, the reply's GBK bytes; may be empty
     std::string previousClose; // as the reply gives it
     std::string price;         // the newest price, as the reply gives it
     std::string percent;       // the percent change as shown; empty when the line shows no price
@@ -91,8 +92,10 @@ struct QuoteLine
     // The price and the previous close as read; both 0 when the line shows no price.
     long double priceValue = 0;
     long double previousCloseValue = 0;
-    std::string tradeDate = {}; // the line's "YYYY-MM-DD" field, if it has one
-    std::string tradeTime = {}; // the "HH:MM:SS" field right after the date, if there is one
+    // The line's trade date and time, "YYYY-MM-DD" and "HH:MM:SS" on the market's own clock, if it
+    // has them.
+    std::string tradeDate = {};
+    std::string tradeTime = {};
     // False for a price of zero: nothing traded yet (before the opening auction) or a suspended
     // stock. Such a line records nothing, shows 0.00 and the prices recorded before, and its
     // values above stay 0.
@@ -103,9 +106,27 @@ struct QuoteLine
     std::optional<Decimal> exactPreviousClose = {};
 };
 
-// For a line with no trade: true when it is still before 09:30 in China (the line's own time, or
-// else the instant's), so nothing has traded yet; false later in the day, when the stock is suspended.
+// For a line with no trade: true when it is still before its market's pricedBy (the line's own
+// time, or else the instant's on the market's clock), so nothing has traded yet; false later in
+// the day, when the stock is suspended.
 bool NotTradedYet(const QuoteLine& line, market::Instant now);
+
+// A trade date a reply line carries, and the market whose clock it is on.
+struct MarketDate
+{
+    MarketDate(std::string date, const Market* market = &ChinaMarket())
+        : date(std::move(date))
+        , market(market)
+    {
+    }
+    MarketDate(const char* date, const Market* market = &ChinaMarket())
+        : MarketDate(std::string(date), market)
+    {
+    }
+    std::string date;
+    const Market* market;
+    bool operator==(const MarketDate&) const = default;
+};
 
 // How one refresh ended: the new ticker text, or why the shown text stays as it was.
 struct RefreshOutcome
@@ -120,7 +141,7 @@ struct RefreshOutcome
     RefreshFailure failure;
     // The trade date of every reply line that carries one, a rejected reply's included: a line
     // that fails says nothing of the exchange's calendar that the others say.
-    std::vector<std::string> tradeDates;
+    std::vector<MarketDate> tradeDates;
     std::vector<std::string> codes; // the codes that were asked for, as the request named them
 
     bool Updated() const { return status == Status::Updated; }
@@ -140,8 +161,8 @@ struct RefreshOutcome
 std::string UpdateHistoryFromReply(PriceHistory& history, std::string_view body, char decimalSeparator,
                                    HistoryChanges* changes = nullptr, std::vector<QuoteLine>* lines = nullptr);
 
-// The trade date ("YYYY-MM-DD") of each line of a reply body that carries one, in order.
-std::vector<std::string> TradeDatesIn(std::string_view body);
+// The trade date of each line of a reply body that carries one, in order.
+std::vector<MarketDate> TradeDatesIn(std::string_view body);
 
 // The same, with a rejected reply turned into its outcome instead of an exception.
 RefreshOutcome ApplyQuoteReply(PriceHistory& history, std::string_view body, char decimalSeparator);

@@ -91,6 +91,9 @@ constexpr LineRule Rules[] = {
     // 7: remember the window's place, "1" or anything else
     {"0", [](const std::string& text, TickerSettings& s) { s.rememberPlace = text == "1"; },
      [](const TickerSettings& s) -> std::string { return s.rememberPlace ? "1" : "0"; }},
+    // 8: each line starts with the stock's name, "1" or anything else
+    {"0", [](const std::string& text, TickerSettings& s) { s.showNames = text == "1"; },
+     [](const TickerSettings& s) -> std::string { return s.showNames ? "1" : "0"; }},
 };
 
 } // namespace

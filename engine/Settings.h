@@ -28,6 +28,7 @@ struct TickerSettings
     TextColour colour = TextColour::Black;
     bool outline = false; // a one-pixel outline in the contrasting colour
     bool rememberPlace = false; // the ticker goes back where it was put; else it starts centred
+    bool showNames = false; // each line starts with the stock's name
 
     bool operator==(const TickerSettings&) const = default;
 };

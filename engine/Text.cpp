@@ -2,9 +2,44 @@
 
 #include "engine/Errors.h"
 
+#include <cerrno>
 #include <cstring>
+#include <iconv.h>
 
 namespace varnex::engine {
+
+std::string GbkToUtf8(std::string_view gbk)
+{
+    std::string utf8;
+    if (gbk.empty())
+        return utf8;
+    iconv_t converter = iconv_open("UTF-8", "GBK");
+    if (converter == reinterpret_cast<iconv_t>(-1))
+        throw EngineError("GBK text cannot be decoded: this system's iconv has no GBK");
+    utf8.resize(gbk.size() * 3); // at most 3 bytes of UTF-8 for each byte read
+    char* in = const_cast<char*>(gbk.data());
+    size_t inLeft = gbk.size();
+    char* out = utf8.data();
+    size_t outLeft = utf8.size();
+    while (inLeft > 0) {
+        if (iconv(converter, &in, &inLeft, &out, &outLeft) != static_cast<size_t>(-1))
+            break;
+        if (errno == E2BIG)
+            break; // cannot happen with the room above
+        // Not GBK, or cut off at the end: one replacement character for the first byte.
+        ++in;
+        --inLeft;
+        if (outLeft >= 3) {
+            std::memcpy(out, "\xEF\xBF\xBD", 3);
+            out += 3;
+            outLeft -= 3;
+        }
+    }
+    iconv_close(converter);
+    utf8.resize(utf8.size() - outLeft);
+    return utf8;
+}
+
 
 std::vector<std::string> SplitLines(std::string_view text)
 {

@@ -43,6 +43,10 @@ bool SameText(std::string_view a, std::string_view b);
 // The text in the form SameText compares: ASCII letters in upper case, GBK characters untouched.
 std::string FoldCase(std::string_view text);
 
+// GBK bytes, as the quote service sends names, in UTF-8. A byte sequence that is not GBK becomes
+// U+FFFD and the decoding goes on after its first byte.
+std::string GbkToUtf8(std::string_view gbk);
+
 // An ordered list of byte strings with indexed access that fails like the platform's list does.
 class LineList
 {

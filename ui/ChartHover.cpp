@@ -56,9 +56,11 @@ void ChartHover::ShowAt(const QPoint& pos, const QPoint& globalPos)
         const engine::QuoteLine& record = lines[size_t(line)];
         if (record.priceValue != 0)
             series = m_source(record);
-        if (!record.traded)
-            text = NoTradeText(record, std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now()))
-                + QLatin1Char('\n') + text;
+        // Which stock: its name and code, or why it shows no trade, which names it too.
+        const QString stock = record.traded
+            ? StockTitle(record)
+            : NoTradeText(record, std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now()));
+        text = stock + QLatin1Char('\n') + text;
     }
     if (series.prices.empty()) {
         Hide();

@@ -1,6 +1,7 @@
 #include "ui/SettingsDialog.h"
 
 #include "ui/Icons.h"
+#include "ui/StatusText.h"
 
 #include "engine/DataFiles.h"
 #include "platform/Desktop.h"
@@ -85,6 +86,7 @@ const std::vector<SettingRow>& SettingRows()
                          {"绿涨红跌", "greenUpButton", int(TextColour::GreenUp)},
                          {"白色", "whiteTextButton", int(TextColour::White)}}),
         Row<&S::outline>(more, "描边", "outlineBox"),
+        Row<&S::showNames>(more, "显示名称", "showNamesBox"),
     };
     return rows;
 }
@@ -224,7 +226,8 @@ SettingsDialog::SettingsDialog(QWidget* parent)
     helpArea->setMinimumWidth(Place::CodeHelp.x() + 160);
     codeLayout->addWidget(helpArea, 1);
     LabelAt(QStringLiteral("一行一个代码：\n\n如：\n沪证,sh+代码\nsh000001 （上证指数）\nsh601299  （中国北车）\n\n"
-                           "深证,sz+代码\nsz399001 （深证成指）\nsz002315 （焦点科技）"),
+                           "深证,sz+代码\nsz399001 （深证成指）\nsz002315 （焦点科技）\n\n")
+                + CodeKindsText(QStringLiteral("\n")),
             helpArea, Place::CodeHelp)
         ->setObjectName(QStringLiteral("codeHelp"));
 
@@ -350,9 +353,10 @@ void SettingsDialog::UpdateCodeHint()
         m_codeHint->hide();
         return;
     }
-    QString hint = QStringLiteral("第 %1 行 \"%2\" 不是沪深代码").arg(found.front().line).arg(FromBytes(found.front().text));
+    QString hint = QStringLiteral("第 %1 行 \"%2\" 不是可用的代码").arg(found.front().line).arg(FromBytes(found.front().text));
     if (found.size() > 1)
         hint += QStringLiteral("（共 %1 行）").arg(found.size());
+    hint += QLatin1Char('\n') + CodeKindsText();
     m_codeHint->setText(hint);
     m_codeHint->show();
 }

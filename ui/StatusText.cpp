@@ -1,5 +1,7 @@
 #include "ui/StatusText.h"
 
+#include "engine/Text.h"
+
 #include <QDateTime>
 #include <QStringList>
 #include <QTimeZone>
@@ -13,14 +15,56 @@ QString LocalTime(engine::market::Instant instant, const QString& format)
     return QDateTime::fromSecsSinceEpoch(instant.time_since_epoch().count()).toLocalTime().toString(format);
 }
 
-// A time of the market's, on the market's own clock (UTC+8 all year), whatever the machine's zone.
-QString ChinaTime(engine::market::Instant instant, const QString& format)
+bool IsWide(char32_t c)
 {
-    return QDateTime::fromSecsSinceEpoch(instant.time_since_epoch().count(), QTimeZone(8 * 3600))
-        .toString(format);
+    // East Asian wide and full-width forms; the half-width ones are narrow.
+    return c >= 0x1100 && !(c >= 0xFF61 && c <= 0xFFDC) && !(c >= 0x2000 && c < 0x2E80);
 }
 
 } // namespace
+
+QString CodeKindsText(const QString& separator)
+{
+    QStringList kinds;
+    for (const engine::Market& market : engine::Markets())
+        kinds << QString::fromUtf8(market.codeHint.data(), static_cast<qsizetype>(market.codeHint.size()));
+    return kinds.join(separator);
+}
+
+QString MarketTime(const engine::Market& market, engine::market::Instant instant, const QString& format)
+{
+    const auto offset = engine::market::OffsetAt(market, instant);
+    return QDateTime::fromSecsSinceEpoch(instant.time_since_epoch().count(),
+                                         QTimeZone(static_cast<int>(offset.count()) * 60))
+        .toString(format);
+}
+
+QString StockName(const engine::QuoteLine& line)
+{
+    return QString::fromStdString(engine::GbkToUtf8(line.name)).trimmed();
+}
+
+QString StockTitle(const engine::QuoteLine& line)
+{
+    const QString code = QString::fromLatin1(line.code.data(), static_cast<qsizetype>(line.code.size()));
+    const QString name = StockName(line);
+    return name.isEmpty() ? code : name + QLatin1Char(' ') + code;
+}
+
+QString NameOnLine(const QString& name)
+{
+    constexpr int MostHalves = 8;
+    QString shown;
+    int halves = 0;
+    for (const char32_t c : name.toUcs4()) {
+        const int width = IsWide(c) ? 2 : 1;
+        if (halves + width > MostHalves)
+            break;
+        halves += width;
+        shown += QString::fromUcs4(&c, 1);
+    }
+    return shown;
+}
 
 QString RefreshFailureText(const control::FailedRefresh& failed)
 {
@@ -36,7 +80,7 @@ QString RefreshFailureText(const control::FailedRefresh& failed)
     case Kind::HttpStatus:
         return QStringLiteral("行情服务器返回 HTTP 状态 %1").arg(failure.status);
     case Kind::TooFewFields:
-        return QStringLiteral("回复第 %1 行不足五个字段").arg(failure.line);
+        return QStringLiteral("回复第 %1 行的字段不足").arg(failure.line);
     case Kind::PreviousCloseInvalid:
         return QStringLiteral("回复第 %1 行的昨收价不是数字或为零").arg(failure.line);
     case Kind::NoQuote:
@@ -52,9 +96,14 @@ QString RefreshFailureText(const control::FailedRefresh& failed)
 
 QString NoTradeText(const engine::QuoteLine& line, engine::market::Instant now)
 {
-    const QString code = QString::fromLocal8Bit(std::string(engine::CodeOfKey(line.key)).c_str());
-    return engine::NotTradedYet(line, now) ? QStringLiteral("%1 尚未成交：09:30 开盘前没有价格").arg(code)
-                                           : QStringLiteral("%1 停牌：今日没有成交").arg(code);
+    const engine::Market& market = *line.market;
+    if (!engine::NotTradedYet(line, now))
+        return QStringLiteral("%1 停牌：今日没有成交").arg(StockTitle(line));
+    const QString pricedBy = QStringLiteral("%1:%2")
+                                 .arg(market.pricedBy.count() / 60, 2, 10, QLatin1Char('0'))
+                                 .arg(market.pricedBy.count() % 60, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1 尚未成交：%2 %3开盘前没有价格")
+        .arg(StockTitle(line), pricedBy, QString::fromUtf8(market.clockName.data(), static_cast<qsizetype>(market.clockName.size())));
 }
 
 QString ToolTipFor(const control::TickerState& state)
@@ -64,8 +113,12 @@ QString ToolTipFor(const control::TickerState& state)
                                 : QStringLiteral("尚未更新"));
     if (state.lastFailure)
         lines << RefreshFailureText(*state.lastFailure);
-    if (state.nextOpen)
-        lines << QStringLiteral("休市中，下次开盘 %1 北京时间").arg(ChinaTime(*state.nextOpen, QStringLiteral("M月d日 HH:mm")));
+    if (state.nextOpen) {
+        const engine::Market& market = *state.nextOpenMarket;
+        lines << QStringLiteral("休市中，下次开盘 %1 %2")
+                     .arg(MarketTime(market, *state.nextOpen, QStringLiteral("M月d日 HH:mm")),
+                          QString::fromUtf8(market.clockName.data(), static_cast<qsizetype>(market.clockName.size())));
+    }
     return lines.join(QLatin1Char('\n'));
 }
 

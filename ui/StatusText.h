@@ -9,6 +9,20 @@ namespace varnex::ui {
 // One line saying why a refresh left the text as it was, for a person.
 QString RefreshFailureText(const control::FailedRefresh& failed);
 
+// The codes each market takes, as the hints word them, one market after another.
+QString CodeKindsText(const QString& separator = QStringLiteral("；"));
+
+// A time on the market's own clock, whatever the machine's zone.
+QString MarketTime(const engine::Market& market, engine::market::Instant instant, const QString& format);
+
+// The stock's name as the reply gives it, decoded from GBK; empty when it has none.
+QString StockName(const engine::QuoteLine& line);
+// The stock, for a person: its name and its code, or its code alone.
+QString StockTitle(const engine::QuoteLine& line);
+// The name as the line shows it: at most four Chinese characters wide, a Latin letter or digit
+// counting half of one.
+QString NameOnLine(const QString& name);
+
 // For a line that shows no trade: why, for a person.
 QString NoTradeText(const engine::QuoteLine& line, engine::market::Instant now);
 

@@ -25,6 +25,21 @@ void TickerLabel::SetCaption(const QString& caption)
     update();
 }
 
+void TickerLabel::SetNames(const QStringList& names)
+{
+    if (names == m_names)
+        return;
+    m_names = names;
+    update();
+}
+
+int TickerLabel::NameColumnWidth(const QFontMetrics& metrics) const
+{
+    if (m_names.isEmpty())
+        return 0;
+    return metrics.horizontalAdvance(QStringLiteral("股股股股 "));
+}
+
 void TickerLabel::SetLineColors(const QList<QColor>& colors)
 {
     if (colors == m_colors)
@@ -74,8 +89,11 @@ void TickerLabel::Draw(QPainter& painter) const
     const int lineHeight = fontMetrics().lineSpacing();
     // With an outline the text moves one pixel in, so that the outline's left and top show.
     const int inset = m_outline.isValid() ? 1 : 0;
+    const int nameWidth = NameColumnWidth(painter.fontMetrics());
     for (int i = 0; i < m_lines.size(); ++i) {
-        const QRect box = rect().adjusted(inset, inset + i * lineHeight, 0, 0);
+        const QRect nameBox = rect().adjusted(inset, inset + i * lineHeight, 0, 0);
+        const QRect box = nameBox.adjusted(nameWidth, 0, 0, 0);
+        const QString name = m_names.value(i);
         if (m_marked.contains(i)) {
             // Plain on any wallpaper and in every colour: a block of the line's colour, the glyphs
             // cut out of it in the contrasting one, the outline (if any) around the block.
@@ -86,17 +104,22 @@ void TickerLabel::Draw(QPainter& painter) const
             painter.fillRect(block, ink);
             painter.setPen(ink.lightness() > 128 ? QColor(Qt::black) : QColor(Qt::white));
             painter.drawText(box, DrawFlags, m_lines[i]);
+            painter.setPen(ink);
+            painter.drawText(nameBox, DrawFlags, name);
             continue;
         }
         if (m_outline.isValid()) {
             painter.setPen(m_outline);
             for (int dx = -1; dx <= 1; ++dx)
                 for (int dy = -1; dy <= 1; ++dy)
-                    if (dx != 0 || dy != 0)
+                    if (dx != 0 || dy != 0) {
                         painter.drawText(box.translated(dx, dy), DrawFlags, m_lines[i]);
+                        painter.drawText(nameBox.translated(dx, dy), DrawFlags, name);
+                    }
         }
         painter.setPen(LineColor(i));
         painter.drawText(box, DrawFlags, m_lines[i]);
+        painter.drawText(nameBox, DrawFlags, name);
     }
 }
 
@@ -106,7 +129,7 @@ int TickerLabel::TextWidth() const
     int widest = 0;
     for (const QString& line : m_lines)
         widest = std::max(widest, metrics.boundingRect(QRect(0, 0, 1 << 20, 1 << 20), DrawFlags, line).width());
-    return widest + 2; // the outline, a pixel each side
+    return widest + NameColumnWidth(metrics) + 2; // the outline, a pixel each side
 }
 
 QRegion TickerLabel::TextRegion(qreal ratio) const

@@ -19,6 +19,10 @@ public:
     explicit TickerLabel(QWidget* parent = nullptr);
 
     void SetCaption(const QString& caption);
+    // A name before each line, in a column four Chinese characters wide so that the digits stay
+    // aligned; none: no column.
+    void SetNames(const QStringList& names);
+    const QStringList& Names() const { return m_names; }
     QString Caption() const { return m_caption; }
     // One colour per line; lines beyond the list take the last one (or black).
     void SetLineColors(const QList<QColor>& colors);
@@ -45,9 +49,12 @@ private:
     static constexpr int DrawFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextExpandTabs | Qt::TextShowMnemonic;
     void Draw(QPainter& painter) const;
     QColor LineColor(int line) const;
+    // The width of the names' column, a gap included; 0 without names.
+    int NameColumnWidth(const QFontMetrics& metrics) const;
 
     QString m_caption;
     QStringList m_lines;
+    QStringList m_names;
     QList<QColor> m_colors;
     QColor m_outline;
     QSet<int> m_marked;

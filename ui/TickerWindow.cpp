@@ -1,5 +1,7 @@
 #include "ui/TickerWindow.h"
 
+#include "ui/StatusText.h"
+
 #include "ui/StockMarks.h"
 #include "ui/TickerLabel.h"
 
@@ -156,14 +158,23 @@ void TickerWindow::ShowTickerText(const QByteArray& text, const std::vector<engi
     m_lineCodes.clear();
     for (const auto& line : lines) {
         m_directions << line.direction;
-        const std::string_view code = engine::CodeOfKey(line.key);
-        m_lineCodes << QString::fromLatin1(code.data(), static_cast<qsizetype>(code.size())).toLower();
+        m_lineCodes << QString::fromLatin1(line.code.data(), static_cast<qsizetype>(line.code.size())).toLower();
     }
+    ShowNames();
     FindMarkedLines();
     UpdateColors();
     FitWidth();
     UpdateMask();
     emit LinesChanged();
+}
+
+void TickerWindow::ShowNames()
+{
+    QStringList names;
+    if (m_settings.showNames)
+        for (const auto& line : m_lines)
+            names << NameOnLine(StockName(line));
+    m_tickerLabel->SetNames(names);
 }
 
 void TickerWindow::FitWidth()
@@ -192,9 +203,14 @@ QRect TickerWindow::DigitsRect() const
 void TickerWindow::ApplySettings(const engine::TickerSettings& settings)
 {
     const bool lookChanged = settings.colour != m_settings.colour || settings.outline != m_settings.outline;
+    const bool namesChanged = settings.showNames != m_settings.showNames;
     m_settings = settings;
     SetStayOnTop(settings.stayOnTop);
-    if (!lookChanged)
+    if (namesChanged) {
+        ShowNames();
+        FitWidth();
+    }
+    if (!lookChanged && !namesChanged)
         return;
     UpdateColors();
     UpdateMask();
@@ -209,6 +225,22 @@ void TickerWindow::UpdateColors()
     QList<QColor> colors;
     if (m_stale) {
         colors << Grey; // stale data overrides every choice
+    } else if (!m_staleMarkets.isEmpty()) {
+        // The lines of a market that trades and has not been refreshed for too long.
+        for (size_t i = 0; i < m_lines.size(); ++i) {
+            const int direction = m_lines[i].direction;
+            const bool coloured = m_settings.colour == TextColour::RedUp || m_settings.colour == TextColour::GreenUp;
+            const QColor up = m_settings.colour == TextColour::RedUp ? Red : Green;
+            const QColor down = m_settings.colour == TextColour::RedUp ? Green : Red;
+            const QColor plain = m_settings.colour == TextColour::White ? QColor(Qt::white) : QColor(Qt::black);
+            colors << (m_staleMarkets.contains(m_lines[i].market) ? Grey
+                       : !coloured                                 ? plain
+                       : direction > 0                             ? up
+                       : direction < 0                             ? down
+                                                                   : QColor(Qt::black));
+        }
+        if (colors.isEmpty())
+            colors << Grey;
     } else if (m_settings.colour == TextColour::RedUp || m_settings.colour == TextColour::GreenUp) {
         const QColor up = m_settings.colour == TextColour::RedUp ? Red : Green;
         const QColor down = m_settings.colour == TextColour::RedUp ? Green : Red;
@@ -246,9 +278,10 @@ void TickerWindow::SetStayOnTop(bool onTop)
         window->setFlag(Qt::WindowStaysOnTopHint, onTop);
 }
 
-void TickerWindow::ShowState(bool stale, const QString& toolTip)
+void TickerWindow::ShowState(bool stale, const QString& toolTip, const QList<const engine::Market*>& staleMarkets)
 {
     m_stale = stale;
+    m_staleMarkets = staleMarkets;
     UpdateColors();
     setToolTip(toolTip);
 }

@@ -60,8 +60,9 @@ public slots:
     void ApplySettings(const engine::TickerSettings& settings);
     // Sets the text size in force and sizes the window for this many code lines; the top edge stays.
     void SetLayout(int codeLines);
-    // Stale digits are drawn grey; the tooltip says since when they are, and why.
-    void ShowState(bool stale, const QString& toolTip);
+    // Stale digits are drawn grey, all of them or the lines of the markets given; the tooltip says
+    // since when they are, and why.
+    void ShowState(bool stale, const QString& toolTip, const QList<const engine::Market*>& staleMarkets = {});
     // The stock's line is drawn inverted until the digits are clicked or a minute has passed,
     // so that an alert is not missed.
     void MarkStock(const QString& code);
@@ -90,6 +91,8 @@ private:
     void ShowOffTheTaskbar();
     void AskToShowAgain();
     void UpdateMarks();
+    // The names before the digits, when they are asked for.
+    void ShowNames();
     // As wide as the design, or as the longest line when that is wider.
     void FitWidth();
     void Resize(const QSize& size);
@@ -101,6 +104,7 @@ private:
     int m_showingRequests = 0;
     QMenu* m_contextMenu = nullptr;
     bool m_stale = false;
+    QList<const engine::Market*> m_staleMarkets;
     engine::TickerSettings m_settings;
     QList<int> m_directions;
     QStringList m_lineCodes; // the stock of each line, lower case

@@ -25,7 +25,10 @@ void ConnectViews(control::TickerController& controller, const Views& views, Tic
     QObject::connect(&controller, &TickerController::TickerLayoutChanged, ticker, &TickerWindow::SetLayout);
     QObject::connect(&controller, &TickerController::SettingsChanged, ticker, &TickerWindow::ApplySettings);
     QObject::connect(&controller, &TickerController::TickerStateChanged, ticker,
-                     [ticker](const control::TickerState& state) { ticker->ShowState(state.stale, ToolTipFor(state)); });
+                     [ticker](const control::TickerState& state) {
+                         ticker->ShowState(state.stale, ToolTipFor(state),
+                                           QList<const engine::Market*>(state.staleMarkets.begin(), state.staleMarkets.end()));
+                     });
     QObject::connect(ticker, &TickerWindow::LocaleChanged, &controller,
                      [&controller] { controller.SetDecimalSeparator(platform::DecimalSeparator()); });
     controller.SetDecimalSeparator(platform::DecimalSeparator());

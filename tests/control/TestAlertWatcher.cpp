@@ -16,7 +16,13 @@ engine::RefreshOutcome Refresh(const char* price, engine::RefreshOutcome::Status
 {
     engine::RefreshOutcome outcome;
     outcome.status = status;
-    outcome.lines.push_back({"quote_sh600000=\"N", "10.00", price, {}, 0, {}, std::stold(price), 10});
+    engine::QuoteLine& line = outcome.lines.emplace_back();
+    line.key = "quote_sh600000=\"N";
+    line.code = "sh600000";
+    line.previousClose = "10.00";
+    line.price = price;
+    line.priceValue = std::stold(price);
+    line.previousCloseValue = 10;
     outcome.codes = {"sh600000"};
     return outcome;
 }

@@ -91,7 +91,11 @@ std::vector<AlertRule> Rules(const char* text)
 // A line record as the refresh makes it: the numbers read, none for a price that does not read.
 QuoteLine Line(const std::string& code, const std::string& close, const std::string& price)
 {
-    QuoteLine line{"quote_" + code + "=\"N", close, price, {}, 0, {}};
+    QuoteLine line;
+    line.key = "quote_" + code + "=\"N";
+    line.code = code;
+    line.previousClose = close;
+    line.price = price;
     const auto priceValue = ReadNumber(price, '.');
     if (priceValue && *priceValue != -1) {
         line.priceValue = *priceValue;

@@ -180,7 +180,7 @@ TEST(QuoteLines, EachLineOfTextHasItsRecord)
     EXPECT_EQ(dated.lines[0].tradeDate, "2026-12-15");
     EXPECT_EQ(dated.lines[0].tradeTime, "09:30:01");
     EXPECT_EQ(dated.lines[1].tradeDate, "");
-    EXPECT_EQ(dated.tradeDates, std::vector<std::string>{"2026-12-15"});
+    EXPECT_EQ(dated.tradeDates, std::vector<MarketDate>{"2026-12-15"});
     // A reply rejected for a mistyped code still tells the dates of its other lines.
     const auto mistyped = ApplyQuoteReply(history,
                                           "var quote_sh600000=\"N,1,10.00,10.10,2026-12-14,15:00:00\";\n"
@@ -188,7 +188,7 @@ TEST(QuoteLines, EachLineOfTextHasItsRecord)
                                           "var quote_sz000001=\"N,1,10.00,10.10,2026-12-14,15:00:00\";\n",
                                           '.');
     EXPECT_EQ(mistyped.status, RefreshOutcome::Status::ReplyRejected);
-    EXPECT_EQ(mistyped.tradeDates, (std::vector<std::string>{"2026-12-14", "2026-12-14"}));
+    EXPECT_EQ(mistyped.tradeDates, (std::vector<MarketDate>{"2026-12-14", "2026-12-14"}));
     // A rejected reply has no lines.
     EXPECT_TRUE(ApplyQuoteReply(history, Quote("sh600000", "0", "1") , '.').lines.empty());
 }

@@ -1,0 +1,158 @@
+#include "engine/Markets.h"
+
+namespace varnex::engine {
+
+namespace {
+
+using namespace std::chrono;
+using namespace std::chrono_literals;
+
+constexpr minutes At(int hour, int minute)
+{
+    return hours(hour) + std::chrono::minutes(minute);
+}
+
+constexpr SessionHours NoSession{0min, 0min};
+
+// Positions are counted from 0: in tokens for the first row, inside the quotes for the others.
+constexpr std::array<Market, 3> MarketTable = {{
+    {.id = "cn",
+     .codePattern = "sh######|sz######|bj######",
+     .layout = ReplyLayout::Tokens,
+     .nameField = -1,
+     .previousCloseField = 3,
+     .priceField = 4,
+     .dateField = -1,
+     .timeField = -1,
+     .dateForm = DateForm::Dashed,
+     .zone = {8h},
+     .sessions = {{{At(9, 15), At(11, 30)}, {At(13, 0), At(15, 0)}}},
+     .pricedBy = At(9, 30),
+     .currency = "CNY",
+     .clockName = "北京时间",
+     .codeHint = "沪深京 sh、sz、bj 加 6 位数字"},
+    {.id = "hk",
+     .codePattern = "hk#####|rt_hk#####|hk+",
+     .layout = ReplyLayout::Quoted,
+     .nameField = 1,
+     .previousCloseField = 3,
+     .priceField = 6,
+     .dateField = 17,
+     .timeField = 18,
+     .dateForm = DateForm::Slashed,
+     .zone = {8h},
+     .sessions = {{{At(9, 30), At(12, 0)}, {At(13, 0), At(16, 0)}}},
+     .pricedBy = At(9, 30),
+     .currency = "HKD",
+     .clockName = "香港时间",
+     .codeHint = "港股 hk 加 5 位数字或指数名（hkHSI）"},
+    {.id = "us",
+     .codePattern = "gb_*",
+     .layout = ReplyLayout::Quoted,
+     .nameField = 0,
+     .previousCloseField = 26,
+     .priceField = 1,
+     .dateField = 3,
+     .timeField = -1,
+     .dateForm = DateForm::ChinaDateTime,
+     .zone = {-5h, DaylightRule::UnitedStates},
+     .sessions = {{{At(9, 30), At(16, 0)}, NoSession}},
+     .pricedBy = At(9, 30),
+     .currency = "USD",
+     .clockName = "纽约时间",
+     .codeHint = "美股 gb_ 加小写代码（gb_aapl）"},
+}};
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool IsUpper(char c)
+{
+    return c >= 'A' && c <= 'Z';
+}
+
+bool IsSymbolChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || IsDigit(c) || c == '.' || c == '-' || c == '$';
+}
+
+char Lower(char c)
+{
+    return IsUpper(c) ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// One alternative of a pattern against the whole code.
+bool MatchesAlternative(std::string_view pattern, std::string_view code)
+{
+    size_t at = 0;
+    for (const char p : pattern) {
+        if (p == '+' || p == '*') {
+            const auto fits = p == '+' ? IsUpper : IsSymbolChar;
+            const size_t most = p == '+' ? 8 : 7;
+            size_t run = 0;
+            while (at + run < code.size() && fits(code[at + run]))
+                ++run;
+            if (run == 0 || run > most)
+                return false;
+            at += run;
+            continue;
+        }
+        if (at >= code.size())
+            return false;
+        const char c = code[at++];
+        if (p == '#' ? !IsDigit(c) : Lower(c) != p)
+            return false;
+    }
+    return at == code.size();
+}
+
+} // namespace
+
+std::span<const Market> Markets()
+{
+    return MarketTable;
+}
+
+const Market& ChinaMarket()
+{
+    return MarketTable.front();
+}
+
+bool MatchesCodePattern(std::string_view pattern, std::string_view code)
+{
+    for (size_t start = 0;;) {
+        const size_t bar = pattern.find('|', start);
+        if (MatchesAlternative(pattern.substr(start, bar - start), code))
+            return true;
+        if (bar == std::string_view::npos)
+            return false;
+        start = bar + 1;
+    }
+}
+
+const Market* MarketOfCode(std::string_view code)
+{
+    for (const Market& market : MarketTable)
+        if (MatchesCodePattern(market.codePattern, code))
+            return &market;
+    return nullptr;
+}
+
+std::vector<const Market*> MarketsOfCodes(const std::vector<std::string>& codes)
+{
+    std::array<bool, MarketTable.size()> listed{};
+    listed[0] = codes.empty();
+    for (const std::string& code : codes) {
+        const Market* market = MarketOfCode(code);
+        listed[market ? static_cast<size_t>(market - MarketTable.data()) : 0] = true;
+    }
+    std::vector<const Market*> markets;
+    for (size_t i = 0; i < MarketTable.size(); ++i)
+        if (listed[i])
+            markets.push_back(&MarketTable[i]);
+    return markets;
+}
+
+} // namespace varnex::engine

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace varnex::engine {
+
+// How a market's clock differs from UTC: a standard offset, and the daylight-saving rule, if any.
+enum class DaylightRule {
+    None,
+    // An hour ahead from the second Sunday of March, 02:00, to the first Sunday of November, 02:00.
+    UnitedStates,
+};
+
+struct ZoneRule
+{
+    std::chrono::minutes standardOffset;
+    DaylightRule daylight = DaylightRule::None;
+};
+
+// A trading session, in the market's own time of day.
+struct SessionHours
+{
+    std::chrono::minutes open;  // first minute of trading
+    std::chrono::minutes close; // first minute after it
+};
+
+// How the fields of a market's reply line are cut.
+enum class ReplyLayout {
+    // Cut at commas, quotes and blanks alike, the line's first reading: token 0 is "var", token 1
+    // the variable and the start of the quoted value; fields are counted in tokens, and the whole of
+    // token 1 is the history key.
+    Tokens,
+    // Cut at the commas inside the quotes only, so a blank in a name shifts nothing; fields are
+    // counted from the first one inside the quotes, and the variable's name is the history key.
+    Quoted,
+};
+
+// How a line's trade date is written.
+enum class DateForm {
+    Dashed,        // "YYYY-MM-DD", the market's own date; the field is found by its form
+    Slashed,       // "YYYY/MM/DD", the market's own date
+    ChinaDateTime, // "YYYY-MM-DD HH:MM:SS", the time in China, whatever the market's own clock
+};
+
+// One market the quote service serves: everything that differs from one market to another.
+struct Market
+{
+    std::string_view id; // "cn", "hk", "us": how logs and tests name it
+    // The codes it serves, as alternatives cut by '|'. Letters and '_' stand for themselves in
+    // either case; '#' is a digit; '+' is one or more upper-case letters, at most 8; '*' is one or
+    // more lower-case letters, digits, '.', '-' or '$', at most 7.
+    std::string_view codePattern;
+    ReplyLayout layout;
+    int nameField;          // Quoted only: the name's field; -1 when the key carries it
+    int previousCloseField; // in tokens for Tokens, in fields for Quoted
+    int priceField;
+    int dateField; // Quoted only
+    int timeField; // Quoted only: the "HH:MM[:SS]" field; -1 when the date carries the time
+    DateForm dateForm;
+    ZoneRule zone;
+    std::array<SessionHours, 2> sessions; // a second session with open == close is none
+    // By when, in the market's time, a trading day has a price: before it a zero price means
+    // nothing traded yet, after it the day's trade date has reached the replies.
+    std::chrono::minutes pricedBy;
+    std::string_view currency;  // ISO 4217
+    std::string_view clockName; // the name its times are shown with: "北京时间"
+    std::string_view codeHint;  // its codes, as the hint under the code list words them
+};
+
+// The markets, in the order the hint names them. The first is the one a line of an unknown code
+// is read as, the line's first reading.
+std::span<const Market> Markets();
+const Market& ChinaMarket();
+
+// The market a code belongs to, or nothing. Matching is by the whole code.
+const Market* MarketOfCode(std::string_view code);
+
+// The markets of a list of codes, each once, in the table's order. A code no row knows counts as
+// the first row's, as its line is read; no codes at all: the first row.
+std::vector<const Market*> MarketsOfCodes(const std::vector<std::string>& codes);
+
+// Whether the code matches one alternative of the pattern.
+bool MatchesCodePattern(std::string_view pattern, std::string_view code);
+
+} // namespace varnex::engine
