@@ -37,7 +37,7 @@ QString FaultText(const engine::AlertLine& line)
     const QString where = QStringLiteral("第 %1 行：").arg(line.number);
     switch (line.fault) {
     case AlertFault::Code:
-        return where + QStringLiteral("%1 不是可用的代码（%2）").arg(Quoted(line.token), CodeKindsText());
+        return where + QStringLiteral("%1 不是可用的代码").arg(Quoted(line.token));
     case AlertFault::Operator:
         return where + (line.token.empty() ? QStringLiteral("缺少 >= 或 <=")
                                            : QStringLiteral("%1 不是 >= 或 <=").arg(Quoted(line.token)));

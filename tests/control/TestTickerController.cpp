@@ -116,7 +116,7 @@ private slots:
         rig.controller->Start();
         QVERIFY(rig.WaitForOutcomes(1));
         QCOMPARE(rig.texts, QList<QByteArray>{"sh600000 --\r\nsz000001 --\r\n"});
-        QVERIFY(rig.controller->Status().stale);
+        QVERIFY(rig.controller->Status().StaleFor(&engine::ChinaMarket()));
         QVERIFY(!rig.controller->Status().lastSuccess);
         QCOMPARE(rig.controller->Status().lastFailure->failure.kind, engine::RefreshFailure::Kind::Network);
 
@@ -166,7 +166,7 @@ private slots:
                                      {true, engine::RefreshChoice::Every8s, engine::SizeChoice::Large}, false);
         QCOMPARE(saved.size(), 1);
         QCOMPARE(QByteArray::fromStdString(dir.Read("code.txt")), QByteArray("sh600000\r\nsz000001\r\nsh601299"));
-        QCOMPARE(QByteArray::fromStdString(dir.Read("setting.txt")), QByteArray("1\r\n8\r\n80\r\n0\r\n0\r\n0\r\n0\r\n"));
+        QCOMPARE(QByteArray::fromStdString(dir.Read("setting.txt")), QByteArray("1\r\n8\r\n80\r\n0\r\n0\r\n0\r\n0\r\n0\r\n"));
         QCOMPARE(rig.stayOnTop, std::optional<bool>(true));
         QCOMPARE(engine::RefreshIntervalMs(rig.controller->Settings().refresh), 8000);
         QCOMPARE(rig.quotes.Requests(), size_t(1)); // the one in flight stays the only one
@@ -305,7 +305,7 @@ private slots:
         QVERIFY(!rig.config.Exists("autostart/test.Lumeo.desktop"));
         QVERIFY(rig.reports.isEmpty());
         // Not a line of "setting.txt".
-        QCOMPARE(QByteArray::fromStdString(dir.Read("setting.txt")), QByteArray("0\r\n30\r\n50\r\n0\r\n0\r\n0\r\n0\r\n"));
+        QCOMPARE(QByteArray::fromStdString(dir.Read("setting.txt")), QByteArray("0\r\n30\r\n50\r\n0\r\n0\r\n0\r\n0\r\n0\r\n"));
     }
 
     // An unreadable code list with the option on: reported once per planned refresh, and the plan
@@ -342,31 +342,31 @@ private slots:
         QVERIFY(rig.quotes.WaitForRequests(1));
         rig.quotes.AnswerRising();
         QVERIFY(rig.WaitForOutcomes(1));
-        QVERIFY(!rig.controller->Status().stale);
+        QVERIFY(!rig.controller->Status().StaleFor(&engine::ChinaMarket()));
         QCOMPARE(rig.controller->Status().lastSuccess, std::optional(rig.now));
 
         rig.quotes.Fail("connection refused");
         rig.controller->RefreshNow();
         QVERIFY(rig.WaitForOutcomes(2));
-        QVERIFY(rig.controller->Status().stale);
+        QVERIFY(rig.controller->Status().StaleFor(&engine::ChinaMarket()));
         QCOMPARE(rig.controller->Status().lastFailure->reason, std::string("connection refused"));
 
         rig.quotes.AnswerRising();
         rig.controller->RefreshNow();
         QVERIFY(rig.WaitForOutcomes(3));
-        QVERIFY(!rig.controller->Status().stale);
+        QVERIFY(!rig.controller->Status().StaleFor(&engine::ChinaMarket()));
 
         // Trading, and the text older than three intervals (24 s): stale, though nothing failed.
         rig.now += seconds(24);
         rig.timer->Fire();
-        QVERIFY(!rig.controller->Status().stale);
+        QVERIFY(!rig.controller->Status().StaleFor(&engine::ChinaMarket()));
         rig.quotes.Answer("");
         QVERIFY(rig.WaitForOutcomes(4));
         rig.quotes.autoAnswer = false;
         rig.now += seconds(25);
         rig.timer->Fire(); // asks, and the answer does not come
         QVERIFY(rig.quotes.WaitForRequests(5));
-        QVERIFY(rig.controller->Status().stale);
+        QVERIFY(rig.controller->Status().StaleFor(&engine::ChinaMarket()));
         QCOMPARE(states.first(), true); // waiting for the first quotes
     }
 

@@ -49,26 +49,26 @@ private slots:
         QSignalSpy changes(&s.status, &control::TickerStatus::Changed);
         s.status.RefreshEnded(Updated());
         QCOMPARE(s.status.State().lastSuccess, std::optional<Instant>(s.now));
-        QVERIFY(!s.status.State().stale);
+        QVERIFY(!s.status.State().StaleFor(&engine::ChinaMarket()));
 
         s.now += seconds(5);
         s.status.RefreshEnded(RefreshOutcome::RequestFailed("connection refused", {engine::RefreshFailure::Kind::CannotConnect, 0, 0, {}}));
-        QVERIFY(s.status.State().stale);
+        QVERIFY(s.status.State().StaleFor(&engine::ChinaMarket()));
         QCOMPARE(s.status.State().lastFailure->reason, std::string("connection refused"));
         QCOMPARE(s.status.State().lastSuccess, std::optional<Instant>(s.now - seconds(5)));
         // An empty code list is no failure, and changes nothing.
         s.status.RefreshEnded({});
-        QVERIFY(s.status.State().stale);
+        QVERIFY(s.status.State().StaleFor(&engine::ChinaMarket()));
 
         s.status.RefreshEnded(Updated());
-        QVERIFY(!s.status.State().stale);
+        QVERIFY(!s.status.State().StaleFor(&engine::ChinaMarket()));
         QVERIFY(!s.status.State().lastFailure);
         QCOMPARE(changes.size(), 3);
         // Without trading hours, time alone makes nothing stale: nothing to wake for.
         QVERIFY(!s.timer.Active());
         s.now += hours(3);
         s.status.Update();
-        QVERIFY(!s.status.State().stale);
+        QVERIFY(!s.status.State().StaleFor(&engine::ChinaMarket()));
         QCOMPARE(changes.size(), 3);
     }
 
@@ -81,16 +81,16 @@ private slots:
         QCOMPARE(s.timer.wakeAt, std::optional(s.now + seconds(25)));
         s.now += seconds(24);
         s.status.Update();
-        QVERIFY(!s.status.State().stale);
+        QVERIFY(!s.status.State().StaleFor(&engine::ChinaMarket()));
         s.now += seconds(1);
         s.timer.Fire();
-        QVERIFY(s.status.State().stale);
+        QVERIFY(s.status.State().StaleFor(&engine::ChinaMarket()));
         QCOMPARE(s.timer.wakeAt, std::optional(Instant(sys_days(year(2026) / 12 / 15)) + hours(3) + minutes(30))); // the close
         QVERIFY(!s.status.State().nextOpen);
         // At the close the market note appears and the late text is no longer stale.
         s.now = Instant(sys_days(year(2026) / 12 / 15)) + hours(7); // 15:00
         s.status.Update();
-        QVERIFY(!s.status.State().stale);
+        QVERIFY(!s.status.State().StaleFor(&engine::ChinaMarket()));
         QCOMPARE(s.status.State().nextOpen,
                  std::optional<Instant>(Instant(sys_days(year(2026) / 12 / 16)) + hours(1) + minutes(15)));
     }
@@ -104,7 +104,7 @@ private slots:
         s.status.SetClosedUntil(wednesday);
         s.now += hours(2);
         s.status.Update();
-        QVERIFY(!s.status.State().stale);
+        QVERIFY(!s.status.State().StaleFor(&engine::ChinaMarket()));
         QCOMPARE(s.status.State().nextOpen, std::optional(wednesday));
         QCOMPARE(s.timer.wakeAt, std::optional(wednesday));
         s.now = wednesday;

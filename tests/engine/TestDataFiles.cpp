@@ -66,7 +66,7 @@ TEST(DataFilesTest, SavesWriteExactBytes)
     PriceHistory history;
     files.SavePriceHistory(history);
     EXPECT_EQ(dir.Read("code.txt"), "sh000001\r\nsz399001");
-    EXPECT_EQ(dir.Read("setting.txt"), "1\r\n8\r\n80\r\n0\r\n0\r\n0\r\n0\r\n");
+    EXPECT_EQ(dir.Read("setting.txt"), "1\r\n8\r\n80\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
     EXPECT_TRUE(dir.Exists("price.txt"));
     EXPECT_EQ(dir.Read("price.txt"), "");
     history.Append("3.1");
@@ -131,7 +131,7 @@ TEST(DataFilesTest, KeepsThePermissionsOfTheReplacedFile)
     struct stat info {};
     ::stat(dir.File("setting.txt").c_str(), &info);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
-    EXPECT_EQ(dir.Read("setting.txt"), "0\r\n30\r\n50\r\n0\r\n0\r\n0\r\n0\r\n");
+    EXPECT_EQ(dir.Read("setting.txt"), "0\r\n30\r\n50\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
 }
 
 TEST(DataFilesTest, DefaultDirectoryIsTheExecutables)
@@ -260,10 +260,15 @@ TEST(DataDirectoryTest, APerUserFolderIsMadePrivate)
 
 namespace {
 
-TEST(NonMarketCodesTest, FlagsWhatCannotBeAShanghaiOrShenzhenCode)
+TEST(NonMarketCodesTest, FlagsWhatNoMarketKnows)
 {
-    const std::string text = "sh600000\r\n SZ000001 \r\n\r\nsh60000\r\nsh6000001\r\nhk00700\r\nSh60000a\r\n  \r\nsz399001";
-    EXPECT_EQ(NonMarketCodes(text), (std::vector<NonMarketCode>{{4, "sh60000"}, {5, "sh6000001"}, {6, "hk00700"}, {7, "Sh60000a"}}));
+    const std::string text = "sh600000\r\n SZ000001 \r\n\r\nsh60000\r\nsh6000001\r\nhk0070\r\nSh60000a\r\n  \r\nsz399001";
+    EXPECT_EQ(NonMarketCodes(text), (std::vector<NonMarketCode>{{4, "sh60000"}, {5, "sh6000001"}, {6, "hk0070"}, {7, "Sh60000a"}}));
+    // Every market's codes, and what is near them.
+    const std::string markets = "bj920118\nhk00700\nrt_hk00700\nhkHSI\ngb_aapl\ngb_brk.b\ngb_$dji\n"
+                                "bj92011\nhk007000\nhkhsi\ngb_\ngb_AAPL\ngb_abcdefgh\nus_aapl\n";
+    EXPECT_EQ(NonMarketCodes(markets), (std::vector<NonMarketCode>{{8, "bj92011"}, {9, "hk007000"}, {10, "hkhsi"}, {11, "gb_"},
+                                                                   {12, "gb_AAPL"}, {13, "gb_abcdefgh"}, {14, "us_aapl"}}));
     EXPECT_TRUE(NonMarketCodes("").empty());
     EXPECT_TRUE(NonMarketCodes("sh000001\nsz399001\n").empty());
 }

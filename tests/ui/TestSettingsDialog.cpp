@@ -123,7 +123,7 @@ private slots:
         QCOMPARE(edit->toPlainText(), QStringLiteral("# sell\nsh000001 >= 3400"));
         QVERIFY(hint->isHidden());
         edit->setPlainText(QStringLiteral("sh000001 >= 3400\nsh60000 >= 1\nsz399001 => 1\nsz399001 <= 3%\nsh600000 >= 10.50"));
-        QCOMPARE(hint->text(), QStringLiteral("第 2 行：\"sh60000\" 不是沪深代码\n"
+        QCOMPARE(hint->text(), QStringLiteral("第 2 行：\"sh60000\" 不是可用的代码\n"
                                               "第 3 行：\"=>\" 不是 >= 或 <=\n"
                                               "第 4 行：\"3%\" 不是价格（如 10.50）或带正负号的涨跌幅（如 +3%）\n"
                                               "第 5 行：sh600000 不在代码列表中，不会提醒"));
@@ -220,9 +220,9 @@ private slots:
         QTest::addColumn<QString>("refresh");
         QTest::addColumn<QString>("size");
         QTest::addColumn<QByteArray>("written");
-        QTest::newRow("design") << false << "every30sButton" << "normalTextButton" << QByteArray("0\r\n30\r\n50\r\n0\r\n0\r\n0\r\n0\r\n");
-        QTest::newRow("top, 8 s, small") << true << "every8sButton" << "smallTextButton" << QByteArray("1\r\n8\r\n30\r\n0\r\n0\r\n0\r\n0\r\n");
-        QTest::newRow("large") << false << "every30sButton" << "largeTextButton" << QByteArray("0\r\n30\r\n80\r\n0\r\n0\r\n0\r\n0\r\n");
+        QTest::newRow("design") << false << "every30sButton" << "normalTextButton" << QByteArray("0\r\n30\r\n50\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
+        QTest::newRow("top, 8 s, small") << true << "every8sButton" << "smallTextButton" << QByteArray("1\r\n8\r\n30\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
+        QTest::newRow("large") << false << "every30sButton" << "largeTextButton" << QByteArray("0\r\n30\r\n80\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
     }
 
     void writeMapping()
@@ -297,7 +297,7 @@ private slots:
         QVERIFY(shell.Settle());
         QCOMPARE(shell.ticker.FontPoints(), 8);
         QCOMPARE(shell.quotes.Requests(), requestsBefore + 2);
-        QCOMPARE(QByteArray::fromStdString(dir.Read("setting.txt")), QByteArray("0\r\n8\r\n30\r\n0\r\n0\r\n0\r\n0\r\n"));
+        QCOMPARE(QByteArray::fromStdString(dir.Read("setting.txt")), QByteArray("0\r\n8\r\n30\r\n0\r\n0\r\n0\r\n0\r\n0\r\n"));
     }
 
     void startAtLoginTakesEffectOnApply()
@@ -334,11 +334,11 @@ private slots:
         QVERIFY(box->isChecked());
         box->setChecked(false);
         Click(shell, "applyButton");
-        QCOMPARE(QByteArray::fromStdString(dir.Read("setting.txt")), QByteArray("0\r\n30\r\n50\r\n0\r\n0\r\n0\r\n0\r\n"));
+        QCOMPARE(QByteArray::fromStdString(dir.Read("setting.txt")), QByteArray("0\r\n30\r\n50\r\n0\r\n0\r\n0\r\n0\r\n0\r\n"));
         QVERIFY(!shell.controller->Settings().tradingHoursOnly);
         box->setChecked(true);
         Click(shell, "applyButton");
-        QCOMPARE(QByteArray::fromStdString(dir.Read("setting.txt")), QByteArray("0\r\n30\r\n50\r\n1\r\n0\r\n0\r\n0\r\n"));
+        QCOMPARE(QByteArray::fromStdString(dir.Read("setting.txt")), QByteArray("0\r\n30\r\n50\r\n1\r\n0\r\n0\r\n0\r\n0\r\n"));
         QVERIFY(shell.controller->Settings().tradingHoursOnly);
     }
 
@@ -353,7 +353,7 @@ private slots:
         Radio(shell, "whiteTextButton")->setChecked(true);
         Control<QCheckBox>(shell, "outlineBox")->setChecked(false);
         Click(shell, "applyButton");
-        QCOMPARE(QByteArray::fromStdString(dir.Read("setting.txt")), QByteArray("0\r\n30\r\n50\r\n0\r\n3\r\n0\r\n0\r\n"));
+        QCOMPARE(QByteArray::fromStdString(dir.Read("setting.txt")), QByteArray("0\r\n30\r\n50\r\n0\r\n3\r\n0\r\n0\r\n0\r\n"));
         QCOMPARE(shell.controller->Settings().colour, engine::TextColour::White);
     }
 
@@ -364,9 +364,10 @@ private slots:
         shell.settings.ShowInFront();
         auto* hint = Control<QLabel>(shell, "codeHint");
         QVERIFY(!hint->isVisible());
-        CodeEdit(shell)->setPlainText(QStringLiteral("sh600000\nsz000001\nsh60000\nhk00700"));
+        CodeEdit(shell)->setPlainText(QStringLiteral("sh600000\nsz000001\nsh60000\nhk0070\nhk00700\ngb_aapl"));
         QVERIFY(hint->isVisible());
-        QCOMPARE(hint->text(), QStringLiteral("第 3 行 \"sh60000\" 不是沪深代码（共 2 行）"));
+        QCOMPARE(hint->text(), QStringLiteral("第 3 行 \"sh60000\" 不是可用的代码（共 2 行）\n"
+                                              "沪深京 sh、sz、bj 加 6 位数字；港股 hk 加 5 位数字或指数名（hkHSI）；美股 gb_ 加小写代码（gb_aapl）"));
         QVERIFY(hint->geometry().top() >= CodeEdit(shell)->geometry().bottom()); // under the editor
         // The example beside the editor stays whole while the hint shows.
         auto* help = Control<QLabel>(shell, "codeHelp");
@@ -374,7 +375,7 @@ private slots:
         QVERIFY2(help->visibleRegion().boundingRect().width() == help->width(),
                  qPrintable(QStringLiteral("help %1 wide, %2 of it seen").arg(help->width()).arg(help->visibleRegion().boundingRect().width())));
         Click(shell, "applyButton"); // never blocks saving
-        QCOMPARE(QByteArray::fromStdString(dir.Read("code.txt")), QByteArray("sh600000\r\nsz000001\r\nsh60000\r\nhk00700"));
+        QCOMPARE(QByteArray::fromStdString(dir.Read("code.txt")), QByteArray("sh600000\r\nsz000001\r\nsh60000\r\nhk0070\r\nhk00700\r\ngb_aapl"));
         CodeEdit(shell)->setPlainText(QStringLiteral("SH600000\n\n sz000001 "));
         QVERIFY(!hint->isVisible());
     }

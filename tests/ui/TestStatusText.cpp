@@ -27,7 +27,7 @@ private slots:
         QTest::newRow("no such host") << int(Kind::HostNotFound) << 0L << 0 << QString() << QStringLiteral("找不到行情服务器");
         QTest::newRow("status") << int(Kind::HttpStatus) << 503L << 0 << QString() << QStringLiteral("行情服务器返回 HTTP 状态 503");
         QTest::newRow("network") << int(Kind::Network) << 0L << 0 << QString() << QStringLiteral("网络错误：the reason");
-        QTest::newRow("too few fields") << int(Kind::TooFewFields) << 0L << 3 << QString() << QStringLiteral("回复第 3 行不足五个字段");
+        QTest::newRow("too few fields") << int(Kind::TooFewFields) << 0L << 3 << QString() << QStringLiteral("回复第 3 行的字段不足");
         QTest::newRow("close not a number") << int(Kind::PreviousCloseInvalid) << 0L << 1 << QString()
                                              << QStringLiteral("回复第 1 行的昨收价不是数字或为零");
         QTest::newRow("unknown code") << int(Kind::NoQuote) << 0L << 2 << QStringLiteral("sh60000")
@@ -71,12 +71,20 @@ private slots:
         using namespace std::chrono;
         engine::QuoteLine line;
         line.key = "hq_str_sh600000=\"N";
+        line.code = "sh600000";
         line.traded = false;
         const auto tenInChina = engine::market::Instant(sys_days(year(2026) / 12 / 16)) + hours(2);
         QCOMPARE(ui::NoTradeText(line, tenInChina), QStringLiteral("sh600000 停牌：今日没有成交"));
-        QCOMPARE(ui::NoTradeText(line, tenInChina - minutes(31)), QStringLiteral("sh600000 尚未成交：09:30 开盘前没有价格"));
+        QCOMPARE(ui::NoTradeText(line, tenInChina - minutes(31)), QStringLiteral("sh600000 尚未成交：09:30 北京时间开盘前没有价格"));
         line.tradeTime = "09:29:59";
-        QCOMPARE(ui::NoTradeText(line, tenInChina), QStringLiteral("sh600000 尚未成交：09:30 开盘前没有价格"));
+        QCOMPARE(ui::NoTradeText(line, tenInChina), QStringLiteral("sh600000 尚未成交：09:30 北京时间开盘前没有价格"));
+        // Another market's stock, named, on its own clock: 10:00 in China is 21:00 in New York.
+        line.market = engine::MarketOfCode("gb_aapl");
+        line.code = "gb_aapl";
+        line.name = "\xC6\xBB\xB9\xFB"; // 苹果, as the service sends it
+        line.tradeTime.clear();
+        QCOMPARE(ui::NoTradeText(line, tenInChina), QStringLiteral("苹果 gb_aapl 停牌：今日没有成交"));
+        QCOMPARE(ui::NoTradeText(line, tenInChina + hours(12)), QStringLiteral("苹果 gb_aapl 尚未成交：09:30 纽约时间开盘前没有价格"));
     }
 };
 
