@@ -4,6 +4,7 @@
 #include "FakeWakeTimer.h"
 
 #include "control/RefreshScheduler.h"
+#include "engine/Markets.h"
 
 #include <QtTest>
 
@@ -256,6 +257,46 @@ private slots:
         QCOMPARE(plan.timer.repeating, std::optional<milliseconds>(8000));
         plan.timer.Fire();
         QCOMPARE(plan.due, 2);
+    }
+
+    // A list of several markets is asked for while any of them trades, at each one's close, and
+    // one market's holiday stops no other's refreshes.
+    void severalMarketsEachOnItsOwnClock()
+    {
+        Plan plan;
+        const auto* china = &engine::ChinaMarket();
+        const auto* hongKong = engine::MarketOfCode("hk00700");
+        const auto* newYork = engine::MarketOfCode("gb_aapl");
+        std::vector<const engine::Market*> reopened;
+        QObject::connect(&plan.scheduler, &control::RefreshScheduler::Reopened,
+                         [&](const engine::Market* market) { reopened.push_back(market); });
+        plan.now = MondayMorning + hours(7) + minutes(30); // 15:30 in China, 15:30 in Hong Kong
+        plan.scheduler.SetMarkets({china, hongKong, newYork});
+        // Shanghai has closed; Hong Kong trades until 16:00.
+        plan.scheduler.RefreshStarted();
+        QCOMPARE(plan.timer.wakeAt, std::optional(plan.now + seconds(8)));
+        plan.now = MondayMorning + hours(7) + minutes(59) + seconds(55);
+        plan.scheduler.RefreshStarted();
+        QCOMPARE(plan.timer.wakeAt, std::optional(MondayMorning + hours(8))); // Hong Kong's close
+        // After it, New York's opening: 09:30 there, 22:30 in China.
+        plan.now = MondayMorning + hours(8);
+        plan.scheduler.RefreshStarted();
+        QCOMPARE(plan.timer.wakeAt, std::optional(MondayMorning + hours(14) + minutes(30)));
+        // Tuesday 10:00 in China: Hong Kong's lines still say Monday, Shanghai's say Tuesday.
+        plan.now = MondayMorning + days(1) + hours(2);
+        plan.outcome.tradeDates = {{"2026-12-21", hongKong}, {"2026-12-22", china}};
+        plan.timer.Fire();
+        QCOMPARE(plan.due, 1);
+        // Shanghai still trades: every interval.
+        QCOMPARE(plan.timer.wakeAt, std::optional(plan.now + seconds(8)));
+        // At Shanghai's lunch the plan skips Hong Kong's afternoon and waits for Shanghai's.
+        plan.now = MondayMorning + days(1) + hours(3) + minutes(30); // 11:30
+        plan.scheduler.RefreshStarted();
+        QCOMPARE(plan.timer.wakeAt, std::optional(MondayMorning + days(1) + hours(5)));
+        // A reply dated today in Hong Kong withdraws its verdict alone.
+        plan.outcome.tradeDates = {{"2026-12-22", hongKong}};
+        plan.scheduler.RefreshEnded(plan.outcome);
+        QCOMPARE(reopened, std::vector<const engine::Market*>{hongKong});
     }
 
     void stoppedItAsksNothing()

@@ -3,6 +3,7 @@
 #include "FakeWakeTimer.h"
 
 #include "control/TickerStatus.h"
+#include "engine/Markets.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -110,6 +111,32 @@ private slots:
         s.now = wednesday;
         s.timer.Fire();
         QVERIFY(!s.status.State().nextOpen); // open again, as far as the clock knows
+    }
+
+    // Late text is stale only on the lines of a market that trades; the note names the market
+    // that opens first, while all are closed.
+    void eachLineIsJudgedAgainstItsOwnMarket()
+    {
+        Status s(true);
+        const auto* china = &engine::ChinaMarket();
+        const auto* newYork = engine::MarketOfCode("gb_aapl");
+        s.status.SetMarkets({china, newYork});
+        s.status.RefreshEnded(Updated());
+        s.now += seconds(25);
+        s.timer.Fire();
+        QVERIFY(!s.status.State().stale);
+        QVERIFY(s.status.State().StaleFor(china));
+        QVERIFY(!s.status.State().StaleFor(newYork));
+        // 15:00 in China, 02:00 in New York: both closed, New York opens first (22:30 in China).
+        s.now = Instant(sys_days(year(2026) / 12 / 15)) + hours(7);
+        s.timer.Fire();
+        QVERIFY(!s.status.State().StaleFor(china));
+        QCOMPARE(s.status.State().nextOpen, std::optional(Instant(sys_days(year(2026) / 12 / 15)) + hours(14) + minutes(30)));
+        QCOMPARE(s.status.State().nextOpenMarket, newYork);
+        // New York closed for a holiday today: Shanghai's Wednesday opening is next.
+        s.status.SetClosedUntil(Instant(sys_days(year(2026) / 12 / 16)) + hours(14) + minutes(30), newYork);
+        QCOMPARE(s.status.State().nextOpen, std::optional(Instant(sys_days(year(2026) / 12 / 16)) + hours(1) + minutes(15)));
+        QCOMPARE(s.status.State().nextOpenMarket, china);
     }
 };
 

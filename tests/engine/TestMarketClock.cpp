@@ -1,4 +1,5 @@
 #include "engine/MarketClock.h"
+#include "engine/Markets.h"
 
 #include <gtest/gtest.h>
 
@@ -129,4 +130,61 @@ TEST(MarketClockTest, DatesAndTheNextWeekdayInChina)
     EXPECT_EQ(NextWeekdayOpening(Utc(2026, 12, 18, 2, 0)), Utc(2026, 12, 21, 1, 15)); // Friday to Monday
 }
 
+// Other markets, each on its own clock: Hong Kong's lunch, New York's daylight-saving switches
+// (2026: from Sunday 8 March to Sunday 1 November).
+struct MarketCase
+{
+    const char* name;
+    const char* code;
+    Instant at;
+    bool open;
+    Instant nextRefresh; // with an 8-second interval
+    friend void PrintTo(const MarketCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class OtherMarketClockTest : public testing::TestWithParam<MarketCase>
+{
+};
+
+TEST_P(OtherMarketClockTest, SessionsOnItsOwnClock)
+{
+    const MarketCase& c = GetParam();
+    const auto* market = varnex::engine::MarketOfCode(c.code);
+    ASSERT_NE(market, nullptr);
+    EXPECT_EQ(IsOpen(*market, c.at), c.open);
+    EXPECT_EQ(NextTimerRefresh(*market, c.at, seconds(8)), c.nextRefresh);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Markets, OtherMarketClockTest,
+    testing::Values(
+        MarketCase{"HongKongMorning", "hk00700", Utc(2026, 12, 15, 2, 0), true, Utc(2026, 12, 15, 2, 0, 8)},
+        MarketCase{"HongKongBeforeLunch", "hk00700", Utc(2026, 12, 15, 3, 59, 55), true, Utc(2026, 12, 15, 4, 0)},
+        MarketCase{"HongKongLunch", "hkHSI", Utc(2026, 12, 15, 4, 30), false, Utc(2026, 12, 15, 5, 0)},
+        MarketCase{"HongKongAfterTheClose", "rt_hk00700", Utc(2026, 12, 15, 8, 0), false, Utc(2026, 12, 16, 1, 30)},
+        MarketCase{"NewYorkWinterOpen", "gb_aapl", Utc(2026, 3, 6, 14, 30), true, Utc(2026, 3, 6, 14, 30, 8)},
+        MarketCase{"NewYorkWinterClose", "gb_aapl", Utc(2026, 12, 15, 20, 59, 55), true, Utc(2026, 12, 15, 21, 0)},
+        MarketCase{"NewYorkAcrossSpringForward", "gb_aapl", Utc(2026, 3, 6, 21, 0), false, Utc(2026, 3, 9, 13, 30)},
+        MarketCase{"NewYorkSummerBeforeOpen", "gb_aapl", Utc(2026, 3, 9, 13, 29, 59), false, Utc(2026, 3, 9, 13, 30)},
+        MarketCase{"NewYorkSummerClose", "gb_brk.b", Utc(2026, 7, 15, 19, 59, 55), true, Utc(2026, 7, 15, 20, 0)},
+        MarketCase{"NewYorkAcrossFallBack", "gb_aapl", Utc(2026, 10, 30, 20, 0), false, Utc(2026, 11, 2, 14, 30)}),
+    [](const testing::TestParamInfo<MarketCase>& info) { return info.param.name; });
+
+TEST(OtherMarketClockTest, HolidaysOnEachMarketsOwnDate)
+{
+    const auto& us = *varnex::engine::MarketOfCode("gb_aapl");
+    const auto& hk = *varnex::engine::MarketOfCode("hk00700");
+    // 10:00 on Wednesday in New York: a line still dated Tuesday says New York is closed.
+    EXPECT_TRUE(ClosedToday(us, Utc(2026, 12, 16, 15, 0), {"2026-12-15"}));
+    // 09:00 there: too early to tell; and it is already Thursday in China, which says nothing.
+    EXPECT_FALSE(ClosedToday(us, Utc(2026, 12, 16, 14, 0), {"2026-12-15"}));
+    EXPECT_EQ(LocalDate(us, Utc(2026, 12, 16, 14, 0)), "2026-12-16");
+    EXPECT_EQ(LocalTimeOfDay(us, Utc(2026, 7, 15, 13, 30)), "09:30");
+    // Hong Kong's day has a price by 09:30 there.
+    EXPECT_FALSE(ClosedToday(hk, Utc(2026, 12, 16, 1, 29), {"2026-12-15"}));
+    EXPECT_TRUE(ClosedToday(hk, Utc(2026, 12, 16, 1, 30), {"2026-12-15"}));
+    EXPECT_EQ(NextWeekdayOpening(us, Utc(2026, 12, 18, 22, 0)), Utc(2026, 12, 21, 14, 30)); // Friday to Monday
+}
+
 } // namespace
+

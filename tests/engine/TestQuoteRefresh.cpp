@@ -251,7 +251,12 @@ INSTANTIATE_TEST_SUITE_P(
                     {"9.000", "9.5", Key("sh000001"), "quote_sh999999=\"\";"}},
         FailureCase{"PreviousCloseZero", Quote("sh000001", "0", "9.5"), {"9.000", "9.5", Key("sh000001")}},
         FailureCase{"PreviousCloseNotANumber", Quote("sh000001", "n/a", "9.5"), {"9.000", "9.5", Key("sh000001")}},
-        FailureCase{"OneTokenOnly", "garbage\n", {"9.000", Key("sh000001")}}),
+        FailureCase{"OneTokenOnly", "garbage\n", {"9.000", Key("sh000001")}},
+        // Another market's unknown code, and a line of its short of the price's field.
+        FailureCase{"UnknownHongKongCode", Quote("sh000001", "10", "9.5") + "var quote_hk99999=\"\";\n",
+                    {"9.000", "9.5", Key("sh000001"), "quote_hk99999"}},
+        FailureCase{"ShortUnitedStatesLine", "var quote_gb_aapl=\"A B,185.14,-1.21\";\n",
+                    {"9.000", Key("sh000001"), "quote_gb_aapl"}}),
     [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
 TEST_F(RefreshFixture, FailedRequestChangesNothing)
@@ -452,5 +457,102 @@ INSTANTIATE_TEST_SUITE_P(
                     HostCase{"host:12a", false}, HostCase{"host/path", false}, HostCase{"user@host", false},
                     HostCase{"host name", false}, HostCase{"[::1", false}, HostCase{"[]", false},
                     HostCase{"[::1]x", false}, HostCase{"[::g]", false}, HostCase{"a:1:2", false}));
+
+} // namespace
+
+namespace {
+
+// Each market's line, in the service's own layout, and what its record holds.
+struct MarketLineCase
+{
+    const char* name;
+    std::string line;
+    std::string market;
+    std::string code;
+    std::string key;
+    std::string nameBytes;
+    std::string previousClose;
+    std::string price;
+    std::string tradeDate; // on the market's own clock
+    std::string tradeTime;
+    std::string text;
+    friend void PrintTo(const MarketLineCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class MarketLineTest : public testing::TestWithParam<MarketLineCase>
+{
+};
+
+TEST_P(MarketLineTest, ReadByItsRow)
+{
+    const MarketLineCase& c = GetParam();
+    PriceHistory history;
+    const auto outcome = ApplyQuoteReply(history, c.line + "\n", '.');
+    ASSERT_TRUE(outcome.Updated()) << outcome.reason;
+    ASSERT_EQ(outcome.lines.size(), 1u);
+    const QuoteLine& line = outcome.lines[0];
+    EXPECT_EQ(line.market->id, c.market);
+    EXPECT_EQ(line.code, c.code);
+    EXPECT_EQ(line.key, c.key);
+    EXPECT_EQ(line.name, c.nameBytes);
+    EXPECT_EQ(line.previousClose, c.previousClose);
+    EXPECT_EQ(line.price, c.price);
+    EXPECT_EQ(line.tradeDate, c.tradeDate);
+    EXPECT_EQ(line.tradeTime, c.tradeTime);
+    EXPECT_EQ(outcome.text, c.text);
+    EXPECT_EQ(outcome.tradeDates, (std::vector<MarketDate>{{c.tradeDate, line.market}}));
+    // The price goes under the line's own key, the same one refresh after refresh.
+    EXPECT_EQ(history.Entries(), (std::vector<std::string>{c.price, c.key}));
+    ApplyQuoteReply(history, c.line + "\n", '.');
+    EXPECT_EQ(history.Entries(), (std::vector<std::string>{c.price, c.price, c.key}));
+}
+
+// The US line: name, price, percent, China's date and time, ... the previous close at 26.
+std::string UsLine(const std::string& variable, const std::string& name, const std::string& chinaTime)
+{
+    return "var " + variable + "=\"" + name + ",185.1400,-1.21," + chinaTime
+        + ",-2.2700,187.1500,187.2599,182.4100,199.6200,164.0800,66224373,53018421,2880000000000,6.13,30.200000,0.00,0.00,"
+          "0.96,0.51,15550000000,63,185.2500,0.06,0.11,Jan 05 07:59PM EST,Jan 05 04:00PM EST,187.4100,1006244,1,2024,"
+          "13025869271.0000,0.0000,0.0000,0.0000,0.0000,187.4100\";";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Markets, MarketLineTest,
+    testing::Values(
+        MarketLineCase{"Shanghai",
+                       "var hq_str_sh600000=\"\xC6\xD6\xB7\xA2\xD2\xF8\xD0\xD0,7.850,7.830,7.910,7.950,7.820,7.900,7.910,1024300,"
+                       "8620031.00,100,7.900,100,7.890,100,7.880,100,7.870,100,7.860,100,7.910,100,7.920,100,7.930,100,7.940,"
+                       "100,7.950,2026-12-16,10:15:03,00\";",
+                       "cn", "sh600000", "hq_str_sh600000=\"\xC6\xD6\xB7\xA2\xD2\xF8\xD0\xD0", "\xC6\xD6\xB7\xA2\xD2\xF8\xD0\xD0",
+                       "7.830", "7.910", "2026-12-16", "10:15:03", "1.02 | 7.910,\r\n"},
+        MarketLineCase{"Beijing", "var hq_str_bj920118=\"\xB1\xB1\xBD\xBB,12.300,12.340,12.100,12.400,12.000,12.090,12.100,"
+                       "5000,60500.00,2026-12-16,14:59:58,00\";",
+                       "cn", "bj920118", "hq_str_bj920118=\"\xB1\xB1\xBD\xBB", "\xB1\xB1\xBD\xBB", "12.340", "12.100",
+                       "2026-12-16", "14:59:58", "-1.94 | 12.100,\r\n"},
+        MarketLineCase{"HongKong",
+                       "var hq_str_hk00941=\"CHINA MOBILE,\xD6\xD0\xB9\xFA\xD2\xC6\xB6\xAF,80.100,80.000,81.000,79.800,80.550,0.550,"
+                       "0.688,80.500,80.550,1577437824,19581550,10.551,6.610,85.000,60.100,2026/12/16,16:08\";",
+                       "hk", "hk00941", "hq_str_hk00941", "\xD6\xD0\xB9\xFA\xD2\xC6\xB6\xAF", "80.000", "80.550", "2026-12-16",
+                       "16:08:00", "0.69 | 80.550,\r\n"},
+        MarketLineCase{"HongKongRealTime",
+                       "var hq_str_rt_hk00700=\"TENCENT,\xCC\xDA\xD1\xB6\xBF\xD8\xB9\xC9,401.000,400.000,405.000,398.000,402.400,2.400,"
+                       "0.600,402.200,402.400,9000000000,22000000,15.300,0.850,420.000,300.000,2026/12/16,11:59:59,30,40,50\";",
+                       "hk", "rt_hk00700", "hq_str_rt_hk00700", "\xCC\xDA\xD1\xB6\xBF\xD8\xB9\xC9", "400.000", "402.400",
+                       "2026-12-16", "11:59:59", "0.60 | 402.400,\r\n"},
+        MarketLineCase{"HongKongIndex",
+                       "var hq_str_hkHSI=\"Hang Seng Main Index,\xBA\xE3\xC9\xFA\xD6\xB8\xCA\xFD,20100.10,20000.00,20200.00,19900.00,"
+                       "19800.50,-199.50,-0.998,0,0,0,0,0,0,23000,16000,2026/12/16,16:10\";",
+                       "hk", "hkHSI", "hq_str_hkHSI", "\xBA\xE3\xC9\xFA\xD6\xB8\xCA\xFD", "20000.00", "19800.50", "2026-12-16",
+                       "16:10:00", "-1.00 | 19800.50,\r\n"},
+        // 08:59:32 on the 6th in China is 19:59:32 on the 5th in New York, in winter (UTC-5)...
+        MarketLineCase{"UnitedStatesWinter", UsLine("hq_str_gb_aapl", "\xC6\xBB\xB9\xFB", "2024-01-06 08:59:32"), "us",
+                       "gb_aapl", "hq_str_gb_aapl", "\xC6\xBB\xB9\xFB", "187.4100", "185.1400", "2024-01-05", "19:59:32",
+                       "-1.21 | 185.1400,\r\n"},
+        // ... and 07:59:32 on a summer morning in China is 19:59:32 the evening before (UTC-4).
+        MarketLineCase{"UnitedStatesSummerWithBlanksInTheName",
+                       UsLine("hq_str_gb_brk.b", "\xB2\xAE\xBF\xCB B", "2026-07-16 07:59:32"), "us", "gb_brk.b",
+                       "hq_str_gb_brk.b", "\xB2\xAE\xBF\xCB B", "187.4100", "185.1400", "2026-07-15", "19:59:32",
+                       "-1.21 | 185.1400,\r\n"}),
+    [](const testing::TestParamInfo<MarketLineCase>& info) { return info.param.name; });
 
 } // namespace

@@ -20,6 +20,7 @@ struct KnownStock
     const char* code;
     const char* gbkName;
     double previousClose;
+    const char* englishName = ""; // Hong Kong lines carry one before the Chinese name
 };
 
 // Names in GBK, as the real service sends them.
@@ -32,6 +33,12 @@ constexpr KnownStock KnownStocks[] = {
     {"sh601318", "\xD6\xD0\xB9\xFA\xC6\xBD\xB0\xB2", 48.90},     // 中国平安
     {"sz000001", "\xC6\xBD\xB0\xB2\xD2\xF8\xD0\xD0", 11.02},     // 平安银行
     {"sh600519", "\xB9\xF3\xD6\xDD\xC3\xA9\xCC\xA8", 1688.00},   // 贵州茅台
+    {"bj920118", "\xB1\xB1\xBD\xBB\xCB\xF9\xB9\xC9\xC6\xB1", 12.34},  // 北交所股票
+    {"hk00700", "\xCC\xDA\xD1\xB6\xBF\xD8\xB9\xC9", 400.0, "TENCENT"},           // 腾讯控股
+    {"hk00941", "\xD6\xD0\xB9\xFA\xD2\xC6\xB6\xAF", 80.0, "CHINA MOBILE"},       // 中国移动
+    {"hkHSI", "\xBA\xE3\xC9\xFA\xD6\xB8\xCA\xFD", 20000.0, "Hang Seng Main Index"}, // 恒生指数
+    {"gb_aapl", "\xC6\xBB\xB9\xFB", 190.0},                                       // 苹果
+    {"gb_brk.b", "\xB2\xAE\xBF\xCB\xCF\xA3\xB6\xFB \xB9\xFE\xC8\xF6\xCE\xA4 B", 400.0}, // 伯克希尔 哈撒韦 B
 };
 constexpr const char* GenericName = "\xB9\xC9\xC6\xB1"; // 股票
 
@@ -83,13 +90,45 @@ bool IsIndex(const std::string& code)
     return code.compare(0, 5, "sh000") == 0 || code.compare(0, 5, "sz399") == 0;
 }
 
+// Where the market's last session stands at the instant: the instant itself while it trades,
+// else the close of the latest session before it.
+engine::market::Instant LastTradeAt(const engine::Market& market, engine::market::Instant now)
+{
+    using namespace std::chrono;
+    if (engine::market::IsOpen(market, now))
+        return now;
+    engine::market::Instant last{};
+    const sys_days today = floor<days>(now + engine::market::OffsetAt(market, now));
+    for (sys_days day = today - days(7); day <= today; day += days(1)) {
+        const weekday wd{day};
+        if (wd == Saturday || wd == Sunday)
+            continue;
+        for (const auto& session : market.sessions) {
+            if (session.close <= session.open)
+                continue;
+            const auto close = engine::market::FromLocal(market, day, session.close);
+            if (close <= now)
+                last = std::max(last, close - seconds(1));
+        }
+    }
+    return last;
+}
+
+std::string Stamp(const engine::Market& market, engine::market::Instant instant, const char* format)
+{
+    const std::time_t local = (instant + engine::market::OffsetAt(market, instant)).time_since_epoch().count();
+    std::tm fields{};
+    gmtime_r(&local, &fields);
+    char text[32];
+    std::strftime(text, sizeof text, format, &fields);
+    return text;
+}
+
 } // namespace
 
 bool IsMarketCode(const std::string& code)
 {
-    if (code.size() != 8 || !(code.compare(0, 2, "sh") == 0 || code.compare(0, 2, "sz") == 0))
-        return false;
-    return std::all_of(code.begin() + 2, code.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return engine::MarketOfCode(code) != nullptr;
 }
 
 QuoteSimulator::QuoteSimulator(uint32_t seed)
@@ -141,12 +180,19 @@ QuoteSimulator::Stock& QuoteSimulator::StockFor(const std::string& code)
     if (found != m_stocks.end())
         return found->second;
     Stock stock;
-    stock.decimals = IsIndex(code) ? 3 : 2;
+    const std::string_view market = engine::MarketOfCode(code)->id;
+    // As the service writes them: Hong Kong to 3 decimals, the US to 4.
+    stock.decimals = market == "hk" ? 3 : market == "us" ? 4 : IsIndex(code) ? 3 : 2;
     stock.name = GenericName;
-    stock.previousClose = 5.0 + static_cast<double>(std::stoul(code.substr(2)) % 9500) / 100.0;
+    stock.englishName = code;
+    unsigned long digits = 0;
+    for (const char c : code)
+        digits = digits * 31 + static_cast<unsigned char>(c);
+    stock.previousClose = 5.0 + static_cast<double>(digits % 9500) / 100.0;
     for (const auto& known : KnownStocks) {
         if (code == known.code) {
             stock.name = known.gbkName;
+            stock.englishName = known.englishName;
             stock.previousClose = known.previousClose;
         }
     }
@@ -182,26 +228,26 @@ std::string QuoteSimulator::QuoteLines(const std::string& codes)
         start = comma + 1;
         if (code.empty())
             continue;
-        if (!IsMarketCode(code)) {
+        const engine::Market* market = engine::MarketOfCode(code);
+        if (!market) {
             body += variable + code + "=\"\";\n";
             continue;
         }
         Stock& stock = StockFor(code);
+        if (market != &engine::ChinaMarket()) {
+            Walk(stock);
+            const auto now = engine::market::Instant(std::chrono::seconds(m_now()))
+                - std::chrono::days(m_daysBack.load());
+            body += variable + code + "=\"" + (market->id == "hk" ? HongKongFields(stock, *market, now)
+                                                                  : UnitedStatesFields(stock, *market, now))
+                + "\";\n";
+            continue;
+        }
         if (strict && (stock.suspended || beforeAuction)) {
             body += StrictLine(code, stock, false, date, clock);
             continue;
         }
-        if (!stock.path.empty()) {
-            stock.current = stock.path[std::min(stock.step++, stock.path.size() - 1)];
-        } else {
-            // A step of at most 0.3 %, held within the day's 10 % limits.
-            std::uniform_real_distribution<double> step(-0.003, 0.003);
-            const double limit = stock.previousClose * 0.1;
-            stock.current = std::clamp(stock.current * (1.0 + step(m_random)), stock.previousClose - limit,
-                                       stock.previousClose + limit);
-        }
-        stock.high = std::max(stock.high, stock.current);
-        stock.low = std::min(stock.low, stock.current);
+        Walk(stock);
         if (strict) {
             body += StrictLine(code, stock, true, date, clock);
             continue;
@@ -213,6 +259,56 @@ std::string QuoteSimulator::QuoteLines(const std::string& codes)
             + ",1024300,8620031.00," + date + "," + clock + ",00\";\n";
     }
     return body;
+}
+
+void QuoteSimulator::Walk(Stock& stock)
+{
+    if (!stock.path.empty()) {
+        stock.current = stock.path[std::min(stock.step++, stock.path.size() - 1)];
+    } else {
+        // A step of at most 0.3 %, held within the day's 10 % limits.
+        std::uniform_real_distribution<double> step(-0.003, 0.003);
+        const double limit = stock.previousClose * 0.1;
+        stock.current = std::clamp(stock.current * (1.0 + step(m_random)), stock.previousClose - limit,
+                                   stock.previousClose + limit);
+    }
+    stock.high = std::max(stock.high, stock.current);
+    stock.low = std::min(stock.low, stock.current);
+}
+
+std::string QuoteSimulator::HongKongFields(const Stock& stock, const engine::Market& market, engine::market::Instant now)
+{
+    // English name, Chinese name, open, previous close, high, low, price, change, percent, bid, ask,
+    // turnover, volume, P/E, yield, 52-week high and low, date "YYYY/MM/DD", time "HH:MM".
+    const int d = stock.decimals;
+    const double change = stock.current - stock.previousClose;
+    const auto tradeAt = LastTradeAt(market, now);
+    return stock.englishName + "," + stock.name + "," + Fixed(stock.open, d) + "," + Fixed(stock.previousClose, d) + ","
+        + Fixed(stock.high, d) + "," + Fixed(stock.low, d) + "," + Fixed(stock.current, d) + "," + Fixed(change, d) + ","
+        + Fixed(change / stock.previousClose * 100, 3) + "," + Fixed(stock.current, d) + "," + Fixed(stock.current, d)
+        + ",4917345560,16937584,12.512,0.000," + Fixed(stock.previousClose * 1.3, d) + ","
+        + Fixed(stock.previousClose * 0.7, d) + "," + Stamp(market, tradeAt, "%Y/%m/%d") + ","
+        + Stamp(market, tradeAt, "%H:%M");
+}
+
+std::string QuoteSimulator::UnitedStatesFields(const Stock& stock, const engine::Market& market,
+                                               engine::market::Instant now)
+{
+    // Name, price, percent, date and time in China, change, open, high, low, 52-week high and low,
+    // volume, average volume, market value, EPS, P/E, and so on up to the previous close at 26.
+    const int d = stock.decimals;
+    const double change = stock.current - stock.previousClose;
+    const auto tradeAt = LastTradeAt(market, now);
+    std::string fields = stock.name + "," + Fixed(stock.current, d) + "," + Fixed(change / stock.previousClose * 100, 2)
+        + "," + Stamp(engine::ChinaMarket(), tradeAt, "%Y-%m-%d %H:%M:%S") + "," + Fixed(change, d) + ","
+        + Fixed(stock.open, d) + "," + Fixed(stock.high, d) + "," + Fixed(stock.low, d) + ","
+        + Fixed(stock.previousClose * 1.3, d) + "," + Fixed(stock.previousClose * 0.7, d)
+        + ",53720631,58196427,2890000000000,6.43,29.44,0.00,0.00,0.96,0.51,15460000000,63,0.0000,0.00,0.0000,0.0000,"
+        + Stamp(market, tradeAt, "%b %d %I:%M%p ")
+        + (engine::market::OffsetAt(market, tradeAt) == market.zone.standardOffset ? "EST" : "EDT") + ","
+        + Fixed(stock.previousClose, d);
+    // After the previous close: after-hours price, change, percent, volume and the like.
+    return fields + "," + Fixed(stock.current, d) + ",0.00,0.00,0," + Stamp(market, tradeAt, "%Y-%m-%d") + ",0,0,0,0";
 }
 
 std::string QuoteSimulator::StrictLine(const std::string& code, Stock& stock, bool traded, const char* date,

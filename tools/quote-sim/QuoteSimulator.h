@@ -10,14 +10,19 @@
 #include <string>
 #include <vector>
 
+#include "engine/MarketClock.h"
+#include "engine/Markets.h"
 #include "loopback/LoopbackServer.h"
 
 namespace varnex::tools {
 
-// Answers "GET /list=<codes>" with one quote line per code, in the real service's shape:
+// Answers "GET /list=<codes>" with one quote line per code, in the real service's shape for the
+// code's market: Shanghai, Shenzhen and Beijing
 //   var quote_<code>="<GBK name>,<open>,<previous close>,<current>,<high>,<low>,...";
-// Prices take a random walk from one request to the next, unless a path is replayed for the
-// code. Codes that are not sh/sz plus six digits get an empty value.
+// Hong Kong (English name, blanks and all, then the GBK name; the date and time of its last
+// session on its own clock) and the US (the date and time in China of the last trade in New York,
+// the previous close at field 26). Prices take a random walk from one request to the next, unless
+// a path is replayed for the code. Codes of no market get an empty value.
 class QuoteSimulator
 {
 public:
@@ -46,6 +51,7 @@ private:
     struct Stock
     {
         std::string name;
+        std::string englishName;
         double previousClose = 0;
         double open = 0;
         double current = 0;
@@ -56,6 +62,9 @@ private:
         size_t step = 0;
         bool suspended = false;
     };
+    void Walk(Stock& stock);
+    static std::string HongKongFields(const Stock& stock, const engine::Market& market, engine::market::Instant now);
+    static std::string UnitedStatesFields(const Stock& stock, const engine::Market& market, engine::market::Instant now);
     std::string StrictLine(const std::string& code, Stock& stock, bool traded, const char* date, const char* clock);
     Stock& StockFor(const std::string& code);
 
