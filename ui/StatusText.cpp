@@ -63,7 +63,7 @@ QString NameOnLine(const QString& name)
         halves += width;
         shown += QString::fromUcs4(&c, 1);
     }
-    return shown;
+    return shown.trimmed();
 }
 
 QString RefreshFailureText(const control::FailedRefresh& failed)

@@ -111,3 +111,26 @@ TEST(LineListTest, IndexOfReturnsFirstMatchFromTheTop)
 }
 
 } // namespace
+
+namespace {
+
+// Names as the quote service sends them, in GBK.
+TEST(GbkTest, NamesDecodeAndFaultsBecomeReplacementCharacters)
+{
+    const struct
+    {
+        std::string gbk;
+        std::string utf8;
+    } cases[] = {
+        {"", ""},
+        {"CHINA MOBILE", "CHINA MOBILE"},
+        {"\xC6\xBB\xB9\xFB", "\xE8\x8B\xB9\xE6\x9E\x9C"},                  // 苹果
+        {"\xB2\xAE B", "\xE4\xBC\xAF B"},                                   // 伯 B
+        {"\xFF\xC6\xBB", "\xEF\xBF\xBD\xE8\x8B\xB9"},                       // a byte no GBK text has, then 苹
+        {"\xC6\xBB\xB9", "\xE8\x8B\xB9\xEF\xBF\xBD"},                       // cut off after a lead byte
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GbkToUtf8(c.gbk), c.utf8) << c.gbk;
+}
+
+} // namespace

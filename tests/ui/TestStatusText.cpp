@@ -86,6 +86,26 @@ private slots:
         QCOMPARE(ui::NoTradeText(line, tenInChina), QStringLiteral("苹果 gb_aapl 停牌：今日没有成交"));
         QCOMPARE(ui::NoTradeText(line, tenInChina + hours(12)), QStringLiteral("苹果 gb_aapl 尚未成交：09:30 纽约时间开盘前没有价格"));
     }
+
+    // A name on the line is at most four Chinese characters wide; a Latin letter is half of one.
+    void namesOnTheLine_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("four") << QStringLiteral("浦发银行") << QStringLiteral("浦发银行");
+        QTest::newRow("six") << QStringLiteral("中国移动股份") << QStringLiteral("中国移动");
+        QTest::newRow("latin") << QStringLiteral("TENCENT HOLDINGS") << QStringLiteral("TENCENT");
+        QTest::newRow("mixed") << QStringLiteral("伯克希尔 B") << QStringLiteral("伯克希尔");
+        QTest::newRow("half a character left") << QStringLiteral("A股票股票") << QStringLiteral("A股票股");
+        QTest::newRow("empty") << QString() << QString();
+    }
+
+    void namesOnTheLine()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        QCOMPARE(ui::NameOnLine(name), shown);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestStatusText)

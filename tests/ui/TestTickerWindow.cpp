@@ -3,6 +3,7 @@
 #include "UiTestSupport.h"
 
 #include "engine/Errors.h"
+#include "engine/PriceHistory.h"
 #include "loopback/LoopbackServer.h"
 #include "platform/ProgramInfo.h"
 #include "quote-sim/QuoteSimulator.h"
@@ -108,6 +109,35 @@ private slots:
         QVERIFY(shell.ticker.DigitsRect().right() < shell.ticker.width() - 1); // nothing cut at the edge
         shell.ticker.ShowTickerText("1.00 | 10.00,\r\n", {});
         QCOMPARE(shell.ticker.width(), ui::TickerWindow::DesignWidth);
+    }
+
+    // Names before the digits, as an option: decoded from the reply's GBK, cut to four Chinese
+    // characters wide, in a column of their own so that the digits stay aligned.
+    void namesAreAnOption()
+    {
+        TempDir dir;
+        Shell shell(dir);
+        QVERIFY(shell.Start());
+        engine::PriceHistory history;
+        const auto shown = engine::ApplyQuoteReply(
+            history,
+            "var hq_str_sh600000=\"\xC6\xD6\xB7\xA2\xD2\xF8\xD0\xD0,7.850,7.830,7.910,7.950\";\n"
+            "var hq_str_hk00941=\"CHINA MOBILE,\xD6\xD0\xB9\xFA\xD2\xC6\xB6\xAF\xB9\xC9\xB7\xDD,80,80.000,81,79,80.550\";\n",
+            '.');
+        QVERIFY(shown.Updated());
+        shell.ticker.ShowTickerText(QByteArray::fromStdString(shown.text), shown.lines);
+        QVERIFY(Label(shell)->Names().isEmpty()); // off by default
+        const int widthWithout = Label(shell)->TextWidth();
+        engine::TickerSettings settings = shell.ticker.Settings();
+        settings.showNames = true;
+        shell.ticker.ApplySettings(settings);
+        QCOMPARE(Label(shell)->Names(), (QStringList{QStringLiteral("浦发银行"), QStringLiteral("中国移动")}));
+        QVERIFY(Label(shell)->TextWidth() > widthWithout);
+        QCOMPARE(shell.ticker.TickerText(), QString::fromStdString(shown.text)); // the digits unchanged
+        settings.showNames = false;
+        shell.ticker.ApplySettings(settings);
+        QVERIFY(Label(shell)->Names().isEmpty());
+        QCOMPARE(Label(shell)->TextWidth(), widthWithout);
     }
 
     // A hidden ticker comes back from the tray: a click on the icon, or its menu's "显示/隐藏".
