@@ -688,6 +688,45 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(coloured(), ScreenWait);
     }
 
+    // Shanghai, Beijing, Hong Kong and the US in one list, through the simulator's own layouts: the
+    // real program asks for them in one request and records each under its own key; the same
+    // assembly in this process shows each one's price and percent, and the names when asked.
+    void aMixedListOfMarketsEndToEnd()
+    {
+        const char* paths = "sh600000 10.00 10.40\nbj920118 10.00 9.50\nhk00700 400.00 402.40\ngb_aapl 190.00 199.50\n";
+        const char* codes = "sh600000\r\nbj920118\r\nhk00700\r\ngb_aapl";
+        {
+            Backdrop backdrop;
+            QVERIFY(QTest::qWaitForWindowExposed(&backdrop, ScreenWait));
+            RecordedQuotes quotes(paths);
+            ProgramCopy copy;
+            QVERIFY(copy.copied);
+            copy.dir.Write("code.txt", codes);
+            QProcess ticker;
+            QVERIFY(copy.Start(ticker, quotes.HostOption()));
+            QTRY_VERIFY_WITH_TIMEOUT(!quotes.server.Requests().empty(), ScreenWait);
+            QCOMPARE(quotes.server.Requests().front().target, std::string("/list=sh600000,bj920118,hk00700,gb_aapl"));
+            QTRY_VERIFY_WITH_TIMEOUT(TickerRect(ticker).has_value(), ScreenWait);
+            QTRY_VERIFY_WITH_TIMEOUT(InkPoint(*TickerRect(ticker)).has_value(), ScreenWait);
+            QCOMPARE(Command(copy, QStringLiteral("--quit")), 0);
+            const std::string prices = copy.dir.Read("price.txt");
+            for (const char* recorded : {"10.40\r\nquote_sh600000=\"", "9.50\r\nquote_bj920118=\"", "402.40\r\nquote_hk00700\r\n",
+                                         "199.50\r\nquote_gb_aapl\r\n"})
+                QVERIFY2(prices.find(recorded) != std::string::npos, prices.c_str());
+        }
+        TempDir dir;
+        dir.Write("code.txt", codes);
+        dir.Write("setting.txt", "0\r\n30\r\n50\r\n0\r\n0\r\n0\r\n0\r\n1\r\n");
+        RecordedQuotes quotes(paths);
+        Shell shell(dir, {}, "http://127.0.0.1:" + std::to_string(quotes.server.Port()) + "/list=");
+        QVERIFY(shell.Start());
+        QVERIFY(shell.Settle());
+        QVERIFY(Exposed(shell.ticker));
+        QCOMPARE(shell.ticker.TickerText(), QStringLiteral("4.00 | 10.40,\r\n-5.00 | 9.50,\r\n0.60 | 402.40,\r\n5.00 | 199.50,\r\n"));
+        QCOMPARE(shell.ticker.findChild<ui::TickerLabel*>()->Names(),
+                 (QStringList{QStringLiteral("浦发银行"), QStringLiteral("北交所股"), QStringLiteral("腾讯控股"), QStringLiteral("苹果")}));
+    }
+
     // Settings applied again and again (the code list, the interval, stay-on-top, a bad code
     // between) leave the digits drawn exactly as a fresh start draws them.
     void appliedSettingsLeaveTheDigitsAsAtAFreshStart_data()
