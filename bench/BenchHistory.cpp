@@ -97,6 +97,53 @@ BENCHMARK(RefreshCompact)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(RefreshPlain)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
 
+// Real-shaped reply lines: 20 Shanghai ones, or 5 each of Shanghai, Beijing, Hong Kong and the US.
+std::string MarketLine(int stock, bool mixed, long round)
+{
+    const std::string price = std::to_string(10 + round % 50) + ".25";
+    const int market = mixed ? stock % 4 : 0;
+    char code[16];
+    std::snprintf(code, sizeof code, "%05d", stock);
+    std::string bids;
+    for (int level = 0; level < 10; ++level)
+        bids += ",100," + price;
+    switch (market) {
+    case 1:
+        return std::string("var hq_str_bj92") + code + "=\"\xB9\xC9\xC6\xB1,10.00,10.00," + price + ",11,9," + price + "," + price
+            + ",1024300,8620031.00" + bids + ",2026-12-16,10:15:03,00\";\n";
+    case 2:
+        return std::string("var hq_str_hk") + code + "=\"CHINA MOBILE,\xB9\xC9\xC6\xB1,10.000,10.000,11.000,9.000," + price
+            + ",0.250,2.500," + price + "," + price + ",1577437824,19581550,10.551,6.610,85.000,60.100,2026/12/16,16:08\";\n";
+    case 3:
+        return std::string("var hq_str_gb_s") + code + "=\"\xB9\xC9\xC6\xB1," + price
+            + ",2.50,2026-12-16 23:15:03,0.25,10.00,11.00,9.00,199.62,164.08,66224373,53018421,2880000000000,6.13,30.2,0.00,"
+              "0.00,0.96,0.51,15550000000,63,0.00,0.00,0.00,Dec 16 10:15AM EST,Dec 15 04:00PM EST,10.00,1006244,1,2026,"
+              "130258.0000,0.0000,0.0000,0.0000,0.0000,10.00\";\n";
+    default:
+        return "var hq_str_sh6" + std::string(code) + "=\"\xB9\xC9\xC6\xB1,10.00,10.00," + price + ",11,9," + price + "," + price
+            + ",1024300,8620031.00" + bids + ",2026-12-16,10:15:03,00\";\n";
+    }
+}
+
+// The program's whole refresh (text, line records, journal changes) of real-shaped lines.
+void RefreshMarkets(benchmark::State& state)
+{
+    engine::PriceHistory history;
+    history.Load(HistoryText(state.range(0)));
+    std::vector<std::string> replies;
+    for (long round = 0; round < 64; ++round) {
+        std::string body;
+        for (int stock = 0; stock < Codes; ++stock)
+            body += MarketLine(stock, state.range(1) != 0, round);
+        replies.push_back(std::move(body));
+    }
+    long round = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine::ApplyQuoteReply(history, replies[round++ % 64], '.'));
+    state.counters["entries"] = static_cast<double>(history.Count());
+}
+BENCHMARK(RefreshMarkets)->Args({10'000'000, 0})->Args({10'000'000, 1})->Unit(benchmark::kMicrosecond);
+
 std::string BenchDirectory()
 {
     static const std::string dir = [] {
@@ -346,6 +393,12 @@ int main(int argc, char** argv)
         const double full = t["RefreshCompact/10000000/1"];
         std::printf("| the same at 10^7 entries with the line records and the journal's changes, as the program refreshes | %.1f us | <= 20 us | %s |\n",
                     full * 1e6, full <= 20e-6 ? "yes" : "NO");
+    }
+    if (t.count("RefreshMarkets/10000000/0") && t.count("RefreshMarkets/10000000/1")) {
+        const double shanghai = t["RefreshMarkets/10000000/0"];
+        const double mixed = t["RefreshMarkets/10000000/1"];
+        std::printf("| the program's refresh of 20 real-shaped lines of four markets at 10^7 entries | %.1f us (20 Shanghai lines %.1f us, %.2fx) | <= 2x | %s |\n",
+                    mixed * 1e6, shanghai * 1e6, mixed / shanghai, mixed <= 2 * shanghai ? "yes" : "NO");
     }
     if (t.count("ChartSeriesAt/10000000")) {
         std::printf("| the prices of one chart (1800) at 10^7 entries | %.1f us | <= 50 us | %s |\n",

@@ -134,9 +134,31 @@ bool MatchesCodePattern(std::string_view pattern, std::string_view code)
 
 const Market* MarketOfCode(std::string_view code)
 {
-    for (const Market& market : MarketTable)
-        if (MatchesCodePattern(market.codePattern, code))
-            return &market;
+    // Every reply line asks: the alternatives are cut once, and most are passed over on their
+    // first letter.
+    struct Alternative
+    {
+        std::string_view pattern;
+        const Market* market;
+    };
+    static const std::vector<Alternative> alternatives = [] {
+        std::vector<Alternative> cut;
+        for (const Market& market : MarketTable)
+            for (size_t start = 0;;) {
+                const size_t bar = market.codePattern.find('|', start);
+                cut.push_back({market.codePattern.substr(start, bar - start), &market});
+                if (bar == std::string_view::npos)
+                    break;
+                start = bar + 1;
+            }
+        return cut;
+    }();
+    if (code.empty())
+        return nullptr;
+    const char first = Lower(code.front());
+    for (const Alternative& alternative : alternatives)
+        if (alternative.pattern.front() == first && MatchesAlternative(alternative.pattern, code))
+            return alternative.market;
     return nullptr;
 }
 

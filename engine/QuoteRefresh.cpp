@@ -206,9 +206,13 @@ LineCode CodeOfVariable(std::string_view variable)
     return {underscore == std::string_view::npos ? variable : variable.substr(underscore + 1), nullptr};
 }
 
-// The fields inside a line's quotes, cut at commas only.
-std::vector<std::string_view> QuotedFields(std::string_view line)
+// The fields inside a line's quotes, cut at commas only: as many as the market reads, or all.
+std::vector<std::string_view> QuotedFields(std::string_view line, const Market* market = nullptr)
 {
+    const size_t wanted = market ? static_cast<size_t>(std::max({market->nameField, market->previousCloseField,
+                                                                  market->priceField, market->dateField, market->timeField}))
+            + 1
+                                 : std::string_view::npos;
     std::vector<std::string_view> fields;
     const size_t open = line.find('"', line.find('='));
     if (open == std::string_view::npos)
@@ -219,13 +223,15 @@ std::vector<std::string_view> QuotedFields(std::string_view line)
     const std::string_view value = line.substr(open + 1, close - open - 1);
     if (value.empty())
         return fields;
-    for (size_t start = 0;;) {
+    fields.reserve(std::min<size_t>(wanted, 48));
+    for (size_t start = 0; fields.size() < wanted;) {
         const size_t comma = value.find(',', start);
         fields.push_back(value.substr(start, comma - start));
         if (comma == std::string_view::npos)
-            return fields;
+            break;
         start = comma + 1;
     }
+    return fields;
 }
 
 bool AllDigits(std::string_view text)
@@ -294,7 +300,7 @@ LineDate DateOfLine(std::string_view line, LineCode* found = nullptr)
     if (found)
         *found = code;
     if (code.market && code.market->layout == ReplyLayout::Quoted)
-        return QuotedDate(*code.market, QuotedFields(line));
+        return QuotedDate(*code.market, QuotedFields(line, code.market));
     const std::string_view date = TradeDateIn(line);
     return {std::string(date), std::string(TradeTimeAfter(line, date))};
 }
@@ -304,21 +310,24 @@ std::string ListIndexMessage(int index)
     return "List index out of bounds (" + std::to_string(index) + ")";
 }
 
-// A reply line read by its market's row into a record: key, code, name, previous close, price,
-// date. A line that is too short throws, after keepKey has seen its key when it has one.
+// A reply line read by its market's row into a record: key, code, previous close, price, and
+// (when asked for) name and date. A line that is too short throws, after keepKey has seen its key when it
+// has one.
 template <typename KeepKey>
-QuoteLine ReadQuoteLine(std::string_view line, int lineNumber, KeepKey keepKey)
+void ReadQuoteLine(QuoteLine& record, std::string_view line, int lineNumber, KeepKey keepKey, bool full)
 {
-    QuoteLine record;
-    LineCode code;
-    LineDate date = DateOfLine(line, &code);
+    const std::string_view variable = VariableOf(line);
+    const LineCode code = CodeOfVariable(variable);
     if (code.market)
         record.market = code.market;
     record.code = code.code;
     const Market& market = *record.market;
+    LineDate date;
     if (market.layout == ReplyLayout::Quoted) {
-        const std::vector<std::string_view> fields = QuotedFields(line);
-        const std::string_view key = VariableOf(line);
+        const std::vector<std::string_view> fields = QuotedFields(line, &market);
+        if (full)
+            date = QuotedDate(market, fields);
+        const std::string_view key = variable;
         const int needed = std::max({market.nameField, market.previousCloseField, market.priceField});
         if (fields.size() <= static_cast<size_t>(needed)) {
             keepKey(key);
@@ -330,6 +339,10 @@ QuoteLine ReadQuoteLine(std::string_view line, int lineNumber, KeepKey keepKey)
         record.previousClose = Trim(fields[static_cast<size_t>(market.previousCloseField)]);
         record.price = Trim(fields[static_cast<size_t>(market.priceField)]);
     } else {
+        if (full) {
+            const std::string_view tradeDate = TradeDateIn(line);
+            date = {std::string(tradeDate), std::string(TradeTimeAfter(line, tradeDate))};
+        }
         const LeadingTokens tokens(line);
         if (tokens.count < 5) {
             const std::string message = ListIndexMessage(tokens.count < 2 ? 1 : 4);
@@ -347,7 +360,7 @@ QuoteLine ReadQuoteLine(std::string_view line, int lineNumber, KeepKey keepKey)
         record.previousClose = tokens.At(static_cast<size_t>(market.previousCloseField));
         record.price = tokens.At(static_cast<size_t>(market.priceField));
         // The name: from the opening quote to the first comma, blanks and all.
-        if (const size_t equals = line.find('='); equals != std::string_view::npos) {
+        if (const size_t equals = full ? line.find('=') : std::string_view::npos; equals != std::string_view::npos) {
             std::string_view name = line.substr(equals + 1);
             if (!name.empty() && name.front() == '"')
                 name.remove_prefix(1);
@@ -356,7 +369,28 @@ QuoteLine ReadQuoteLine(std::string_view line, int lineNumber, KeepKey keepKey)
     }
     record.tradeDate = std::move(date.date);
     record.tradeTime = std::move(date.time);
-    return record;
+}
+
+// A record read again from nothing, keeping the room its strings have (a caller that wants no
+// records reuses one).
+void Clear(QuoteLine& record)
+{
+    record.key.clear();
+    record.code.clear();
+    record.market = &ChinaMarket();
+    record.name.clear();
+    record.previousClose.clear();
+    record.price.clear();
+    record.percent.clear();
+    record.direction = 0;
+    record.shown.clear();
+    record.priceValue = 0;
+    record.previousCloseValue = 0;
+    record.tradeDate.clear();
+    record.tradeTime.clear();
+    record.traded = true;
+    record.exactPrice.reset();
+    record.exactPreviousClose.reset();
 }
 
 // A record's line of the ticker text: the percent, then the prices shown, each with its comma.
@@ -394,10 +428,9 @@ std::string UpdateHistoryFromReply(PriceHistory& history, std::string_view body,
     const auto replyLines = static_cast<size_t>(std::count(body.begin(), body.end(), '\n')) + 1;
     if (changes)
         changes->reserve(changes->size() + replyLines);
-    std::vector<QuoteLine> ownLines;
-    if (!lines)
-        lines = &ownLines;
-    lines->reserve(lines->size() + replyLines);
+    if (lines)
+        lines->reserve(lines->size() + replyLines);
+    QuoteLine scratch; // the one record of a caller that wants none
     int lineNumber = 0;
     ForEachLine(body, [&](std::string_view rawLine) {
         ++lineNumber;
@@ -412,7 +445,10 @@ std::string UpdateHistoryFromReply(PriceHistory& history, std::string_view body,
                     changes->push_back({std::string(key), std::nullopt});
             }
         };
-        QuoteLine& record = lines->emplace_back(ReadQuoteLine(line, lineNumber, keepKey));
+        QuoteLine& record = lines ? lines->emplace_back() : scratch;
+        if (!lines)
+            Clear(record);
+        ReadQuoteLine(record, line, lineNumber, keepKey, lines != nullptr); // no records: no dates, no names
         record.shown.reserve(MostPricesShown);
         // The prices shown after the percent: up to six, newest first, until an entry that is not a
         // price (or is -1).
@@ -454,8 +490,10 @@ std::string UpdateHistoryFromReply(PriceHistory& history, std::string_view body,
                 const auto [change, previousClose] = PercentChange(*price, record.previousClose, lineNumber, decimalSeparator);
                 record.priceValue = *price;
                 record.previousCloseValue = previousClose;
-                record.exactPrice = Decimal::Read(entry, decimalSeparator);
-                record.exactPreviousClose = Decimal::Read(record.previousClose, decimalSeparator);
+                if (lines) { // what alerts and holdings reckon with
+                    record.exactPrice = Decimal::Read(entry, decimalSeparator);
+                    record.exactPreviousClose = Decimal::Read(record.previousClose, decimalSeparator);
+                }
                 record.percent = FormatTwoDecimals(change, decimalSeparator);
                 // As shown: a change that rounds to 0.00 has no direction.
                 const bool zero = record.percent.find_first_of("123456789") == std::string::npos;
