@@ -2,6 +2,7 @@
 
 #include "engine/DataFiles.h"
 #include "engine/Errors.h"
+#include "engine/Markets.h"
 #include "engine/Numbers.h"
 #include "engine/Text.h"
 
@@ -70,29 +71,7 @@ std::string Lower(std::string_view text)
     return lowered;
 }
 
-// A market code, lowered, as one number: six bits a byte, so up to ten bytes; 0 for anything
-// longer or with a byte no code has.
-uint64_t CodeNumber(std::string_view code)
-{
-    if (code.empty() || code.size() > 10)
-        return 0;
-    uint64_t number = 0;
-    for (const char c : code) {
-        int digit = 0;
-        if (c >= 'a' && c <= 'z')
-            digit = c - 'a' + 1;
-        else if (c >= 'A' && c <= 'Z')
-            digit = c - 'A' + 1;
-        else if (c >= '0' && c <= '9')
-            digit = c - '0' + 27;
-        else if (const char* mark = std::strchr("_.-$", c); mark && c != '\0')
-            digit = static_cast<int>(mark - "_.-$") + 37;
-        else
-            return 0;
-        number = number << 6 | static_cast<uint64_t>(digit);
-    }
-    return number;
-}
+
 
 AlertLine ReadRule(int number, std::string_view line)
 {

@@ -131,6 +131,17 @@ void DataFiles::SaveAlertText(std::string_view text) const
     fs::WriteWholeFile(PathOf(AlertFileName), text);
 }
 
+std::string DataFiles::LoadHoldingText() const
+{
+    const std::string path = PathOf(HoldingFileName);
+    return fs::FileExists(path) ? fs::ReadWholeFile(path) : std::string();
+}
+
+void DataFiles::SaveHoldingText(std::string_view text) const
+{
+    fs::WriteWholeFile(PathOf(HoldingFileName), text);
+}
+
 void DataFiles::SaveCodeText(std::string_view text) const
 {
     fs::WriteWholeFile(PathOf(CodeFileName), text);
@@ -150,7 +161,7 @@ int DataFiles::RemoveSaveTemporaries() const
 {
     return fs::RemoveSaveTemporaries(
         Directory(), {std::string(CodeFileName), std::string(SettingFileName), std::string(PriceFileName),
-                      std::string(AlertFileName), std::string(PlaceFileName)});
+                      std::string(AlertFileName), std::string(PlaceFileName), std::string(HoldingFileName)});
 }
 
 bool IsMarketCode(std::string_view code)

@@ -16,6 +16,8 @@ inline constexpr std::string_view SettingFileName = "setting.txt";
 inline constexpr std::string_view PriceFileName = "price.txt";
 // The price alerts' rules, one a line; no file: no alerts.
 inline constexpr std::string_view AlertFileName = "alert.txt";
+// The holdings, one lot a line; no file: nothing held.
+inline constexpr std::string_view HoldingFileName = "holding.txt";
 // Where the ticker was put, when that is remembered: x, y (its top-left corner in desktop
 // coordinates) and the name of its screen, a line each.
 inline constexpr std::string_view PlaceFileName = "place.txt";
@@ -70,6 +72,9 @@ public:
     // The file's bytes, or nothing when there is no file.
     std::string LoadAlertText() const;
     void SaveAlertText(std::string_view text) const;
+    // The file's bytes, or nothing when there is no file.
+    std::string LoadHoldingText() const;
+    void SaveHoldingText(std::string_view text) const;
     void SaveCodeText(std::string_view text) const;
     void SaveTickerSettings(const LineList& lines) const;
     void SavePriceHistory(const PriceHistory& history) const;

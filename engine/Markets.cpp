@@ -1,5 +1,7 @@
 #include "engine/Markets.h"
 
+#include <cstring>
+
 namespace varnex::engine {
 
 namespace {
@@ -130,6 +132,28 @@ bool MatchesCodePattern(std::string_view pattern, std::string_view code)
             return false;
         start = bar + 1;
     }
+}
+
+uint64_t CodeNumber(std::string_view code)
+{
+    if (code.empty() || code.size() > 10)
+        return 0;
+    uint64_t number = 0;
+    for (const char c : code) {
+        int digit = 0;
+        if (c >= 'a' && c <= 'z')
+            digit = c - 'a' + 1;
+        else if (c >= 'A' && c <= 'Z')
+            digit = c - 'A' + 1;
+        else if (c >= '0' && c <= '9')
+            digit = c - '0' + 27;
+        else if (const char* mark = std::strchr("_.-$", c); mark && c != '\0')
+            digit = static_cast<int>(mark - "_.-$") + 37;
+        else
+            return 0;
+        number = number << 6 | static_cast<uint64_t>(digit);
+    }
+    return number;
 }
 
 const Market* MarketOfCode(std::string_view code)

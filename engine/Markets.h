@@ -2,6 +2,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -83,6 +84,10 @@ const Market* MarketOfCode(std::string_view code);
 // The markets of a list of codes, each once, in the table's order. A code no row knows counts as
 // the first row's, as its line is read; no codes at all: the first row.
 std::vector<const Market*> MarketsOfCodes(const std::vector<std::string>& codes);
+
+// A code, in any letter case, as one number for quick matching: six bits a byte, so up to ten
+// bytes (every market's codes fit); 0 for anything longer or with a byte no code has.
+uint64_t CodeNumber(std::string_view code);
 
 // Whether the code matches one alternative of the pattern.
 bool MatchesCodePattern(std::string_view pattern, std::string_view code);

@@ -1,0 +1,220 @@
+#include "engine/Holdings.h"
+
+#include "engine/DataFiles.h"
+#include "engine/Markets.h"
+#include "engine/Text.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+
+namespace varnex::engine {
+
+namespace {
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+std::string Lower(std::string_view text)
+{
+    std::string lowered(text);
+    for (char& c : lowered)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return lowered;
+}
+
+// Digits with up to `places` decimals after a '.', above zero.
+std::optional<Decimal> ReadPositive(std::string_view text, size_t places)
+{
+    const size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+    if (whole.empty() || whole.size() > 12 || (point != std::string_view::npos && (fraction.empty() || fraction.size() > places)))
+        return std::nullopt;
+    if (!std::all_of(whole.begin(), whole.end(), IsDigit) || !std::all_of(fraction.begin(), fraction.end(), IsDigit))
+        return std::nullopt;
+    const auto value = Decimal::Read(text, '.');
+    if (!value || value->Sign() <= 0)
+        return std::nullopt;
+    return value;
+}
+
+bool IsDate(std::string_view text)
+{
+    using namespace std::chrono;
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-')
+        return false;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (i != 4 && i != 7 && !IsDigit(text[i]))
+            return false;
+    const auto number = [&](size_t at, size_t length) {
+        int value = 0;
+        for (size_t i = at; i < at + length; ++i)
+            value = value * 10 + (text[i] - '0');
+        return value;
+    };
+    return year_month_day(year(number(0, 4)), month(static_cast<unsigned>(number(5, 2))),
+                          day(static_cast<unsigned>(number(8, 2))))
+        .ok();
+}
+
+HoldingLine ReadLot(int number, std::string_view line)
+{
+    HoldingLine read{number, std::nullopt, HoldingFault::None, {}};
+    std::array<std::string_view, 5> tokens{};
+    size_t count = 0;
+    for (size_t i = 0; i < line.size() && count < tokens.size();) {
+        while (i < line.size() && IsBlank(line[i]))
+            ++i;
+        const size_t start = i;
+        while (i < line.size() && !IsBlank(line[i]))
+            ++i;
+        if (i > start)
+            tokens[count++] = line.substr(start, i - start);
+    }
+    const auto fault = [&](HoldingFault kind, std::string_view token) {
+        read.fault = kind;
+        read.token = std::string(token);
+        return read;
+    };
+    if (!IsMarketCode(tokens[0]))
+        return fault(HoldingFault::Code, tokens[0]);
+    const std::string_view shares = tokens[1];
+    long long shareCount = 0;
+    if (shares.empty() || shares.size() > 12 || !std::all_of(shares.begin(), shares.end(), IsDigit))
+        return fault(HoldingFault::Shares, shares);
+    for (const char c : shares)
+        shareCount = shareCount * 10 + (c - '0');
+    if (shareCount <= 0)
+        return fault(HoldingFault::Shares, shares);
+    const auto cost = ReadPositive(tokens[2], 4);
+    if (!cost)
+        return fault(HoldingFault::Cost, tokens[2]);
+    if (count > 3 && !IsDate(tokens[3]))
+        return fault(HoldingFault::Date, tokens[3]);
+    if (count > 4) {
+        // The rest of the line, as written.
+        const size_t extra = static_cast<size_t>(tokens[4].data() - line.data());
+        return fault(HoldingFault::Extra, line.substr(extra));
+    }
+    Lot lot;
+    lot.code = Lower(tokens[0]);
+    lot.shares = shareCount;
+    lot.cost = *cost;
+    lot.bought = std::string(tokens[3]);
+    lot.codeNumber = CodeNumber(lot.code);
+    read.lot = std::move(lot);
+    return read;
+}
+
+const Decimal Hundred = Decimal::FromInteger(100);
+
+Decimal PercentOf(Decimal part, Decimal base)
+{
+    if (base.IsZero())
+        return {};
+    return (part * Hundred / base).Rounded(2);
+}
+
+} // namespace
+
+std::vector<HoldingLine> ReadHoldingLines(std::string_view text)
+{
+    std::vector<HoldingLine> lines;
+    int number = 0;
+    ForEachLine(text, [&](std::string_view line) {
+        ++number;
+        const std::string_view trimmed = Trim(line);
+        if (trimmed.empty() || trimmed.front() == '#')
+            lines.push_back({number, std::nullopt, HoldingFault::None, {}});
+        else
+            lines.push_back(ReadLot(number, trimmed));
+    });
+    return lines;
+}
+
+std::vector<Lot> LotsOf(const std::vector<HoldingLine>& lines)
+{
+    std::vector<Lot> lots;
+    for (const HoldingLine& line : lines)
+        if (line.lot)
+            lots.push_back(*line.lot);
+    return lots;
+}
+
+Decimal Reckoning::DayPercent() const
+{
+    return PercentOf(dayProfit, dayBase);
+}
+
+Decimal Reckoning::TotalPercent() const
+{
+    return PercentOf(totalProfit, paid);
+}
+
+Decimal Reckoning::AverageCost() const
+{
+    return shares > 0 ? (paid / Decimal::FromInteger(shares)).Rounded(4) : Decimal();
+}
+
+std::vector<Reckoning> Reckon(const std::vector<Lot>& lots, const std::vector<QuoteLine>& lines, market::Instant now)
+{
+    std::vector<Reckoning> reckonings;
+    if (lots.empty())
+        return reckonings;
+    // The lines a stock can be reckoned from: refreshed with a trade, the price and close exact.
+    struct Usable
+    {
+        uint64_t code;
+        const QuoteLine* line;
+        std::string today;
+    };
+    std::vector<Usable> usable;
+    usable.reserve(lines.size());
+    for (const QuoteLine& line : lines)
+        if (line.traded && line.exactPrice && line.exactPreviousClose && line.exactPrice->Sign() > 0)
+            usable.push_back({CodeNumber(line.code), &line, {}});
+    for (const Lot& lot : lots) {
+        const auto found = std::find_if(usable.begin(), usable.end(), [&](const Usable& u) { return u.code == lot.codeNumber; });
+        if (lot.codeNumber == 0 || found == usable.end())
+            continue;
+        const QuoteLine& line = *found->line;
+        auto reckoning = std::find_if(reckonings.begin(), reckonings.end(), [&](const Reckoning& r) { return r.code == lot.code; });
+        if (reckoning == reckonings.end()) {
+            reckoning = reckonings.insert(reckonings.end(), Reckoning{});
+            reckoning->code = lot.code;
+            reckoning->market = line.market;
+            reckoning->tradeDate = line.tradeDate;
+            reckoning->tradeTime = line.tradeTime;
+        }
+        if (found->today.empty())
+            found->today = line.tradeDate.empty() ? market::LocalDate(*line.market, now) : line.tradeDate;
+        const Decimal shares = Decimal::FromInteger(lot.shares);
+        const Decimal price = *line.exactPrice;
+        // Bought today: the day's change is counted from what was paid, not from yesterday's close.
+        const Decimal base = lot.bought == found->today ? lot.cost : *line.exactPreviousClose;
+        reckoning->shares += lot.shares;
+        reckoning->paid = reckoning->paid + shares * lot.cost;
+        reckoning->marketValue = reckoning->marketValue + shares * price;
+        reckoning->dayBase = reckoning->dayBase + shares * base;
+        reckoning->dayProfit = reckoning->dayProfit + shares * (price - base);
+        reckoning->totalProfit = reckoning->totalProfit + shares * (price - lot.cost);
+    }
+    return reckonings;
+}
+
+std::string SignedAmount(Decimal amount)
+{
+    const std::string shown = amount.Format(2);
+    return amount.Rounded(2).Sign() > 0 ? "+" + shown : shown;
+}
+
+} // namespace varnex::engine

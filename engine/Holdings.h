@@ -1,0 +1,75 @@
+#pragma once
+
+#include "engine/Decimal.h"
+#include "engine/MarketClock.h"
+#include "engine/QuoteRefresh.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace varnex::engine {
+
+// One lot of a holding: "CODE SHARES COST [YYYY-MM-DD]", SHARES a whole number above zero, COST
+// the price paid per share, above zero with up to 4 decimals, the date the day it was bought.
+struct Lot
+{
+    std::string code; // as written, lower case
+    long long shares = 0;
+    Decimal cost;
+    std::string bought; // "YYYY-MM-DD", or empty
+    uint64_t codeNumber = 0; // CodeNumber(code)
+};
+
+// What is wrong with a line of "holding.txt" that does not read.
+enum class HoldingFault { None, Code, Shares, Cost, Date, Extra };
+
+// One line of "holding.txt": a lot, or nothing (blank, a comment starting with '#', or a fault).
+struct HoldingLine
+{
+    int number = 0; // 1-based
+    std::optional<Lot> lot;
+    HoldingFault fault = HoldingFault::None;
+    std::string token; // the token at fault, as written (empty when it is missing)
+};
+
+std::vector<HoldingLine> ReadHoldingLines(std::string_view text);
+std::vector<Lot> LotsOf(const std::vector<HoldingLine>& lines);
+
+// A stock's lots reckoned against one refreshed line, in exact decimals:
+//   market value = shares x price
+//   day P/L      = shares x (price - previous close), a lot bought on the line's trade date
+//                  counted from its cost instead
+//   total P/L    = shares x (price - cost), its percent of shares x cost.
+struct Reckoning
+{
+    std::string code;
+    const Market* market = &ChinaMarket();
+    long long shares = 0;
+    Decimal paid;        // shares x cost, summed over the lots
+    Decimal marketValue;
+    Decimal dayProfit;
+    Decimal dayBase;     // what the day's change is counted from
+    Decimal totalProfit;
+    std::string tradeDate; // of the line it was reckoned from, on its market's clock
+    std::string tradeTime;
+
+    // Percents of their bases, rounded to two places half away from zero; 0 for a zero base.
+    Decimal DayPercent() const;
+    Decimal TotalPercent() const;
+    // shares and the average cost per share, to 4 places.
+    Decimal AverageCost() const;
+};
+
+// The reckoning of every held stock whose line this refresh showed with a trade, in the order the
+// stocks first appear among the lots. A stock whose line did not come, or came without a trade
+// (a zero price), is left out: it is never reckoned from a stale or zero price. `now` gives the
+// market's today for a line that carries no trade date.
+std::vector<Reckoning> Reckon(const std::vector<Lot>& lots, const std::vector<QuoteLine>& lines, market::Instant now);
+
+// An amount as shown: two places, half away from zero, "+" for a gain and "-" for a loss.
+std::string SignedAmount(Decimal amount);
+
+} // namespace varnex::engine
