@@ -578,7 +578,8 @@ private slots:
         // The line has prices: its chart, then the text.
         QTRY_VERIFY_WITH_TIMEOUT(shell.program.chartHover.Shown() != nullptr, ScreenWait);
         const QString tip = shell.program.chartHover.Shown()->Text();
-        QVERIFY2(tip.startsWith(QStringLiteral("更新于 ")), qPrintable(tip));
+        // Which stock, then the state of the digits.
+        QVERIFY2(tip.startsWith(QStringLiteral("上证指数 sh000001\n更新于 ")), qPrintable(tip));
         QVERIFY2(tip.endsWith(QStringLiteral("\n无法连接行情服务器（连接被拒绝）")), qPrintable(tip));
         // For the README: VARNEX_SCREENSHOTS=folder keeps a picture of the grey digits and their tooltip.
         if (const QString folder = qEnvironmentVariable("VARNEX_SCREENSHOTS"); !folder.isEmpty()) {
@@ -626,7 +627,7 @@ private slots:
             Xdotool(QStringList{QStringLiteral("mousemove")} + Num(shell.ticker.mapToGlobal(*onLine)));
             QTRY_VERIFY_WITH_TIMEOUT(shell.program.chartHover.Shown() && shell.program.chartHover.Shown()->Chart().Series().prices == expected[line],
                                      ScreenWait);
-            QVERIFY(shell.program.chartHover.Shown()->Text().startsWith(QStringLiteral("更新于 ")));
+            QVERIFY(shell.program.chartHover.Shown()->Text().contains(QStringLiteral("\n更新于 ")));
         }
         // The pointer rests on the second line, on ink that the first line has too (where the
         // first line's digits will be once the lines swap); a refresh puts the other stock there:
@@ -709,6 +710,7 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(TickerRect(ticker).has_value(), ScreenWait);
             QTRY_VERIFY_WITH_TIMEOUT(InkPoint(*TickerRect(ticker)).has_value(), ScreenWait);
             QCOMPARE(Command(copy, QStringLiteral("--quit")), 0);
+            QVERIFY(ticker.waitForFinished(ScreenWait));
             const std::string prices = copy.dir.Read("price.txt");
             for (const char* recorded : {"10.40\r\nquote_sh600000=\"", "9.50\r\nquote_bj920118=\"", "402.40\r\nquote_hk00700\r\n",
                                          "199.50\r\nquote_gb_aapl\r\n"})
