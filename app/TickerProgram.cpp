@@ -25,18 +25,25 @@ TickerProgram::TickerProgram(control::ControllerSetup setup, QDBusConnection bus
 TickerProgram::TickerProgram(engine::DataFiles files, control::WallClock clock, control::ControllerSetup&& setup,
                              QDBusConnection bus)
     : controller(std::make_unique<control::TickerController>(std::move(setup)))
-    , alerts(files, std::move(clock))
+    , alerts(files, clock)
+    , holdings(files, std::move(clock))
     , places(std::move(files))
     , notices(std::move(bus), FromConfig(config::ProgramName), FromConfig(config::AppId))
     , actions(*controller, ticker, settings)
     , alertViews(alerts, notices, settings, ticker, tray)
     , placement(ticker, places)
     , chartHover(ticker, ui::ChartSourceFor(*controller))
+    , holdingViews(holdings, settings, ticker, tray, chartHover)
 {
     ui::ConnectViews(*controller, {ticker, settings, tray}, actions);
     QObject::connect(controller.get(), &control::TickerController::RefreshFinished, &alerts,
                      &control::AlertWatcher::OnRefreshFinished);
     QObject::connect(&alerts, &control::AlertWatcher::ErrorReported, &ticker, &platform::Report);
+    QObject::connect(controller.get(), &control::TickerController::RefreshFinished, &holdings,
+                     &control::HoldingsWatcher::OnRefreshFinished);
+    QObject::connect(&holdings, &control::HoldingsWatcher::ErrorReported, &ticker, &platform::Report);
+    QObject::connect(controller.get(), &control::TickerController::SettingsChanged, &holdingViews,
+                     &ui::HoldingViews::ApplySettings);
     QObject::connect(&places, &control::PlaceKeeper::ErrorReported, &ticker, &platform::Report);
     QObject::connect(controller.get(), &control::TickerController::SettingsChanged, &placement,
                      &ui::TickerPlacement::ApplySettings);
@@ -45,8 +52,10 @@ TickerProgram::TickerProgram(engine::DataFiles files, control::WallClock clock, 
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, &placement, &ui::TickerPlacement::SaveNow);
     controller->LoadHistory();
     alerts.Load();
+    holdings.Load();
     ui::FillSettingsDialog(*controller, settings);
     alertViews.Editor().SetText(alerts.Text());
+    holdingViews.Editor().SetText(holdings.Text());
 }
 
 } // namespace varnex::app

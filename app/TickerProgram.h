@@ -1,11 +1,13 @@
 #pragma once
 
 #include "control/AlertWatcher.h"
+#include "control/HoldingsWatcher.h"
 #include "control/PlaceKeeper.h"
 #include "control/TickerController.h"
 #include "platform/DesktopNotifications.h"
 #include "ui/AlertViews.h"
 #include "ui/ChartHover.h"
+#include "ui/HoldingViews.h"
 #include "ui/SettingsDialog.h"
 #include "ui/TickerActions.h"
 #include "ui/TickerPlacement.h"
@@ -29,6 +31,7 @@ struct TickerProgram
 
     std::unique_ptr<control::TickerController> controller;
     control::AlertWatcher alerts;
+    control::HoldingsWatcher holdings;
     control::PlaceKeeper places;
     platform::DesktopNotifications notices;
     ui::TickerWindow ticker;
@@ -38,6 +41,7 @@ struct TickerProgram
     ui::AlertViews alertViews;
     ui::TickerPlacement placement;
     ui::ChartHover chartHover;
+    ui::HoldingViews holdingViews;
 
 private:
     TickerProgram(engine::DataFiles files, control::WallClock clock, control::ControllerSetup&& setup, QDBusConnection bus);

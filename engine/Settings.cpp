@@ -94,6 +94,9 @@ constexpr LineRule Rules[] = {
     // 8: each line starts with the stock's name, "1" or anything else
     {"0", [](const std::string& text, TickerSettings& s) { s.showNames = text == "1"; },
      [](const TickerSettings& s) -> std::string { return s.showNames ? "1" : "0"; }},
+    // 9: one more ticker line with the holdings' P/L of the day, "1" or anything else
+    {"0", [](const std::string& text, TickerSettings& s) { s.showDayProfit = text == "1"; },
+     [](const TickerSettings& s) -> std::string { return s.showDayProfit ? "1" : "0"; }},
 };
 
 } // namespace

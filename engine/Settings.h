@@ -29,6 +29,7 @@ struct TickerSettings
     bool outline = false; // a one-pixel outline in the contrasting colour
     bool rememberPlace = false; // the ticker goes back where it was put; else it starts centred
     bool showNames = false; // each line starts with the stock's name
+    bool showDayProfit = false; // one more line: the holdings' profit or loss of the day
 
     bool operator==(const TickerSettings&) const = default;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "control/AlertWatcher.h"
+#include "ui/LineFileEditor.h"
 
 #include <QList>
 #include <QObject>
@@ -20,33 +21,13 @@ class SettingsDialog;
 class TickerWindow;
 class TrayIcon;
 
-// The "提醒" tab: a plain editor of "alert.txt", and under it a hint naming each line that does
-// not read (and which token is wrong) and each rule whose stock is not in the code list.
-class AlertEditor : public QWidget
+// The "提醒" tab: "alert.txt", its hint naming each line that does not read (and which token is
+// wrong) and each rule whose stock is not in the code list.
+class AlertEditor : public LineFileEditor
 {
     Q_OBJECT
 public:
     explicit AlertEditor(QWidget* parent = nullptr);
-
-    // The file's bytes into the editor, and back: each line ending in CR LF, every line that reads
-    // as it did kept byte for byte (a comment in another encoding included).
-    void SetText(const QByteArray& text);
-    QByteArray Text() const;
-    // True once the person has changed the text since it was set: only then is it saved.
-    bool Edited() const { return m_edited; }
-    // The code list as the dialog's editor holds it now.
-    void SetCodes(const QString& codeText);
-
-private:
-    void UpdateHint();
-
-    QPlainTextEdit* m_edit;
-    QLabel* m_hint;
-    QString m_codes;
-    bool m_setting = false;
-    bool m_edited = false;
-    // The lines as set, as shown and as their bytes.
-    QList<QPair<QString, QByteArray>> m_setLines;
 };
 
 // The hint's lines for the rules' text and the code list's text.

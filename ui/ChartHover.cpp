@@ -57,9 +57,12 @@ void ChartHover::ShowAt(const QPoint& pos, const QPoint& globalPos)
         if (record.priceValue != 0)
             series = m_source(record);
         // Which stock: its name and code, or why it shows no trade, which names it too.
-        const QString stock = record.traded
+        QString stock = record.traded
             ? StockTitle(record)
             : NoTradeText(record, std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now()));
+        if (m_note)
+            if (const QString note = m_note(record); !note.isEmpty())
+                stock += QLatin1Char('\n') + note;
         text = stock + QLatin1Char('\n') + text;
     }
     if (series.prices.empty()) {

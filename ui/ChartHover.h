@@ -28,6 +28,9 @@ public:
 
     // The chart showing now, if any.
     const ChartTip* Shown() const;
+    // More about a line's stock under its name (what a holding made); empty: nothing.
+    using LineNote = std::function<QString(const engine::QuoteLine& line)>;
+    void SetLineNote(LineNote note) { m_note = std::move(note); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -39,6 +42,7 @@ private:
 
     TickerWindow& m_ticker;
     ChartSource m_source;
+    LineNote m_note;
     std::unique_ptr<ChartTip> m_tip;
     int m_line = -1; // the line whose chart shows
 };

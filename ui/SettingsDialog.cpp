@@ -87,6 +87,7 @@ const std::vector<SettingRow>& SettingRows()
                          {"白色", "whiteTextButton", int(TextColour::White)}}),
         Row<&S::outline>(more, "描边", "outlineBox"),
         Row<&S::showNames>(more, "显示名称", "showNamesBox"),
+        Row<&S::showDayProfit>(more, "显示当日盈亏", "showDayProfitBox"),
     };
     return rows;
 }

@@ -142,7 +142,31 @@ bool TickerWindow::IsStayOnTop() const
 
 QString TickerWindow::TickerText() const
 {
-    return m_tickerLabel->Caption();
+    return m_stockText;
+}
+
+void TickerWindow::ShowCaption()
+{
+    QString caption = m_stockText;
+    if (!m_extraLine.isEmpty())
+        caption += m_extraLine + QStringLiteral("\r\n");
+    m_tickerLabel->SetCaption(caption);
+}
+
+void TickerWindow::SetExtraLine(const QString& text, int direction)
+{
+    if (text == m_extraLine && direction == m_extraDirection)
+        return;
+    const bool linesChanged = text.isEmpty() != m_extraLine.isEmpty();
+    m_extraLine = text;
+    m_extraDirection = direction;
+    ShowCaption();
+    ShowNames();
+    UpdateColors();
+    if (linesChanged)
+        SetLayout(m_codeLines);
+    FitWidth();
+    UpdateMask();
 }
 
 int TickerWindow::FontPoints() const
@@ -152,7 +176,8 @@ int TickerWindow::FontPoints() const
 
 void TickerWindow::ShowTickerText(const QByteArray& text, const std::vector<engine::QuoteLine>& lines)
 {
-    m_tickerLabel->SetCaption(QString::fromLocal8Bit(text));
+    m_stockText = QString::fromLocal8Bit(text);
+    ShowCaption();
     m_lines = lines;
     m_directions.clear();
     m_lineCodes.clear();
@@ -171,9 +196,12 @@ void TickerWindow::ShowTickerText(const QByteArray& text, const std::vector<engi
 void TickerWindow::ShowNames()
 {
     QStringList names;
-    if (m_settings.showNames)
+    if (m_settings.showNames) {
         for (const auto& line : m_lines)
             names << NameOnLine(StockName(line));
+        if (!m_extraLine.isEmpty())
+            names << QString(); // the extra line has no stock
+    }
     m_tickerLabel->SetNames(names);
 }
 
@@ -227,18 +255,17 @@ void TickerWindow::UpdateColors()
         colors << Grey; // stale data overrides every choice
     } else if (!m_staleMarkets.isEmpty()) {
         // The lines of a market that trades and has not been refreshed for too long.
-        for (size_t i = 0; i < m_lines.size(); ++i) {
-            const int direction = m_lines[i].direction;
-            const bool coloured = m_settings.colour == TextColour::RedUp || m_settings.colour == TextColour::GreenUp;
-            const QColor up = m_settings.colour == TextColour::RedUp ? Red : Green;
-            const QColor down = m_settings.colour == TextColour::RedUp ? Green : Red;
-            const QColor plain = m_settings.colour == TextColour::White ? QColor(Qt::white) : QColor(Qt::black);
-            colors << (m_staleMarkets.contains(m_lines[i].market) ? Grey
-                       : !coloured                                 ? plain
-                       : direction > 0                             ? up
-                       : direction < 0                             ? down
-                                                                   : QColor(Qt::black));
-        }
+        const bool coloured = m_settings.colour == TextColour::RedUp || m_settings.colour == TextColour::GreenUp;
+        const QColor up = m_settings.colour == TextColour::RedUp ? Red : Green;
+        const QColor down = m_settings.colour == TextColour::RedUp ? Green : Red;
+        const QColor plain = m_settings.colour == TextColour::White ? QColor(Qt::white) : QColor(Qt::black);
+        const auto byDirection = [&](int direction) {
+            return !coloured ? plain : direction > 0 ? up : direction < 0 ? down : QColor(Qt::black);
+        };
+        for (const auto& line : m_lines)
+            colors << (m_staleMarkets.contains(line.market) ? Grey : byDirection(line.direction));
+        if (!m_extraLine.isEmpty())
+            colors << byDirection(m_extraDirection);
         if (colors.isEmpty())
             colors << Grey;
     } else if (m_settings.colour == TextColour::RedUp || m_settings.colour == TextColour::GreenUp) {
@@ -246,6 +273,8 @@ void TickerWindow::UpdateColors()
         const QColor down = m_settings.colour == TextColour::RedUp ? Green : Red;
         for (const int direction : m_directions)
             colors << (direction > 0 ? up : direction < 0 ? down : QColor(Qt::black));
+        if (!m_extraLine.isEmpty())
+            colors << (m_extraDirection > 0 ? up : m_extraDirection < 0 ? down : QColor(Qt::black));
         if (colors.isEmpty())
             colors << QColor(Qt::black);
     } else {
@@ -260,6 +289,9 @@ void TickerWindow::UpdateColors()
 
 void TickerWindow::SetLayout(int codeLines)
 {
+    m_codeLines = codeLines;
+    if (!m_extraLine.isEmpty())
+        ++codeLines;
     const int fontPoints = engine::FontSizePoints(m_settings.size);
     if (m_tickerLabel->font().pointSize() != fontPoints) {
         QFont font = m_tickerLabel->font();

@@ -49,6 +49,7 @@ public:
     bool IsShownStale() const { return m_stale; }
     // True while the text is drawn with soft edges, a compositor running.
     bool IsSmooth() const;
+    // The stocks' lines as the refresh made them, without the extra line.
     QString TickerText() const;
     int FontPoints() const;
 
@@ -58,8 +59,12 @@ public slots:
     void ShowTickerText(const QByteArray& text, const std::vector<engine::QuoteLine>& lines);
     // Stay-on-top, the colour choice and the outline at once; the text size with the next layout.
     void ApplySettings(const engine::TickerSettings& settings);
-    // Sets the text size in force and sizes the window for this many code lines; the top edge stays.
+    // Sets the text size in force and sizes the window for this many code lines (and the extra
+    // line, when there is one); the top edge stays.
     void SetLayout(int codeLines);
+    // One more line under the stocks' (the holdings' P/L of the day), coloured by its direction as
+    // a stock's line is; empty: none.
+    void SetExtraLine(const QString& text, int direction);
     // Stale digits are drawn grey, all of them or the lines of the markets given; the tooltip says
     // since when they are, and why.
     void ShowState(bool stale, const QString& toolTip, const QList<const engine::Market*>& staleMarkets = {});
@@ -93,6 +98,8 @@ private:
     void UpdateMarks();
     // The names before the digits, when they are asked for.
     void ShowNames();
+    // The stocks' lines and the extra line into the label.
+    void ShowCaption();
     // As wide as the design, or as the longest line when that is wider.
     void FitWidth();
     void Resize(const QSize& size);
@@ -104,6 +111,10 @@ private:
     int m_showingRequests = 0;
     QMenu* m_contextMenu = nullptr;
     bool m_stale = false;
+    QString m_stockText; // the stocks' lines, as the refresh made them
+    QString m_extraLine;
+    int m_extraDirection = 0;
+    int m_codeLines = 0;
     QList<const engine::Market*> m_staleMarkets;
     engine::TickerSettings m_settings;
     QList<int> m_directions;

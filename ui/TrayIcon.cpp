@@ -58,4 +58,14 @@ void TrayIcon::Hide()
     m_trayIcon->hide();
 }
 
+void TrayIcon::SetToolTipNote(const QString& note)
+{
+    m_trayIcon->setToolTip(note.isEmpty() ? platform::ProgramTitle() : platform::ProgramTitle() + QLatin1Char('\n') + note);
+}
+
+QString TrayIcon::ToolTip() const
+{
+    return m_trayIcon->toolTip();
+}
+
 } // namespace varnex::ui

@@ -20,6 +20,9 @@ public:
     QMenu* Menu() const { return m_menu; }
     void Show();
     void Hide();
+    // A note under the program's title in the icon's tooltip; empty: the title alone.
+    void SetToolTipNote(const QString& note);
+    QString ToolTip() const;
     // A message from the icon, where a tray shows it; false where there is none.
     bool ShowMessage(const QString& title, const QString& body);
 

@@ -67,6 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"remember_place_garbage", {"0", "30", "50", "0", "0", "0", "on"}, {false, RefreshChoice::Every30s, SizeChoice::Normal, false, TextColour::Black, false, false}, -1},
         // Line 8: names before the digits; absent or anything else is off.
         ReadCase{"show_names", {"0", "30", "50", "0", "0", "0", "0", "1"}, {false, RefreshChoice::Every30s, SizeChoice::Normal, false, TextColour::Black, false, false, true}, -1},
+        // Line 9: the holdings' P/L of the day as one more line.
+        ReadCase{"show_day_profit", {"0", "30", "50", "0", "0", "0", "0", "0", "1"}, {false, RefreshChoice::Every30s, SizeChoice::Normal, false, TextColour::Black, false, false, false, true}, -1},
         ReadCase{"show_names_garbage", {"0", "30", "50", "0", "0", "0", "1", "yes"}, {false, RefreshChoice::Every30s, SizeChoice::Normal, false, TextColour::Black, false, true, false}, -1},
         ReadCase{"empty", {}, Before, 0}),
     [](const testing::TestParamInfo<ReadCase>& info) { return info.param.name; });
@@ -79,15 +81,15 @@ TEST(SettingLines, WrittenLinesReadBackToTheSameValue)
                 for (bool tradingHoursOnly : {false, true})
                     for (auto colour : {TextColour::Black, TextColour::RedUp, TextColour::GreenUp, TextColour::White}) {
                 const TickerSettings written{onTop, refresh, size, tradingHoursOnly, colour, colour == TextColour::GreenUp,
-                                             colour == TextColour::RedUp, colour == TextColour::White};
+                                             colour == TextColour::RedUp, colour == TextColour::White, refresh == RefreshChoice::Every8s};
                 TickerSettings read = Before;
                 ReadSettingLines(WriteSettingLines(written), read);
                 EXPECT_EQ(read, written);
             }
     EXPECT_EQ(WriteSettingLines({false, RefreshChoice::Every30s, SizeChoice::Small, false, TextColour::Black, false}).Text(),
-              "0\r\n30\r\n30\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
-    EXPECT_EQ(WriteSettingLines({true, RefreshChoice::Every8s, SizeChoice::Large, true, TextColour::White, true, true, true}).Text(),
-              "1\r\n8\r\n80\r\n1\r\n3\r\n1\r\n1\r\n1\r\n");
+              "0\r\n30\r\n30\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
+    EXPECT_EQ(WriteSettingLines({true, RefreshChoice::Every8s, SizeChoice::Large, true, TextColour::White, true, true, true, true}).Text(),
+              "1\r\n8\r\n80\r\n1\r\n3\r\n1\r\n1\r\n1\r\n1\r\n");
 }
 
 TEST(SettingLines, Mappings)

@@ -2,6 +2,9 @@
 
 #include "UiTestSupport.h"
 
+#include "ui/HoldingViews.h"
+#include "ui/TickerLabel.h"
+
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QLabel>
@@ -81,12 +84,13 @@ private slots:
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Varnex"));
         QCOMPARE(dialog.size(), QSize(472, 243));
         auto* tabs = Control<QTabWidget>(shell, "tabs");
-        QCOMPARE(tabs->count(), 5);
+        QCOMPARE(tabs->count(), 6);
         QCOMPARE(tabs->tabText(0), QStringLiteral("代码设置"));
         QCOMPARE(tabs->tabText(1), QStringLiteral("基本设置"));
         QCOMPARE(tabs->tabText(2), QStringLiteral("更多设置"));
         QCOMPARE(tabs->tabText(3), QStringLiteral("提醒"));
-        QCOMPARE(tabs->tabText(4), QStringLiteral("关于"));
+        QCOMPARE(tabs->tabText(4), QStringLiteral("持仓"));
+        QCOMPARE(tabs->tabText(5), QStringLiteral("关于"));
         QCOMPARE(tabs->currentIndex(), 0);
         QCOMPARE(Control<QPushButton>(shell, "closeButton")->text(), QStringLiteral("关闭"));
         QCOMPARE(Control<QPushButton>(shell, "applyButton")->text(), QStringLiteral("应用"));
@@ -146,6 +150,56 @@ private slots:
         Click(shell, "applyButton");
         QCOMPARE(QByteArray::fromStdString(dir.Read("alert.txt")), QByteArray());
         QVERIFY(shell.program.alerts.Watch().Rules().empty());
+    }
+
+    // The "持仓" tab, saved with OK as the alerts are; what the lots made shows in the held line's
+    // tooltip, in the tray's tooltip per currency, and (with "显示当日盈亏") as one more ticker line
+    // coloured by its sign. A failed refresh keeps the figures, saying of when they are.
+    void holdingsAreEditedSavedAndReckoned()
+    {
+        TempDir dir;
+        dir.Write("code.txt", "sh600000\r\nhk00700");
+        dir.Write("holding.txt", "# long\r\nsh600000 1000 10.00\r\n");
+        dir.Write("setting.txt", "0\r\n30\r\n50\r\n0\r\n1\r\n0\r\n0\r\n0\r\n1\r\n");
+        Shell shell(dir);
+        shell.quotes.autoAnswer = false;
+        shell.quotes.Answer("var hq_str_sh600000=\"N,1,10.20,10.50,1,1\";\nvar hq_str_hk00700=\"TENCENT,T,1,400.000,1,1,402.400\";\n");
+        QVERIFY(shell.Start());
+        QVERIFY(shell.Settle());
+        const QString title = shell.tray.ToolTip().section(QLatin1Char('\n'), 0, 0);
+        QCOMPARE(shell.tray.ToolTip(), title + QStringLiteral("\n当日盈亏 +300.00 CNY\n总盈亏 +500.00 CNY"));
+        const auto* held = shell.program.holdings.Find("sh600000");
+        QVERIFY(held);
+        QCOMPARE(ui::HoldingText(*held), QStringLiteral("持仓 1000 股，成本 10.0000\n市值 10500.00 CNY\n"
+                                                       "当日盈亏 +300.00（+2.94%）\n总盈亏 +500.00（+5.00%）"));
+        const auto* label = shell.ticker.findChild<ui::TickerLabel*>();
+        QCOMPARE(label->Caption(), shell.ticker.TickerText() + QStringLiteral("当日盈亏 +300.00 CNY\r\n"));
+
+        auto* edit = Control<QPlainTextEdit>(shell, "holdingEdit");
+        auto* hint = Control<QLabel>(shell, "holdingHint");
+        QCOMPARE(edit->toPlainText(), QStringLiteral("# long\nsh600000 1000 10.00"));
+        QVERIFY(hint->isHidden());
+        edit->setPlainText(QStringLiteral("sh600000 1000 10.00\nhk00700 200 390.5\nsh600000 0 1\nsz000001 100 10"));
+        QCOMPARE(hint->text(), QStringLiteral("第 3 行：\"0\" 不是大于零的整数股数\n第 4 行：sz000001 不在代码列表中，没有行情可算"));
+        Click(shell, "okButton");
+        QCOMPARE(QByteArray::fromStdString(dir.Read("holding.txt")),
+                 QByteArray("sh600000 1000 10.00\r\nhk00700 200 390.5\r\nsh600000 0 1\r\nsz000001 100 10\r\n"));
+        // Reckoned at once against the lines shown; no sum across currencies.
+        QCOMPARE(shell.tray.ToolTip(), title + QStringLiteral("\n当日盈亏 +300.00 CNY，+480.00 HKD\n总盈亏 +500.00 CNY，+2380.00 HKD"));
+
+        shell.quotes.Answer("garbage\n");
+        shell.controller->RefreshNow();
+        QVERIFY(shell.Settle());
+        QCOMPARE(ui::HoldingText(*shell.program.holdings.Find("hk00700")),
+                 QStringLiteral("持仓 200 股，成本 390.5000\n市值 80480.00 HKD\n当日盈亏 +480.00（+0.60%）\n"
+                                "总盈亏 +2380.00（+3.05%）\n（按此前的行情计算）"));
+        QCOMPARE(shell.tray.ToolTip(), title + QStringLiteral("\n当日盈亏 +300.00 CNY，+480.00 HKD\n总盈亏 +500.00 CNY，+2380.00 HKD"));
+        QCOMPARE(dir.Read("holding.txt"), std::string("sh600000 1000 10.00\r\nhk00700 200 390.5\r\nsh600000 0 1\r\nsz000001 100 10\r\n"));
+
+        // The line goes with the option.
+        Control<QCheckBox>(shell, "showDayProfitBox")->setChecked(false);
+        Click(shell, "applyButton");
+        QCOMPARE(label->Caption(), shell.ticker.TickerText());
     }
 
     // OK and Apply for another reason leave "alert.txt" alone, an edit made to it meanwhile
@@ -220,9 +274,9 @@ private slots:
         QTest::addColumn<QString>("refresh");
         QTest::addColumn<QString>("size");
         QTest::addColumn<QByteArray>("written");
-        QTest::newRow("design") << false << "every30sButton" << "normalTextButton" << QByteArray("0\r\n30\r\n50\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
-        QTest::newRow("top, 8 s, small") << true << "every8sButton" << "smallTextButton" << QByteArray("1\r\n8\r\n30\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
-        QTest::newRow("large") << false << "every30sButton" << "largeTextButton" << QByteArray("0\r\n30\r\n80\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
+        QTest::newRow("design") << false << "every30sButton" << "normalTextButton" << QByteArray("0\r\n30\r\n50\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
+        QTest::newRow("top, 8 s, small") << true << "every8sButton" << "smallTextButton" << QByteArray("1\r\n8\r\n30\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
+        QTest::newRow("large") << false << "every30sButton" << "largeTextButton" << QByteArray("0\r\n30\r\n80\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
     }
 
     void writeMapping()
@@ -297,7 +351,7 @@ private slots:
         QVERIFY(shell.Settle());
         QCOMPARE(shell.ticker.FontPoints(), 8);
         QCOMPARE(shell.quotes.Requests(), requestsBefore + 2);
-        QCOMPARE(QByteArray::fromStdString(dir.Read("setting.txt")), QByteArray("0\r\n8\r\n30\r\n0\r\n0\r\n0\r\n0\r\n0\r\n"));
+        QCOMPARE(QByteArray::fromStdString(dir.Read("setting.txt")), QByteArray("0\r\n8\r\n30\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n"));
     }
 
     void startAtLoginTakesEffectOnApply()
@@ -334,11 +388,11 @@ private slots:
         QVERIFY(box->isChecked());
         box->setChecked(false);
         Click(shell, "applyButton");
-        QCOMPARE(QByteArray::fromStdString(dir.Read("setting.txt")), QByteArray("0\r\n30\r\n50\r\n0\r\n0\r\n0\r\n0\r\n0\r\n"));
+        QCOMPARE(QByteArray::fromStdString(dir.Read("setting.txt")), QByteArray("0\r\n30\r\n50\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n"));
         QVERIFY(!shell.controller->Settings().tradingHoursOnly);
         box->setChecked(true);
         Click(shell, "applyButton");
-        QCOMPARE(QByteArray::fromStdString(dir.Read("setting.txt")), QByteArray("0\r\n30\r\n50\r\n1\r\n0\r\n0\r\n0\r\n0\r\n"));
+        QCOMPARE(QByteArray::fromStdString(dir.Read("setting.txt")), QByteArray("0\r\n30\r\n50\r\n1\r\n0\r\n0\r\n0\r\n0\r\n0\r\n"));
         QVERIFY(shell.controller->Settings().tradingHoursOnly);
     }
 
@@ -353,7 +407,7 @@ private slots:
         Radio(shell, "whiteTextButton")->setChecked(true);
         Control<QCheckBox>(shell, "outlineBox")->setChecked(false);
         Click(shell, "applyButton");
-        QCOMPARE(QByteArray::fromStdString(dir.Read("setting.txt")), QByteArray("0\r\n30\r\n50\r\n0\r\n3\r\n0\r\n0\r\n0\r\n"));
+        QCOMPARE(QByteArray::fromStdString(dir.Read("setting.txt")), QByteArray("0\r\n30\r\n50\r\n0\r\n3\r\n0\r\n0\r\n0\r\n0\r\n"));
         QCOMPARE(shell.controller->Settings().colour, engine::TextColour::White);
     }
 

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "control/WakeTimer.h"
+#include "engine/DataFiles.h"
+#include "engine/Holdings.h"
+#include "engine/QuoteRefresh.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <vector>
+
+namespace varnex::control {
+
+// A held stock's last reckoning, and whether this refresh made it: one that did not (its line
+// failed, showed no trade, or left the code list) keeps the figures of its time.
+struct HeldStock
+{
+    engine::Reckoning reckoning;
+    bool current = false;
+};
+
+// The holdings: the lots of "holding.txt", reckoned after every refresh. A refresh never writes
+// the file; only Save does.
+class HoldingsWatcher : public QObject
+{
+    Q_OBJECT
+public:
+    HoldingsWatcher(engine::DataFiles files, WallClock clock, QObject* parent = nullptr);
+
+    // Reads "holding.txt" (no file: nothing held). A failure is reported and leaves the lots as
+    // they were.
+    void Load();
+    // The file's text as last read or written, for the editor.
+    const QByteArray& Text() const { return m_text; }
+    const std::vector<engine::Lot>& Lots() const { return m_lots; }
+    // Each held stock that has been reckoned, in the order the lots first name them.
+    const std::vector<HeldStock>& Stocks() const { return m_stocks; }
+    const HeldStock* Find(const std::string& code) const;
+
+public slots:
+    // Writes "holding.txt" and reckons its lots against the last lines shown.
+    void Save(const QByteArray& text);
+    void OnRefreshFinished(const engine::RefreshOutcome& outcome);
+
+signals:
+    void Changed();
+    void ErrorReported(const QString& message);
+
+private:
+    void TakeLots(const QByteArray& text);
+    void Reckon(const std::vector<engine::QuoteLine>& lines, bool fresh);
+
+    engine::DataFiles m_files;
+    WallClock m_clock;
+    QByteArray m_text;
+    std::vector<engine::Lot> m_lots;
+    std::vector<HeldStock> m_stocks;
+    std::vector<engine::QuoteLine> m_lastLines; // of the last refresh that succeeded
+};
+
+} // namespace varnex::control

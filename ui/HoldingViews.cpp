@@ -1,0 +1,189 @@
+#include "ui/HoldingViews.h"
+
+#include "ui/ChartHover.h"
+#include "ui/SettingsDialog.h"
+#include "ui/TickerWindow.h"
+#include "ui/TrayIcon.h"
+
+#include "engine/Holdings.h"
+#include "engine/Markets.h"
+
+#include <QSet>
+
+#include <map>
+
+namespace varnex::ui {
+
+namespace {
+
+QString Text(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString Amount(engine::Decimal amount)
+{
+    return QString::fromStdString(engine::SignedAmount(amount));
+}
+
+QString Percent(engine::Decimal percent)
+{
+    return Amount(percent) + QLatin1Char('%');
+}
+
+QString FaultText(const engine::HoldingLine& line)
+{
+    using engine::HoldingFault;
+    const QString where = QStringLiteral("第 %1 行：").arg(line.number);
+    const QString token = QuotedToken(line.token);
+    switch (line.fault) {
+    case HoldingFault::Code:
+        return where + QStringLiteral("%1 不是可用的代码").arg(token);
+    case HoldingFault::Shares:
+        return where + (line.token.empty() ? QStringLiteral("缺少股数") : QStringLiteral("%1 不是大于零的整数股数").arg(token));
+    case HoldingFault::Cost:
+        return where + (line.token.empty() ? QStringLiteral("缺少成本价")
+                                           : QStringLiteral("%1 不是大于零、至多 4 位小数的成本价").arg(token));
+    case HoldingFault::Date:
+        return where + QStringLiteral("%1 不是买入日期（如 2026-12-16）").arg(token);
+    case HoldingFault::Extra:
+        return where + QStringLiteral("多余的 %1").arg(token);
+    case HoldingFault::None:
+        break;
+    }
+    return {};
+}
+
+// The sums of each currency, in the markets' order.
+std::vector<std::pair<std::string_view, engine::Decimal>> Sums(const std::vector<control::HeldStock>& stocks, bool day)
+{
+    std::vector<std::pair<std::string_view, engine::Decimal>> sums;
+    for (const engine::Market& market : engine::Markets()) {
+        std::optional<engine::Decimal> sum;
+        for (const control::HeldStock& held : stocks)
+            if (held.reckoning.market->currency == market.currency)
+                sum = sum.value_or(engine::Decimal()) + (day ? held.reckoning.dayProfit : held.reckoning.totalProfit);
+        if (sum)
+            sums.emplace_back(market.currency, *sum);
+    }
+    return sums;
+}
+
+QString SumsText(const QString& caption, const std::vector<std::pair<std::string_view, engine::Decimal>>& sums)
+{
+    if (sums.empty())
+        return {};
+    QStringList parts;
+    for (const auto& [currency, sum] : sums)
+        parts << Amount(sum) + QLatin1Char(' ') + Text(currency);
+    return caption + QLatin1Char(' ') + parts.join(QStringLiteral("，"));
+}
+
+} // namespace
+
+QStringList HoldingHints(const QString& text, const QString& codes)
+{
+    QSet<quint64> listed;
+    for (const QString& code : codes.split(QLatin1Char('\n')))
+        listed.insert(engine::CodeNumber(code.trimmed().toStdString()));
+    const QByteArray bytes = text.toLocal8Bit();
+    QStringList hints;
+    for (const auto& line : engine::ReadHoldingLines(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())))) {
+        if (line.fault != engine::HoldingFault::None)
+            hints << FaultText(line);
+        else if (line.lot && !listed.contains(line.lot->codeNumber))
+            hints << QStringLiteral("第 %1 行：%2 不在代码列表中，没有行情可算").arg(line.number).arg(QString::fromStdString(line.lot->code));
+    }
+    return hints;
+}
+
+HoldingEditor::HoldingEditor(QWidget* parent)
+    : LineFileEditor(QStringLiteral("holdings"),
+                     QStringLiteral("一行一笔持仓：代码 股数 成本价 [买入日期]\n如：\nsh600000 1000 10.52\nhk00700 200 388.4 2026-12-16"),
+                     &HoldingHints, parent)
+{
+}
+
+QString HoldingText(const control::HeldStock& held)
+{
+    const engine::Reckoning& r = held.reckoning;
+    QStringList lines;
+    lines << QStringLiteral("持仓 %1 股，成本 %2").arg(r.shares).arg(QString::fromStdString(r.AverageCost().Format(4)));
+    lines << QStringLiteral("市值 %1 %2").arg(QString::fromStdString(r.marketValue.Format(2)), Text(r.market->currency));
+    lines << QStringLiteral("当日盈亏 %1（%2）").arg(Amount(r.dayProfit), Percent(r.DayPercent()));
+    lines << QStringLiteral("总盈亏 %1（%2）").arg(Amount(r.totalProfit), Percent(r.TotalPercent()));
+    if (!held.current)
+        lines << (r.tradeDate.empty() ? QStringLiteral("（按此前的行情计算）")
+                                      : QStringLiteral("（按 %1 %2 的行情计算）")
+                                            .arg(QString::fromStdString(r.tradeDate), QString::fromStdString(r.tradeTime))
+                                            .replace(QStringLiteral("  "), QStringLiteral(" ")));
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString DayProfitText(const std::vector<control::HeldStock>& stocks)
+{
+    return SumsText(QStringLiteral("当日盈亏"), Sums(stocks, true));
+}
+
+QString TotalProfitText(const std::vector<control::HeldStock>& stocks)
+{
+    return SumsText(QStringLiteral("总盈亏"), Sums(stocks, false));
+}
+
+int DayProfitDirection(const std::vector<control::HeldStock>& stocks)
+{
+    const auto sums = Sums(stocks, true);
+    if (sums.empty())
+        return 0;
+    const int first = sums.front().second.Rounded(2).Sign();
+    for (const auto& sum : sums)
+        if (sum.second.Rounded(2).Sign() != first)
+            return 0;
+    return first;
+}
+
+HoldingViews::HoldingViews(control::HoldingsWatcher& watcher, SettingsDialog& settings, TickerWindow& ticker, TrayIcon& tray,
+                           ChartHover& chartHover, QObject* parent)
+    : QObject(parent)
+    , m_watcher(watcher)
+    , m_ticker(ticker)
+    , m_tray(tray)
+    , m_editor(new HoldingEditor)
+{
+    settings.AddPage(m_editor, QStringLiteral("持仓"));
+    m_editor->SetCodes(settings.CodeText());
+    connect(&settings, &SettingsDialog::CodesEdited, m_editor, &HoldingEditor::SetCodes);
+    // Saved with OK and Apply when the person changed it, as the alerts are; never blocked.
+    connect(&settings, &SettingsDialog::SaveRequested, &watcher, [this, &watcher] {
+        if (!m_editor->Edited())
+            return;
+        const QByteArray text = m_editor->Text();
+        watcher.Save(text);
+        if (watcher.Text() == text)
+            m_editor->SetText(text);
+    });
+    connect(&watcher, &control::HoldingsWatcher::Changed, this, &HoldingViews::Show);
+    chartHover.SetLineNote([&watcher](const engine::QuoteLine& line) {
+        const control::HeldStock* held = watcher.Find(line.code);
+        return held ? HoldingText(*held) : QString();
+    });
+}
+
+void HoldingViews::ApplySettings(const engine::TickerSettings& settings)
+{
+    m_showDayProfit = settings.showDayProfit;
+    Show();
+}
+
+void HoldingViews::Show()
+{
+    const auto& stocks = m_watcher.Stocks();
+    QStringList note;
+    for (const QString& sum : {DayProfitText(stocks), TotalProfitText(stocks)})
+        if (!sum.isEmpty())
+            note << sum;
+    m_tray.SetToolTipNote(note.join(QLatin1Char('\n')));
+    m_ticker.SetExtraLine(m_showDayProfit ? DayProfitText(stocks) : QString(), DayProfitDirection(stocks));
+}
+
+} // namespace varnex::ui
