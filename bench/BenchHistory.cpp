@@ -8,6 +8,7 @@
 #include "engine/DataFiles.h"
 #include "engine/FileSystem.h"
 #include "engine/HistoryJournal.h"
+#include "engine/Holdings.h"
 #include "engine/PriceHistory.h"
 #include "engine/QuoteRefresh.h"
 
@@ -344,6 +345,29 @@ void AlertRulesSaved(benchmark::State& state)
 
 BENCHMARK(AlertRulesSaved)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// 100 lots of 20 held stocks (five each), reckoned against a refresh of their 20 lines.
+void HoldingsReckoned(benchmark::State& state)
+{
+    std::string holdings;
+    std::string reply;
+    for (int stock = 0; stock < Codes; ++stock) {
+        char code[16];
+        std::snprintf(code, sizeof code, "sh6%05d", stock);
+        for (int lot = 0; lot < 5; ++lot)
+            holdings += std::string(code) + " " + std::to_string(100 * (lot + 1)) + " 10." + std::to_string(lot) + "25"
+                + (lot == 4 ? " 2026-12-16\r\n" : "\r\n");
+        reply += MarketLine(stock, false, stock);
+    }
+    const auto lots = engine::LotsOf(engine::ReadHoldingLines(holdings));
+    engine::PriceHistory history;
+    const auto lines = engine::ApplyQuoteReply(history, reply, '.').lines;
+    const auto now = engine::market::Instant(std::chrono::sys_days(std::chrono::year(2026) / 12 / 16)) + std::chrono::hours(2);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine::Reckon(lots, lines, now));
+    state.counters["stocks"] = static_cast<double>(engine::Reckon(lots, lines, now).size());
+}
+BENCHMARK(HoldingsReckoned)->Unit(benchmark::kMicrosecond);
+
 // Collects the runs so that one table of ratios can be printed at the end.
 class SummaryReporter : public benchmark::ConsoleReporter
 {
@@ -407,6 +431,10 @@ int main(int argc, char** argv)
     if (t.count("AlertCheck")) {
         std::printf("| 100 alert rules checked against a refresh of 20 lines, in exact decimals | %.2f us | <= 4 us | %s |\n",
                     t["AlertCheck"] * 1e6, t["AlertCheck"] <= 4e-6 ? "yes" : "NO");
+    }
+    if (t.count("HoldingsReckoned")) {
+        std::printf("| 100 lots reckoned against a refresh of 20 lines, in exact decimals | %.2f us | <= 2 us | %s |\n",
+                    t["HoldingsReckoned"] * 1e6, t["HoldingsReckoned"] <= 2e-6 ? "yes" : "NO");
     }
     if (t.count("AlertRulesSaved")) {
         std::printf("| 100 000 alert rules saved again, one of them edited | %.0f ms | <= 300 ms | %s |\n",

@@ -1,5 +1,7 @@
 #include "engine/Decimal.h"
 
+#include <limits>
+
 #include "engine/Errors.h"
 
 #include <algorithm>
@@ -32,10 +34,14 @@ Units DivideRounded(Units a, Units b)
     return negative ? -quotient : quotient;
 }
 
-[[noreturn]] void Overflow()
+} // namespace
+
+void Decimal::Overflow()
 {
     throw EngineError("Decimal overflow");
 }
+
+namespace {
 
 } // namespace
 
@@ -82,24 +88,6 @@ std::optional<Decimal> Decimal::Read(std::string_view text, char separator)
     const Units digits = wholeDigits + fractionDigits <= 18 ? Units(quick) : wide;
     const Units units = digits * Units(Powers[size_t(Places) - fractionDigits]);
     return Decimal(negative ? -units : units);
-}
-
-Decimal Decimal::operator+(Decimal other) const
-{
-    Units sum = 0;
-    if (__builtin_add_overflow(m_units, other.m_units, &sum))
-        Overflow();
-    return Decimal(sum);
-}
-
-Decimal Decimal::operator-(Decimal other) const
-{
-    return *this + -other;
-}
-
-Decimal Decimal::operator-() const
-{
-    return Decimal(-m_units);
 }
 
 Decimal Decimal::operator*(Decimal other) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -23,10 +24,34 @@ public:
     // digits; at most 20 digits before it. Nothing else reads.
     static std::optional<Decimal> Read(std::string_view text, char separator = '.');
 
-    Decimal operator+(Decimal other) const;
-    Decimal operator-(Decimal other) const;
-    Decimal operator-() const;
+    // Inline: holdings add and subtract a few per lot on every refresh.
+    Decimal operator+(Decimal other) const
+    {
+        Units sum = 0;
+        if (__builtin_add_overflow(m_units, other.m_units, &sum))
+            Overflow();
+        return Decimal(sum);
+    }
+    Decimal operator-(Decimal other) const
+    {
+        Units difference = 0;
+        if (__builtin_sub_overflow(m_units, other.m_units, &difference))
+            Overflow();
+        return Decimal(difference);
+    }
+    Decimal operator-() const { return Decimal(-m_units); }
     Decimal operator*(Decimal other) const;
+    // Times a whole number: exact, with no rounding (shares x price).
+    Decimal operator*(long long whole) const
+    {
+        // Two factors of 64 bits cannot overflow 128: the quick way for every price and share count.
+        if (m_units >= static_cast<Units>(INT64_MIN) && m_units <= static_cast<Units>(INT64_MAX))
+            return Decimal(static_cast<Units>(static_cast<long long>(m_units)) * whole);
+        Units product = 0;
+        if (__builtin_mul_overflow(m_units, static_cast<Units>(whole), &product))
+            Overflow();
+        return Decimal(product);
+    }
     // Throws EngineError on a zero divisor.
     Decimal operator/(Decimal other) const;
     bool operator==(const Decimal& other) const { return m_units == other.m_units; }
@@ -57,6 +82,7 @@ public:
 
 private:
     using Units = __int128;
+    [[noreturn]] static void Overflow();
     explicit constexpr Decimal(Units units)
         : m_units(units)
     {

@@ -170,43 +170,66 @@ std::vector<Reckoning> Reckon(const std::vector<Lot>& lots, const std::vector<Qu
     std::vector<Reckoning> reckonings;
     if (lots.empty())
         return reckonings;
-    // The lines a stock can be reckoned from: refreshed with a trade, the price and close exact.
+    // The lines a stock can be reckoned from: refreshed with a trade, the price and close exact;
+    // sorted by code, each with the reckoning it feeds once a lot has named it.
     struct Usable
     {
         uint64_t code;
         const QuoteLine* line;
-        std::string today;
+        std::string_view today; // the line's trade date, else the market's today
+        int reckoning = -1;
     };
     std::vector<Usable> usable;
     usable.reserve(lines.size());
     for (const QuoteLine& line : lines)
         if (line.traded && line.exactPrice && line.exactPreviousClose && line.exactPrice->Sign() > 0)
-            usable.push_back({CodeNumber(line.code), &line, {}});
+            usable.push_back({CodeNumber(line.code), &line, line.tradeDate});
+    std::stable_sort(usable.begin(), usable.end(), [](const Usable& a, const Usable& b) { return a.code < b.code; });
+    reckonings.reserve(usable.size());
+    std::vector<std::string> todays; // the dates of lines that carry none, worked out when needed
+    todays.reserve(usable.size());
+    // The line of a code: a search without branches to mispredict, the lots of one stock written
+    // one after another found at once.
+    const auto lineOf = [&usable](uint64_t code) -> Usable* {
+        if (usable.empty())
+            return nullptr;
+        Usable* first = usable.data();
+        for (size_t count = usable.size(); count > 1;) {
+            const size_t half = count / 2;
+            first = first[half].code <= code ? first + half : first;
+            count -= half;
+        }
+        return first->code == code ? first : nullptr;
+    };
+    Usable* found = nullptr;
     for (const Lot& lot : lots) {
-        const auto found = std::find_if(usable.begin(), usable.end(), [&](const Usable& u) { return u.code == lot.codeNumber; });
-        if (lot.codeNumber == 0 || found == usable.end())
+        if (!found || found->code != lot.codeNumber)
+            found = lineOf(lot.codeNumber);
+        if (lot.codeNumber == 0 || !found)
             continue;
         const QuoteLine& line = *found->line;
-        auto reckoning = std::find_if(reckonings.begin(), reckonings.end(), [&](const Reckoning& r) { return r.code == lot.code; });
-        if (reckoning == reckonings.end()) {
-            reckoning = reckonings.insert(reckonings.end(), Reckoning{});
-            reckoning->code = lot.code;
-            reckoning->market = line.market;
-            reckoning->tradeDate = line.tradeDate;
-            reckoning->tradeTime = line.tradeTime;
+        if (found->reckoning < 0) {
+            found->reckoning = static_cast<int>(reckonings.size());
+            Reckoning& added = reckonings.emplace_back();
+            added.code = lot.code;
+            added.codeNumber = lot.codeNumber;
+            added.market = line.market;
+            added.tradeDate = line.tradeDate;
+            added.tradeTime = line.tradeTime;
         }
-        if (found->today.empty())
-            found->today = line.tradeDate.empty() ? market::LocalDate(*line.market, now) : line.tradeDate;
-        const Decimal shares = Decimal::FromInteger(lot.shares);
+        Reckoning& reckoning = reckonings[static_cast<size_t>(found->reckoning)];
+        if (!lot.bought.empty() && found->today.empty())
+            found->today = todays.emplace_back(market::LocalDate(*line.market, now));
+        const long long shares = lot.shares;
         const Decimal price = *line.exactPrice;
         // Bought today: the day's change is counted from what was paid, not from yesterday's close.
-        const Decimal base = lot.bought == found->today ? lot.cost : *line.exactPreviousClose;
-        reckoning->shares += lot.shares;
-        reckoning->paid = reckoning->paid + shares * lot.cost;
-        reckoning->marketValue = reckoning->marketValue + shares * price;
-        reckoning->dayBase = reckoning->dayBase + shares * base;
-        reckoning->dayProfit = reckoning->dayProfit + shares * (price - base);
-        reckoning->totalProfit = reckoning->totalProfit + shares * (price - lot.cost);
+        const Decimal base = !lot.bought.empty() && lot.bought == found->today ? lot.cost : *line.exactPreviousClose;
+        reckoning.shares += shares;
+        reckoning.paid = reckoning.paid + lot.cost * shares;
+        reckoning.marketValue = reckoning.marketValue + price * shares;
+        reckoning.dayBase = reckoning.dayBase + base * shares;
+        reckoning.dayProfit = reckoning.dayProfit + (price - base) * shares;
+        reckoning.totalProfit = reckoning.totalProfit + (price - lot.cost) * shares;
     }
     return reckonings;
 }

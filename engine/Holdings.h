@@ -46,6 +46,7 @@ std::vector<Lot> LotsOf(const std::vector<HoldingLine>& lines);
 struct Reckoning
 {
     std::string code;
+    uint64_t codeNumber = 0;
     const Market* market = &ChinaMarket();
     long long shares = 0;
     Decimal paid;        // shares x cost, summed over the lots
