@@ -729,6 +729,70 @@ private slots:
                  (QStringList{QStringLiteral("浦发银行"), QStringLiteral("北交所股"), QStringLiteral("腾讯控股"), QStringLiteral("苹果")}));
     }
 
+    // Holdings in the real program: the day's P/L as one more line while "显示当日盈亏" is on, the
+    // file never written by a refresh; and in the same assembly here, a held line's tooltip with
+    // its figures above the chart.
+    void holdingsEndToEnd()
+    {
+        const char* paths = "sh600000 10.20 10.50 10.50\nhk00700 400.00 402.40 402.40\n";
+        const char* codes = "sh600000\r\nhk00700";
+        const std::string lots = "sh600000 1000 10.00\r\nhk00700 200 390.5\r\n";
+        const char* withLine = "0\r\n30\r\n50\r\n0\r\n1\r\n0\r\n0\r\n0\r\n1\r\n";
+        for (const bool shown : {true, false}) {
+            RecordedQuotes quotes(paths);
+            ProgramCopy copy;
+            QVERIFY(copy.copied);
+            copy.dir.Write("code.txt", codes);
+            copy.dir.Write("holding.txt", lots);
+            copy.dir.Write("setting.txt", shown ? withLine : "0\r\n30\r\n50\r\n0\r\n1\r\n");
+            QProcess ticker;
+            QVERIFY(copy.Start(ticker, quotes.HostOption()));
+            QTRY_VERIFY_WITH_TIMEOUT(TickerRect(ticker).has_value(), ScreenWait);
+            // Two stocks, and the P/L line when it is on: lines x 10 points x 2 + 10.
+            QTRY_COMPARE_WITH_TIMEOUT(TickerRect(ticker)->height(), ui::TickerWindow::HeightFor(shown ? 3 : 2, 10), ScreenWait);
+            QCOMPARE(Command(copy, QStringLiteral("--refresh")), 0);
+            QTRY_VERIFY_WITH_TIMEOUT(quotes.requests >= 2, ScreenWait);
+            QCOMPARE(Command(copy, QStringLiteral("--quit")), 0);
+            QVERIFY(ticker.waitForFinished(ScreenWait));
+            QCOMPARE(copy.dir.Read("holding.txt"), lots);
+        }
+
+        RecordedQuotes quotes(paths);
+        TempDir dir;
+        dir.Write("code.txt", codes);
+        dir.Write("holding.txt", lots);
+        dir.Write("setting.txt", withLine);
+        Shell shell(dir, {}, "http://127.0.0.1:" + std::to_string(quotes.server.Port()) + "/list=");
+        QVERIFY(shell.Start());
+        QVERIFY(shell.Settle());
+        shell.controller->RefreshNow(); // a second price, so that the line has a chart
+        QVERIFY(shell.Settle());
+        QVERIFY(Exposed(shell.ticker));
+        const auto* label = shell.ticker.findChild<ui::TickerLabel*>();
+        QCOMPARE(label->Caption(), shell.ticker.TickerText() + QStringLiteral("当日盈亏 +300.00 CNY，+480.00 HKD\r\n"));
+        const int lineHeight = QFontMetrics(label->font()).lineSpacing();
+        std::optional<QPoint> onFirstLine;
+        for (const QRect& r : shell.ticker.mask())
+            if (!onFirstLine && r.center().y() < lineHeight && r.width() >= 2)
+                onFirstLine = r.center();
+        QVERIFY(onFirstLine);
+        Xdotool({QStringLiteral("mousemove"), QStringLiteral("5"), QStringLiteral("700")});
+        Xdotool(QStringList{QStringLiteral("mousemove")} + Num(shell.ticker.mapToGlobal(*onFirstLine) + QPoint(1, 0)));
+        Xdotool(QStringList{QStringLiteral("mousemove")} + Num(shell.ticker.mapToGlobal(*onFirstLine)));
+        QTRY_VERIFY_WITH_TIMEOUT(shell.program.chartHover.Shown() != nullptr, ScreenWait);
+        QVERIFY2(shell.program.chartHover.Shown()->Text().startsWith(
+                     QStringLiteral("浦发银行 sh600000\n持仓 1000 股，成本 10.0000\n市值 10500.00 CNY\n"
+                                    "当日盈亏 +300.00（+2.94%）\n总盈亏 +500.00（+5.00%）\n更新于 ")),
+                 qPrintable(shell.program.chartHover.Shown()->Text()));
+        Xdotool({QStringLiteral("mousemove"), QStringLiteral("5"), QStringLiteral("700")});
+        const int withLineHeight = shell.ticker.height();
+        engine::TickerSettings settings = shell.ticker.Settings();
+        settings.showDayProfit = false;
+        shell.controller->SaveSettings("sh600000\r\nhk00700", settings, false);
+        QCOMPARE(label->Caption(), shell.ticker.TickerText());
+        QCOMPARE(shell.ticker.height(), withLineHeight - ui::TickerWindow::HeightFor(1, 10) + 10);
+    }
+
     // Settings applied again and again (the code list, the interval, stay-on-top, a bad code
     // between) leave the digits drawn exactly as a fresh start draws them.
     void appliedSettingsLeaveTheDigitsAsAtAFreshStart_data()
