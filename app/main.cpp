@@ -50,7 +50,7 @@ struct Options
 };
 
 constexpr const char* DataFilesHelp =
-    "Data files (code.txt, setting.txt, price.txt, alert.txt, place.txt): beside the program when\n"
+    "Data files (code.txt, setting.txt, price.txt, alert.txt, holding.txt, place.txt): beside the program when\n"
     "its folder can be written and is not a system program folder such as /usr/bin (a build tree,\n"
     "an unpacked copy); otherwise, as when installed, in $XDG_DATA_HOME/%1 (by default\n"
     "~/.local/share/%1).\n";
