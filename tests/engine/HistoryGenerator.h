@@ -53,6 +53,20 @@ public:
             case 3:
                 body += "  ";
                 break;
+            case 4:
+                // Hong Kong: the close at 3 and the price at 6 inside the quotes; a blank in the name.
+                body += "var quote_" + OtherCode() + "=\"TENCENT HOLDINGS," + CloseToken() + "," + PriceToken() + ","
+                    + CloseToken() + ",1,1," + PriceToken() + (Chance(20) ? "" : ",0,0,0,0,0,0,0,0,0,0,2026/12/16,16:08")
+                    + "\";";
+                break;
+            case 5: {
+                // The US: the price at 1 and the close at 26; now and then too short.
+                std::string fields = "A B," + PriceToken() + ",0,2026-12-16 22:30:00";
+                for (int f = 4; f < (Chance(20) ? 20 : 26); ++f)
+                    fields += ",1";
+                body += "var quote_gb_" + std::string(Chance(50) ? "aapl" : "brk.b") + "=\"" + fields + "," + CloseToken() + ",0\";";
+                break;
+            }
             default:
                 body += "var " + Key() + "," + PriceToken() + "," + CloseToken() + "," + PriceToken() + ",1,2,3\";";
             }
@@ -77,6 +91,12 @@ private:
     {
         static const char* codes[] = {"sh000001", "sz399001", "sh600000", "SH600000", "sz002315"};
         return codes[Pick(0, 4)];
+    }
+
+    std::string OtherCode()
+    {
+        static const char* codes[] = {"hk00700", "HK00700", "rt_hk00700", "hkHSI"};
+        return codes[Pick(0, 3)];
     }
 
     std::string Key()
