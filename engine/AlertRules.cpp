@@ -15,15 +15,8 @@ namespace varnex::engine {
 
 namespace {
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
+constexpr auto IsBlank = IsRuleBlank;
+constexpr auto IsDigit = IsAsciiDigit;
 
 // Digits, and a decimal part after a '.'; nothing else.
 std::optional<Decimal> ReadPlainDecimal(std::string_view text)
@@ -62,14 +55,6 @@ struct IdentityHash
     }
 };
 
-std::string Lower(std::string_view text)
-{
-    std::string lowered(text);
-    for (char& c : lowered)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return lowered;
-}
 
 
 
@@ -112,7 +97,7 @@ AlertLine ReadRule(int number, std::string_view line)
         return fault(AlertFault::Extra, line.substr(i));
 
     AlertRule rule;
-    rule.code = Lower(code);
+    rule.code = LowerAscii(code);
     rule.atLeast = op == ">=";
     rule.value = std::string(value);
     std::optional<Decimal> level;
@@ -145,14 +130,8 @@ std::string AlertRule::Summary() const
 std::vector<AlertLine> ReadAlertLines(std::string_view text)
 {
     std::vector<AlertLine> lines;
-    int number = 0;
-    ForEachLine(text, [&](std::string_view line) {
-        ++number;
-        const std::string_view trimmed = Trim(line);
-        if (trimmed.empty() || trimmed.front() == '#')
-            lines.push_back({number, std::nullopt, AlertFault::None, {}});
-        else
-            lines.push_back(ReadRule(number, trimmed));
+    ForEachRuleLine(text, [&](int number, std::string_view line) {
+        lines.push_back(line.empty() ? AlertLine{number, std::nullopt, AlertFault::None, {}} : ReadRule(number, line));
     });
     return lines;
 }

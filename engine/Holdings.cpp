@@ -12,24 +12,9 @@ namespace varnex::engine {
 
 namespace {
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
+constexpr auto IsBlank = IsRuleBlank;
+constexpr auto IsDigit = IsAsciiDigit;
 
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-std::string Lower(std::string_view text)
-{
-    std::string lowered(text);
-    for (char& c : lowered)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return lowered;
-}
 
 // Digits with up to `places` decimals after a '.', above zero.
 std::optional<Decimal> ReadPositive(std::string_view text, size_t places)
@@ -106,7 +91,7 @@ HoldingLine ReadLot(int number, std::string_view line)
         return fault(HoldingFault::Extra, line.substr(extra));
     }
     Lot lot;
-    lot.code = Lower(tokens[0]);
+    lot.code = LowerAscii(tokens[0]);
     lot.shares = shareCount;
     lot.cost = *cost;
     lot.bought = std::string(tokens[3]);
@@ -129,14 +114,8 @@ Decimal PercentOf(Decimal part, Decimal base)
 std::vector<HoldingLine> ReadHoldingLines(std::string_view text)
 {
     std::vector<HoldingLine> lines;
-    int number = 0;
-    ForEachLine(text, [&](std::string_view line) {
-        ++number;
-        const std::string_view trimmed = Trim(line);
-        if (trimmed.empty() || trimmed.front() == '#')
-            lines.push_back({number, std::nullopt, HoldingFault::None, {}});
-        else
-            lines.push_back(ReadLot(number, trimmed));
+    ForEachRuleLine(text, [&](int number, std::string_view line) {
+        lines.push_back(line.empty() ? HoldingLine{number, std::nullopt, HoldingFault::None, {}} : ReadLot(number, line));
     });
     return lines;
 }

@@ -8,6 +8,15 @@
 
 namespace varnex::engine {
 
+std::string LowerAscii(std::string_view text)
+{
+    std::string lowered(text);
+    for (char& c : lowered)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return lowered;
+}
+
 std::string GbkToUtf8(std::string_view gbk)
 {
     std::string utf8;

@@ -43,6 +43,32 @@ bool SameText(std::string_view a, std::string_view b);
 // The text in the form SameText compares: ASCII letters in upper case, GBK characters untouched.
 std::string FoldCase(std::string_view text);
 
+// Calls each(number, line) for every line of a file of rules, one a line ("alert.txt",
+// "holding.txt"): the line trimmed, or an empty view for a blank line or a '#' comment.
+template <typename Each>
+void ForEachRuleLine(std::string_view text, Each each)
+{
+    int number = 0;
+    ForEachLine(text, [&](std::string_view line) {
+        const std::string_view trimmed = Trim(line);
+        each(++number, trimmed.empty() || trimmed.front() == '#' ? std::string_view() : trimmed);
+    });
+}
+
+// A blank between the tokens of a rule: space or tab.
+inline bool IsRuleBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+inline bool IsAsciiDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// ASCII letters in lower case, other bytes as they are.
+std::string LowerAscii(std::string_view text);
+
 // GBK bytes, as the quote service sends names, in UTF-8. A byte sequence that is not GBK becomes
 // U+FFFD and the decoding goes on after its first byte.
 std::string GbkToUtf8(std::string_view gbk);
