@@ -89,14 +89,16 @@ void Refresh(benchmark::State& state)
 void RefreshCompact(benchmark::State& state) { Refresh<engine::PriceHistory>(state); }
 void RefreshPlain(benchmark::State& state) { Refresh<oracle::PlainPriceHistory>(state); }
 
+// The same 200 refreshes on both, so that both end at the same size (4000 entries more) and the
+// comparison is made at equal sizes.
 BENCHMARK(RefreshCompact)
     ->Args({10'000, 0})
     ->Args({100'000, 0})
     ->Args({1'000'000, 0})
-    ->Args({10'000'000, 0})
-    ->Args({10'000'000, 1})
+    ->Iterations(200)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(RefreshPlain)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RefreshCompact)->Args({10'000'000, 0})->Args({10'000'000, 1})->Unit(benchmark::kMicrosecond);
+BENCHMARK(RefreshPlain)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Iterations(200)->Unit(benchmark::kMicrosecond);
 
 // Real-shaped reply lines: 20 Shanghai ones, or 5 each of Shanghai, Beijing, Hong Kong and the US.
 std::string MarketLine(int stock, bool mixed, long round)
@@ -403,20 +405,22 @@ int main(int argc, char** argv)
 
     auto& t = reporter.times;
     std::printf("\n| measure | value | target | met |\n|---|---|---|---|\n");
+    auto& c = reporter.counters;
     for (const char* size : {"10000", "100000", "1000000", "10000000"}) {
         const std::string compact = std::string("RefreshCompact/") + size + "/0";
         const std::string plain = std::string("RefreshPlain/") + size;
         if (!t.count(compact))
             continue;
-        std::printf("| refresh of 20 codes at %s entries | %.1f us", size, t[compact] * 1e6);
+        // The history grows as it is refreshed: the row names the sizes it started and ended at.
+        std::printf("| refresh of 20 codes, from %s entries to %.0f | %.1f us", size, c[compact + ":entries"], t[compact] * 1e6);
         if (t.count(plain))
-            std::printf(" (plain list %.0f us)", t[plain] * 1e6);
+            std::printf(" (plain list %.0f us, over the same sizes)", t[plain] * 1e6);
         std::printf(" | <= 10 us | %s |\n", t[compact] <= 10e-6 ? "yes" : "NO");
     }
     if (t.count("RefreshCompact/10000000/1")) {
         const double full = t["RefreshCompact/10000000/1"];
-        std::printf("| the same at 10^7 entries with the line records and the journal's changes, as the program refreshes | %.1f us | <= 20 us | %s |\n",
-                    full * 1e6, full <= 20e-6 ? "yes" : "NO");
+        std::printf("| the same from 10^7 entries (to %.0f) with the line records and the journal's changes, as the program refreshes | %.1f us | <= 20 us | %s |\n",
+                    c["RefreshCompact/10000000/1:entries"], full * 1e6, full <= 20e-6 ? "yes" : "NO");
     }
     if (t.count("RefreshMarkets/10000000/0") && t.count("RefreshMarkets/10000000/1")) {
         const double shanghai = t["RefreshMarkets/10000000/0"];

@@ -26,6 +26,8 @@ public:
     QString Caption() const { return m_caption; }
     // One colour per line; lines beyond the list take the last one (or black).
     void SetLineColors(const QList<QColor>& colors);
+    // The colour a line is drawn in.
+    QColor LineColor(int line) const;
     // An outline of this colour one pixel around every glyph; an invalid colour: none.
     void SetOutline(const QColor& color);
     // Lines drawn inverted, their colour as a solid block behind the glyphs in the contrasting one.
@@ -48,7 +50,6 @@ protected:
 private:
     static constexpr int DrawFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextExpandTabs | Qt::TextShowMnemonic;
     void Draw(QPainter& painter) const;
-    QColor LineColor(int line) const;
     // The width of the names' column, a gap included; 0 without names.
     int NameColumnWidth(const QFontMetrics& metrics) const;
 

@@ -1,5 +1,7 @@
 #include "engine/Errors.h"
 #include "engine/Numbers.h"
+#include "engine/PriceHistory.h"
+#include "engine/QuoteRefresh.h"
 
 #include <gtest/gtest.h>
 
@@ -98,16 +100,17 @@ INSTANTIATE_TEST_SUITE_P(
                     FormatCase{1e-30L, "0.00"},
                     FormatCase{0.999L, "1.00"}));
 
+// The percent a refresh shows for a price against a close, worked out by hand.
 TEST(NumbersTest, PercentChangeWorkedExamples)
 {
-    auto change = [](const char* price, const char* close) {
-        const long double p = *ReadNumber(price, '.');
-        const long double c = *ReadNumber(close, '.');
-        return FormatTwoDecimals(CheckedMultiply(CheckedDivide(CheckedSubtract(p, c), c), 100.0L), '.');
+    auto change = [](const std::string& price, const std::string& close) {
+        PriceHistory history;
+        const auto outcome = ApplyQuoteReply(history, "var quote_sh600000=\"N,1," + close + "," + price + ",1\";\n", '.');
+        return outcome.lines.empty() ? std::string("rejected") : outcome.lines[0].percent;
     };
     EXPECT_EQ(change("10.530", "10.400"), "1.25");
     EXPECT_EQ(change("3330.118", "3304.700"), "0.77");
-    EXPECT_EQ(change("0.000", "10.000"), "-100.00");
+    EXPECT_EQ(change("0.000", "10.000"), "0.00"); // no trade yet: never -100 %
     EXPECT_EQ(change("9.9996", "10"), "0.00");    // -0.004 %
     EXPECT_EQ(change("10.1005", "10"), "1.01");   // 1.005 %, just below .xx5 in binary
     EXPECT_EQ(change("20.201", "20"), "1.01");    // 1.005 % again, another binary neighbour

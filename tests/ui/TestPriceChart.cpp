@@ -103,6 +103,19 @@ private slots:
         }
     }
 
+    // One price all day: one label, drawn once, and no second one under it.
+    void onePriceAllDayHasOneLabel()
+    {
+        ui::PriceChart chart;
+        chart.resize(ui::PriceChart::MinimumWidth, ui::PriceChart::MinimumHeight);
+        chart.SetSeries({{10.25, 10.25, 10.25}, 10.00}, Up, Down);
+        const QImage image = Drawn(chart);
+        const ui::PriceChart::Drawn drawn = chart.Layout();
+        QCOMPARE(drawn.highText, QStringLiteral("10.25"));
+        QVERIFY(drawn.lowText.isEmpty());
+        QVERIFY(Dark(image, drawn.highLabel) > 10);
+    }
+
     // The tip as the digits show it: the chart, then the tooltip's text. VARNEX_SCREENSHOTS=folder
     // keeps the picture the README shows.
     void theTipShowsTheChartAndTheText()

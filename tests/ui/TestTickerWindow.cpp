@@ -140,6 +140,39 @@ private slots:
         QCOMPARE(Label(shell)->TextWidth(), widthWithout);
     }
 
+    // The colour schemes: up, down and unchanged lines in each; black at zero in both market schemes.
+    void colourSchemes_data()
+    {
+        QTest::addColumn<int>("scheme");
+        QTest::addColumn<QList<QColor>>("colours"); // of a rising, a falling and an unchanged line
+        const QColor red(220, 0, 0), green(0, 150, 0);
+        QTest::newRow("黑色") << int(engine::TextColour::Black) << QList<QColor>{Qt::black, Qt::black, Qt::black};
+        QTest::newRow("红涨绿跌") << int(engine::TextColour::RedUp) << QList<QColor>{red, green, Qt::black};
+        QTest::newRow("绿涨红跌") << int(engine::TextColour::GreenUp) << QList<QColor>{green, red, Qt::black};
+        QTest::newRow("白色") << int(engine::TextColour::White) << QList<QColor>{Qt::white, Qt::white, Qt::white};
+    }
+
+    void colourSchemes()
+    {
+        QFETCH(int, scheme);
+        QFETCH(QList<QColor>, colours);
+        TempDir dir;
+        Shell shell(dir);
+        QVERIFY(shell.Start());
+        engine::PriceHistory history;
+        const auto shown = engine::ApplyQuoteReply(history,
+                                                   "var quote_sh600000=\"N,1,10.00,10.50,1\";\n"
+                                                   "var quote_sz000001=\"N,1,10.00,9.50,1\";\n"
+                                                   "var quote_sh000001=\"N,1,10.00,10.0004,1\";\n",
+                                                   '.');
+        shell.ticker.ShowTickerText(QByteArray::fromStdString(shown.text), shown.lines);
+        engine::TickerSettings settings = shell.ticker.Settings();
+        settings.colour = engine::TextColour(scheme);
+        shell.ticker.ApplySettings(settings);
+        for (int line = 0; line < 3; ++line)
+            QCOMPARE(Label(shell)->LineColor(line), colours[line]);
+    }
+
     // A hidden ticker comes back from the tray: a click on the icon, or its menu's "显示/隐藏".
     void theTrayBringsBackAHiddenTicker()
     {
