@@ -91,41 +91,36 @@ private slots:
         QCOMPARE(plan.timer.wakeAt, std::optional<Instant>(MondayMorning + hours(5)));
     }
 
-    void aTickNotYetDueAsksNothing()
+    // One refresh started, the timer fired later: whether it asks, and when it wakes next. A tick
+    // not yet due asks nothing; a wall clock set back plans again from then; a wake after sleep
+    // refreshes once and the plan goes on from it.
+    void aFiringAfterARefresh_data()
     {
-        Plan plan;
-        plan.now = MondayMorning + hours(2); // 10:00, trading
-        plan.scheduler.RefreshStarted();
-        plan.now += seconds(7);
-        plan.timer.Fire();
-        QCOMPARE(plan.due, 0);
-        QCOMPARE(plan.timer.wakeAt, std::optional<Instant>(MondayMorning + hours(2) + seconds(8)));
-        plan.now += seconds(1);
-        plan.timer.Fire();
-        QCOMPARE(plan.due, 1);
+        QTest::addColumn<Instant>("started");
+        QTest::addColumn<Instant>("fired");
+        QTest::addColumn<int>("due");
+        QTest::addColumn<Instant>("wakeAt");
+        const Instant ten = MondayMorning + hours(2);        // 10:00, trading
+        const Instant one = MondayMorning + hours(5);        // 13:00
+        QTest::newRow("a tick not yet due") << ten << ten + seconds(7) << 0 << ten + seconds(8);
+        QTest::newRow("a tick due") << ten << ten + seconds(8) << 1 << ten + seconds(16);
+        QTest::newRow("the wall clock an hour back, at lunch") << one << one - hours(1) << 0 << one;
+        QTest::newRow("a wake at 14:00 after sleep") << ten << ten + hours(4) << 1 << ten + hours(4) + seconds(8);
     }
 
-    void theWallClockJumpsBack()
+    void aFiringAfterARefresh()
     {
+        QFETCH(Instant, started);
+        QFETCH(Instant, fired);
+        QFETCH(int, due);
+        QFETCH(Instant, wakeAt);
         Plan plan;
-        plan.now = MondayMorning + hours(5); // 13:00
+        plan.now = started;
         plan.scheduler.RefreshStarted();
-        // An hour back, at lunch: planned again from then, nothing asked until 13:00.
-        plan.now = MondayMorning + hours(4);
+        plan.now = fired;
         plan.timer.Fire();
-        QCOMPARE(plan.due, 0);
-        QCOMPARE(plan.timer.wakeAt, std::optional<Instant>(MondayMorning + hours(5)));
-    }
-
-    void aWakeAfterSleepRefreshesOnceThenThePlanGoesOn()
-    {
-        Plan plan;
-        plan.now = MondayMorning + hours(2);
-        plan.scheduler.RefreshStarted();
-        plan.now = MondayMorning + hours(6); // 14:00: the machine slept through the plan
-        plan.timer.Fire();
-        QCOMPARE(plan.due, 1);
-        QCOMPARE(plan.timer.wakeAt, std::optional<Instant>(MondayMorning + hours(6) + seconds(8)));
+        QCOMPARE(plan.due, due);
+        QCOMPARE(plan.timer.wakeAt, std::optional<Instant>(wakeAt));
     }
 
     // A hanging request outlasts the interval: the plan neither spins nor asks again until it ends.

@@ -5,6 +5,7 @@
 #include "ui/HoldingViews.h"
 #include "ui/TickerLabel.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QLabel>
@@ -378,37 +379,53 @@ private slots:
         QVERIFY(box->isChecked());
     }
 
-    void tradingHoursBoxRoundTrip()
+    // Lines 4 to 9 of "setting.txt" through their controls: read into the control, changed, and
+    // written back with every other line as it was.
+    void laterSettingLinesRoundTrip_data()
     {
-        TempDir dir;
-        dir.Write("setting.txt", "0\r\n30\r\n50\r\n1\r\n");
-        Shell shell(dir);
-        auto* box = Control<QCheckBox>(shell, "tradingHoursBox");
-        QCOMPARE(box->text(), QStringLiteral("仅在交易时段刷新"));
-        QVERIFY(box->isChecked());
-        box->setChecked(false);
-        Click(shell, "applyButton");
-        QCOMPARE(QByteArray::fromStdString(dir.Read("setting.txt")), QByteArray("0\r\n30\r\n50\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n"));
-        QVERIFY(!shell.controller->Settings().tradingHoursOnly);
-        box->setChecked(true);
-        Click(shell, "applyButton");
-        QCOMPARE(QByteArray::fromStdString(dir.Read("setting.txt")), QByteArray("0\r\n30\r\n50\r\n1\r\n0\r\n0\r\n0\r\n0\r\n0\r\n"));
-        QVERIFY(shell.controller->Settings().tradingHoursOnly);
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("control");   // checked after reading the file
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("changed");   // the control clicked: the same check box, or another choice
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("4 trading hours") << QByteArray("0\r\n30\r\n50\r\n1\r\n") << "tradingHoursBox" << "仅在交易时段刷新"
+                                         << "tradingHoursBox" << QByteArray("0\r\n30\r\n50\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
+        QTest::newRow("5 colour") << QByteArray("0\r\n30\r\n50\r\n0\r\n2\r\n1\r\n") << "greenUpButton" << "绿涨红跌"
+                                  << "whiteTextButton" << QByteArray("0\r\n30\r\n50\r\n0\r\n3\r\n1\r\n0\r\n0\r\n0\r\n");
+        QTest::newRow("6 outline") << QByteArray("0\r\n30\r\n50\r\n0\r\n1\r\n1\r\n") << "outlineBox" << "描边"
+                                   << "outlineBox" << QByteArray("0\r\n30\r\n50\r\n0\r\n1\r\n0\r\n0\r\n0\r\n0\r\n");
+        QTest::newRow("7 remembered place") << QByteArray("1\r\n8\r\n30\r\n0\r\n0\r\n0\r\n1\r\n") << "rememberPlaceBox"
+                                            << "记住窗口位置" << "rememberPlaceBox"
+                                            << QByteArray("1\r\n8\r\n30\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
+        QTest::newRow("8 names") << QByteArray("0\r\n30\r\n50\r\n0\r\n0\r\n0\r\n0\r\n1\r\n") << "showNamesBox" << "显示名称"
+                                 << "showNamesBox" << QByteArray("0\r\n30\r\n50\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
+        QTest::newRow("9 day's P/L") << QByteArray("0\r\n30\r\n50\r\n0\r\n0\r\n0\r\n0\r\n0\r\n1\r\n") << "showDayProfitBox"
+                                     << "显示当日盈亏" << "showDayProfitBox"
+                                     << QByteArray("0\r\n30\r\n50\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
     }
 
-    void colourAndOutlineRoundTrip()
+    void laterSettingLinesRoundTrip()
     {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, control);
+        QFETCH(QString, caption);
+        QFETCH(QString, changed);
+        QFETCH(QByteArray, written);
         TempDir dir;
-        dir.Write("setting.txt", "0\r\n30\r\n50\r\n0\r\n2\r\n1\r\n");
+        dir.Write("setting.txt", file.toStdString());
         Shell shell(dir);
-        QVERIFY(Radio(shell, "greenUpButton")->isChecked());
-        QVERIFY(Control<QCheckBox>(shell, "outlineBox")->isChecked());
-        QCOMPARE(Radio(shell, "redUpButton")->text(), QStringLiteral("红涨绿跌"));
-        Radio(shell, "whiteTextButton")->setChecked(true);
-        Control<QCheckBox>(shell, "outlineBox")->setChecked(false);
+        const engine::TickerSettings before = shell.controller->Settings();
+        auto* read = Control<QAbstractButton>(shell, control.toLatin1().constData());
+        QCOMPARE(read->text(), caption);
+        QVERIFY(read->isChecked());
+        auto* clicked = Control<QAbstractButton>(shell, changed.toLatin1().constData());
+        clicked->setChecked(!clicked->isChecked());
         Click(shell, "applyButton");
-        QCOMPARE(QByteArray::fromStdString(dir.Read("setting.txt")), QByteArray("0\r\n30\r\n50\r\n0\r\n3\r\n0\r\n0\r\n0\r\n0\r\n"));
-        QCOMPARE(shell.controller->Settings().colour, engine::TextColour::White);
+        QCOMPARE(QByteArray::fromStdString(dir.Read("setting.txt")), written);
+        // What the file says now is what the running ticker follows.
+        engine::TickerSettings expected = before;
+        engine::ReadSettingLines(engine::LineList::FromText(written.toStdString()), expected);
+        QVERIFY(shell.controller->Settings() == expected);
     }
 
     void aCodeThatCannotBeAMarketCodeIsFlaggedButSaved()
