@@ -42,7 +42,7 @@ void HoldingsWatcher::TakeLots(const QByteArray& text)
         if (std::any_of(m_lots.begin(), m_lots.end(), [&](const engine::Lot& lot) { return lot.code == held.reckoning.code; }))
             kept.push_back(std::move(held));
     m_stocks = std::move(kept);
-    Reckon(m_lastLines, true);
+    Reckon(m_lastLines);
 }
 
 const HeldStock* HoldingsWatcher::Find(const std::string& code) const
@@ -57,7 +57,7 @@ void HoldingsWatcher::OnRefreshFinished(const engine::RefreshOutcome& outcome)
 {
     if (outcome.Updated()) {
         m_lastLines = outcome.lines;
-        Reckon(m_lastLines, true);
+        Reckon(m_lastLines);
         return;
     }
     if (outcome.status == engine::RefreshOutcome::Status::NoCodes)
@@ -68,7 +68,7 @@ void HoldingsWatcher::OnRefreshFinished(const engine::RefreshOutcome& outcome)
     emit Changed();
 }
 
-void HoldingsWatcher::Reckon(const std::vector<engine::QuoteLine>& lines, bool fresh)
+void HoldingsWatcher::Reckon(const std::vector<engine::QuoteLine>& lines)
 {
     auto reckoned = engine::Reckon(m_lots, lines, m_clock());
     std::vector<HeldStock> stocks;
@@ -78,7 +78,7 @@ void HoldingsWatcher::Reckon(const std::vector<engine::QuoteLine>& lines, bool f
             continue;
         const auto now = std::find_if(reckoned.begin(), reckoned.end(), [&](const engine::Reckoning& r) { return r.code == lot.code; });
         if (now != reckoned.end()) {
-            stocks.push_back({std::move(*now), fresh});
+            stocks.push_back({std::move(*now), true});
             continue;
         }
         const auto before = std::find_if(m_stocks.begin(), m_stocks.end(), [&](const HeldStock& held) { return held.reckoning.code == lot.code; });

@@ -50,7 +50,8 @@ signals:
 
 private:
     void TakeLots(const QByteArray& text);
-    void Reckon(const std::vector<engine::QuoteLine>& lines, bool fresh);
+    // The lots against these lines; a stock they do not reckon keeps its last figures, not current.
+    void Reckon(const std::vector<engine::QuoteLine>& lines);
 
     engine::DataFiles m_files;
     WallClock m_clock;
