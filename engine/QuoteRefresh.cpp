@@ -206,13 +206,12 @@ LineCode CodeOfVariable(std::string_view variable)
     return {underscore == std::string_view::npos ? variable : variable.substr(underscore + 1), nullptr};
 }
 
-// The fields inside a line's quotes, cut at commas only: as many as the market reads, or all.
-std::vector<std::string_view> QuotedFields(std::string_view line, const Market* market = nullptr)
+// The fields inside a line's quotes, cut at commas only: as many as the market reads.
+std::vector<std::string_view> QuotedFields(std::string_view line, const Market& market)
 {
-    const size_t wanted = market ? static_cast<size_t>(std::max({market->nameField, market->previousCloseField,
-                                                                  market->priceField, market->dateField, market->timeField}))
-            + 1
-                                 : std::string_view::npos;
+    const size_t wanted = static_cast<size_t>(std::max({market.nameField, market.previousCloseField, market.priceField,
+                                                        market.dateField, market.timeField}))
+        + 1;
     std::vector<std::string_view> fields;
     const size_t open = line.find('"', line.find('='));
     if (open == std::string_view::npos)
@@ -223,7 +222,7 @@ std::vector<std::string_view> QuotedFields(std::string_view line, const Market* 
     const std::string_view value = line.substr(open + 1, close - open - 1);
     if (value.empty())
         return fields;
-    fields.reserve(std::min<size_t>(wanted, 48));
+    fields.reserve(wanted);
     for (size_t start = 0; fields.size() < wanted;) {
         const size_t comma = value.find(',', start);
         fields.push_back(value.substr(start, comma - start));
@@ -300,7 +299,7 @@ LineDate DateOfLine(std::string_view line, LineCode* found = nullptr)
     if (found)
         *found = code;
     if (code.market && code.market->layout == ReplyLayout::Quoted)
-        return QuotedDate(*code.market, QuotedFields(line, code.market));
+        return QuotedDate(*code.market, QuotedFields(line, *code.market));
     const std::string_view date = TradeDateIn(line);
     return {std::string(date), std::string(TradeTimeAfter(line, date))};
 }
@@ -324,7 +323,7 @@ void ReadQuoteLine(QuoteLine& record, std::string_view line, int lineNumber, Kee
     const Market& market = *record.market;
     LineDate date;
     if (market.layout == ReplyLayout::Quoted) {
-        const std::vector<std::string_view> fields = QuotedFields(line, &market);
+        const std::vector<std::string_view> fields = QuotedFields(line, market);
         if (full)
             date = QuotedDate(market, fields);
         const std::string_view key = variable;

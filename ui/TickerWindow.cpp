@@ -179,10 +179,8 @@ void TickerWindow::ShowTickerText(const QByteArray& text, const std::vector<engi
     m_stockText = QString::fromLocal8Bit(text);
     ShowCaption();
     m_lines = lines;
-    m_directions.clear();
     m_lineCodes.clear();
     for (const auto& line : lines) {
-        m_directions << line.direction;
         m_lineCodes << QString::fromLatin1(line.code.data(), static_cast<qsizetype>(line.code.size())).toLower();
     }
     ShowNames();
@@ -250,36 +248,23 @@ void TickerWindow::UpdateColors()
     static const QColor Red(220, 0, 0);
     static const QColor Green(0, 150, 0);
     static const QColor Grey(128, 128, 128);
+    const bool coloured = m_settings.colour == TextColour::RedUp || m_settings.colour == TextColour::GreenUp;
+    const QColor up = m_settings.colour == TextColour::RedUp ? Red : Green;
+    const QColor down = m_settings.colour == TextColour::RedUp ? Green : Red;
+    const QColor plain = m_settings.colour == TextColour::White ? QColor(Qt::white) : QColor(Qt::black);
+    const auto byDirection = [&](int direction) {
+        return !coloured ? plain : direction > 0 ? up : direction < 0 ? down : QColor(Qt::black);
+    };
     QList<QColor> colors;
-    if (m_stale) {
-        colors << Grey; // stale data overrides every choice
-    } else if (!m_staleMarkets.isEmpty()) {
-        // The lines of a market that trades and has not been refreshed for too long.
-        const bool coloured = m_settings.colour == TextColour::RedUp || m_settings.colour == TextColour::GreenUp;
-        const QColor up = m_settings.colour == TextColour::RedUp ? Red : Green;
-        const QColor down = m_settings.colour == TextColour::RedUp ? Green : Red;
-        const QColor plain = m_settings.colour == TextColour::White ? QColor(Qt::white) : QColor(Qt::black);
-        const auto byDirection = [&](int direction) {
-            return !coloured ? plain : direction > 0 ? up : direction < 0 ? down : QColor(Qt::black);
-        };
+    if (!m_stale) { // stale data overrides every choice
+        // Grey too: the lines of a market that trades and has not been refreshed for too long.
         for (const auto& line : m_lines)
             colors << (m_staleMarkets.contains(line.market) ? Grey : byDirection(line.direction));
         if (!m_extraLine.isEmpty())
             colors << byDirection(m_extraDirection);
-        if (colors.isEmpty())
-            colors << Grey;
-    } else if (m_settings.colour == TextColour::RedUp || m_settings.colour == TextColour::GreenUp) {
-        const QColor up = m_settings.colour == TextColour::RedUp ? Red : Green;
-        const QColor down = m_settings.colour == TextColour::RedUp ? Green : Red;
-        for (const int direction : m_directions)
-            colors << (direction > 0 ? up : direction < 0 ? down : QColor(Qt::black));
-        if (!m_extraLine.isEmpty())
-            colors << (m_extraDirection > 0 ? up : m_extraDirection < 0 ? down : QColor(Qt::black));
-        if (colors.isEmpty())
-            colors << QColor(Qt::black);
-    } else {
-        colors << (m_settings.colour == TextColour::White ? QColor(Qt::white) : QColor(Qt::black));
     }
+    if (colors.isEmpty())
+        colors << (m_stale ? Grey : byDirection(0));
     m_tickerLabel->SetLineColors(colors);
     // White around dark text, black around white.
     m_tickerLabel->SetOutline(!m_settings.outline                       ? QColor()

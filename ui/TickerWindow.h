@@ -117,7 +117,6 @@ private:
     int m_codeLines = 0;
     QList<const engine::Market*> m_staleMarkets;
     engine::TickerSettings m_settings;
-    QList<int> m_directions;
     QStringList m_lineCodes; // the stock of each line, lower case
     std::vector<engine::QuoteLine> m_lines;
     StockMarks* m_marks = nullptr;
