@@ -21,8 +21,10 @@ ChartHover::ChartHover(TickerWindow& ticker, ChartSource source, QObject* parent
     connect(&m_ticker, &TickerWindow::LinesChanged, this, [this] {
         if (!Shown())
             return;
+        // From the window's own place: the toolkit's mapping of a top-level window can lag
+        // behind a window manager's move.
         const QPoint global = QCursor::pos();
-        ShowAt(m_ticker.mapFromGlobal(global), global);
+        ShowAt(global - m_ticker.geometry().topLeft(), global);
     });
 }
 

@@ -266,14 +266,14 @@ private slots:
         QVERIFY(Exposed(shell.ticker));
         QTest::qWait(200);
 
-        const QPoint beside = shell.ticker.mapToGlobal(QPoint(600, 4));
+        const QPoint beside = OnScreen(shell.ticker, QPoint(600, 4));
         Click(beside, 1);
         QTRY_COMPARE(below.presses, 1);
 
         // On a pixel of text: the ticker takes it, and a right click opens the menu every time.
         const QRegion shape = shell.ticker.mask();
         QVERIFY(!shape.isEmpty());
-        const QPoint onText = shell.ticker.mapToGlobal(shape.begin()->center());
+        const QPoint onText = OnScreen(shell.ticker, shape.begin()->center());
         QMenu* menu = shell.tray.Menu();
         QSignalSpy shown(menu, &QMenu::aboutToShow);
         for (int i = 0; i < 2; ++i) {
@@ -624,7 +624,7 @@ private slots:
                 if (!onLine && r.center().y() / lineHeight == line && r.width() >= 2)
                     onLine = r.center();
             QVERIFY(onLine);
-            Xdotool(QStringList{QStringLiteral("mousemove")} + Num(shell.ticker.mapToGlobal(*onLine)));
+            Xdotool(QStringList{QStringLiteral("mousemove")} + Num(OnScreen(shell.ticker, *onLine)));
             QTRY_VERIFY_WITH_TIMEOUT(shell.program.chartHover.Shown() && shell.program.chartHover.Shown()->Chart().Series().prices == expected[line],
                                      ScreenWait);
             QVERIFY(shell.program.chartHover.Shown()->Text().contains(QStringLiteral("\n更新于 ")));
@@ -639,7 +639,7 @@ private slots:
                 if (r.top() / lineHeight == 1 && ink.contains(QPoint(x, r.top() - lineHeight)))
                     onBoth = QPoint(x, r.top());
         QVERIFY(onBoth);
-        Xdotool(QStringList{QStringLiteral("mousemove")} + Num(shell.ticker.mapToGlobal(*onBoth)));
+        Xdotool(QStringList{QStringLiteral("mousemove")} + Num(OnScreen(shell.ticker, *onBoth)));
         QTRY_VERIFY_WITH_TIMEOUT(shell.program.chartHover.Shown() && shell.program.chartHover.Shown()->Chart().Series().prices == expected[1],
                                  ScreenWait);
         dir.Write("code.txt", "sz399001\r\nsh000001");
@@ -777,8 +777,8 @@ private slots:
                 onFirstLine = r.center();
         QVERIFY(onFirstLine);
         Xdotool({QStringLiteral("mousemove"), QStringLiteral("5"), QStringLiteral("700")});
-        Xdotool(QStringList{QStringLiteral("mousemove")} + Num(shell.ticker.mapToGlobal(*onFirstLine) + QPoint(1, 0)));
-        Xdotool(QStringList{QStringLiteral("mousemove")} + Num(shell.ticker.mapToGlobal(*onFirstLine)));
+        Xdotool(QStringList{QStringLiteral("mousemove")} + Num(OnScreen(shell.ticker, *onFirstLine) + QPoint(1, 0)));
+        Xdotool(QStringList{QStringLiteral("mousemove")} + Num(OnScreen(shell.ticker, *onFirstLine)));
         QTRY_VERIFY_WITH_TIMEOUT(shell.program.chartHover.Shown() != nullptr, ScreenWait);
         QVERIFY2(shell.program.chartHover.Shown()->Text().startsWith(
                      QStringLiteral("浦发银行 sh600000\n持仓 1000 股，成本 10.0000\n市值 10500.00 CNY\n"

@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
+#include <QWidget>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStringList>
@@ -137,6 +138,13 @@ inline std::optional<QPoint> InkPoint(const QRect& area)
             if (shot.valid(x, y) && qGray(shot.pixel(x, y)) < 40)
                 return QPoint(x, y);
     return std::nullopt;
+}
+
+// A point of a top-level window on the screen, from the window's own place. (The toolkit's mapping
+// of a top-level window can lag behind a window manager's move: it is not what is tested.)
+inline QPoint OnScreen(const QWidget& window, const QPoint& local)
+{
+    return window.geometry().topLeft() + local;
 }
 
 // The simulator on a loopback port, replaying a path, counting the requests.
