@@ -58,4 +58,19 @@ TickerProgram::TickerProgram(engine::DataFiles files, control::WallClock clock, 
     holdingViews.Editor().SetText(holdings.Text());
 }
 
+void TickerProgram::Listen(std::unique_ptr<CommandInbox> inbox)
+{
+    m_commands = std::move(inbox);
+    if (m_commands)
+        m_commands->DeliverTo(&actions, [this](platform::Command command) { actions.Perform(command); });
+}
+
+void TickerProgram::Launch()
+{
+    tray.Show();
+    m_terminationSignals = std::make_unique<platform::TerminationSignals>();
+    QObject::connect(m_terminationSignals.get(), &platform::TerminationSignals::Received, &actions, &ui::TickerActions::Quit);
+    QMetaObject::invokeMethod(controller.get(), &control::TickerController::Start, Qt::QueuedConnection);
+}
+
 } // namespace varnex::app

@@ -4,7 +4,9 @@
 #include "control/HoldingsWatcher.h"
 #include "control/PlaceKeeper.h"
 #include "control/TickerController.h"
+#include "app/RunningCopy.h"
 #include "platform/DesktopNotifications.h"
+#include "platform/TerminationSignals.h"
 #include "ui/AlertViews.h"
 #include "ui/ChartHover.h"
 #include "ui/HoldingViews.h"
@@ -43,7 +45,17 @@ struct TickerProgram
     ui::ChartHover chartHover;
     ui::HoldingViews holdingViews;
 
+    // Commands from other processes, acted on as the menu's own; none: no listening.
+    void Listen(std::unique_ptr<CommandInbox> inbox);
+    // The running copy's start: its tray icon shown, a logout or a kill taken as "退出" (any
+    // transfer abandoned, the history written at once), and the first refresh queued; the ticker
+    // shows once it has finished or failed, while the event loop runs.
+    void Launch();
+
 private:
+    std::unique_ptr<CommandInbox> m_commands;
+    std::unique_ptr<platform::TerminationSignals> m_terminationSignals;
+
     TickerProgram(engine::DataFiles files, control::WallClock clock, control::ControllerSetup&& setup, QDBusConnection bus);
 };
 

@@ -4,7 +4,7 @@
 #include "PlainHistory.h"
 
 #include "engine/AlertRules.h"
-#include "engine/ChartSeries.h"
+#include "engine/RecentPrices.h"
 #include "engine/DataFiles.h"
 #include "engine/FileSystem.h"
 #include "engine/HistoryJournal.h"

@@ -3,7 +3,12 @@ include(GNUInstallDirs)
 
 # VARNEX_APP_ID, the desktop id, comes from the top-level list file.
 set(generated ${PROJECT_BINARY_DIR}/install)
-configure_file(resources/lumeo.desktop.in ${generated}/${VARNEX_APP_ID}.desktop @ONLY)
+# The menu entry: configured here, its actions written from the program's command table.
+configure_file(resources/lumeo.desktop.in ${generated}/entry.desktop.in @ONLY)
+add_custom_command(OUTPUT ${generated}/${VARNEX_APP_ID}.desktop
+    COMMAND varnex-desktop-entry ${generated}/entry.desktop.in ${generated}/${VARNEX_APP_ID}.desktop ${VARNEX_EXECUTABLE}
+    DEPENDS varnex-desktop-entry ${generated}/entry.desktop.in)
+add_custom_target(desktop_entry ALL DEPENDS ${generated}/${VARNEX_APP_ID}.desktop)
 configure_file(resources/lumeo.metainfo.xml.in ${generated}/${VARNEX_APP_ID}.metainfo.xml @ONLY)
 
 install(TARGETS varnex-lumeo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -22,10 +27,12 @@ endforeach()
 set(docDir ${CMAKE_INSTALL_DATADIR}/doc/varnex-lumeo)
 install(FILES packaging/copyright DESTINATION ${docDir})
 set(compressed)
+# The version and the program's name come from the project, as everywhere.
 foreach(page changelog varnex-lumeo.1 varnex-quote-sim.1)
+    configure_file(packaging/${page}.in ${generated}/${page} @ONLY)
     add_custom_command(OUTPUT ${generated}/${page}.gz
-        COMMAND gzip -9nc ${PROJECT_SOURCE_DIR}/packaging/${page} > ${generated}/${page}.gz
-        DEPENDS ${PROJECT_SOURCE_DIR}/packaging/${page})
+        COMMAND gzip -9nc ${generated}/${page} > ${generated}/${page}.gz
+        DEPENDS ${generated}/${page})
     list(APPEND compressed ${generated}/${page}.gz)
 endforeach()
 add_custom_target(compressed_documents ALL DEPENDS ${compressed})

@@ -1,5 +1,7 @@
 #include "control/Autostart.h"
 
+#include "varnex/BuildConfig.h"
+
 #include "engine/DataFiles.h"
 #include "engine/Errors.h"
 #include "engine/FileSystem.h"
@@ -83,12 +85,13 @@ void Autostart::Set(bool on) const
         throw engine::CreateFileError(path, ENOENT);
     const QString entry = QStringLiteral("[Desktop Entry]\n"
                                          "Type=Application\n"
-                                         "Name=Varnex Lumeo\n"
+                                         "Name=%1\n"
                                          "Comment=Starts the stock ticker at login\n"
-                                         "Exec=%1\n"
+                                         "Exec=%2\n"
                                          "Terminal=false\n"
                                          "X-GNOME-Autostart-enabled=true\n")
-                              .arg(DesktopExecValue(m_command));
+                              .arg(QString::fromUtf8(config::ProgramName.data(), qsizetype(config::ProgramName.size())),
+                                   DesktopExecValue(m_command));
     const QByteArray bytes = entry.toUtf8();
     engine::fs::WriteWholeFile(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
 }

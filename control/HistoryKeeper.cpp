@@ -1,5 +1,7 @@
 #include "control/HistoryKeeper.h"
 
+#include "platform/Logging.h"
+
 #include "engine/Errors.h"
 #include "engine/FileSystem.h"
 
@@ -80,8 +82,10 @@ void HistoryKeeper::OnJournalFailed(const QString& message)
 
 void HistoryKeeper::Record(const engine::HistoryChanges& changes)
 {
-    if (!changes.empty())
-        m_journal.Append(engine::JournalRecord(changes));
+    if (changes.empty())
+        return;
+    qCDebug(platform::LogHistory) << changes.size() << "prices to the journal";
+    m_journal.Append(engine::JournalRecord(changes));
 }
 
 void HistoryKeeper::SaveOnce(bool reportErrors)

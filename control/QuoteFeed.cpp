@@ -1,5 +1,7 @@
 #include "control/QuoteFeed.h"
 
+#include "platform/Logging.h"
+
 #include "control/HistoryKeeper.h"
 #include "engine/QuoteService.h"
 
@@ -59,20 +61,39 @@ void QuoteFeed::Refresh()
         emit Finished({});
         return;
     }
+    qCDebug(platform::LogQuote).noquote() << "GET" << QString::fromStdString(request.url);
     m_fetch.Start(request.url);
+}
+
+void QuoteFeed::LogOutcome(const engine::RefreshOutcome& outcome)
+{
+    // Once an episode: the first failure, and the first success after failures.
+    const bool failed = outcome.status == engine::RefreshOutcome::Status::RequestFailed
+        || outcome.status == engine::RefreshOutcome::Status::ReplyRejected;
+    if (failed && !m_failing)
+        qCWarning(platform::LogQuote).noquote() << "refresh failed:" << QString::fromLocal8Bit(outcome.reason.c_str())
+                                                << "(the next failures are not logged until a refresh succeeds)";
+    else if (!failed && m_failing)
+        qCWarning(platform::LogQuote).noquote() << "refresh succeeded again";
+    m_failing = failed;
 }
 
 void QuoteFeed::OnFetched(bool succeeded, const QByteArray& body, const GetFailure& failure)
 {
     if (!succeeded) {
-        emit Finished(engine::RefreshOutcome::RequestFailed(failure.message.toLocal8Bit().toStdString(),
-                                                            RefreshFailureOf(failure)));
+        qCDebug(platform::LogQuote).noquote() << "failed:" << failure.message;
+        const engine::RefreshOutcome outcome =
+            engine::RefreshOutcome::RequestFailed(failure.message.toLocal8Bit().toStdString(), RefreshFailureOf(failure));
+        LogOutcome(outcome);
+        emit Finished(outcome);
         return;
     }
+    qCDebug(platform::LogQuote) << "reply of" << body.size() << "bytes";
     engine::RefreshOutcome outcome = engine::ApplyQuoteReply(
         m_history.History(), std::string_view(body.constData(), static_cast<size_t>(body.size())), m_decimalSeparator);
     outcome.codes = m_codes;
     m_history.Record(outcome.changes);
+    LogOutcome(outcome);
     emit Finished(outcome);
 }
 

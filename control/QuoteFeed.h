@@ -41,12 +41,14 @@ signals:
 
 private:
     void OnFetched(bool succeeded, const QByteArray& body, const GetFailure& failure);
+    void LogOutcome(const engine::RefreshOutcome& outcome);
 
     engine::DataFiles m_files;
     std::string m_baseUrl;
     HistoryKeeper& m_history;
     char m_decimalSeparator = '.';
     std::vector<std::string> m_codes;
+    bool m_failing = false; // the last refresh failed: the failure is logged already
     BackgroundGet m_fetch;
 };
 

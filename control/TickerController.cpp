@@ -35,7 +35,7 @@ TickerController::TickerController(ControllerSetup setup, QObject* parent)
     , m_scheduler(*m_refreshTimer, setup.clock)
     , m_status(setup.clock, *m_statusTimer)
     , m_versionCheck(OrDefault(std::move(setup.versionCheckUrl), config::VersionCheckUrl), std::move(setup.versionGet),
-                     setup.versionCheckDelay)
+                     std::move(setup.versionTimer), setup.versionCheckDelay)
 {
     m_feed.SetDecimalSeparator(setup.decimalSeparator);
     connect(&m_history, &HistoryKeeper::ErrorReported, this, &TickerController::ErrorReported);

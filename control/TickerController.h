@@ -39,6 +39,7 @@ struct ControllerSetup
     WallClock clock = SystemWallClock();
     std::unique_ptr<WakeTimer> refreshTimer; // empty: the system's
     std::unique_ptr<WakeTimer> statusTimer;  // empty: the system's
+    std::unique_ptr<WakeTimer> versionTimer; // empty: the system's
 };
 
 // Wires the units that keep the history, plan the refreshes, fetch the quotes, follow the digits'

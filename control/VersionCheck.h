@@ -1,13 +1,13 @@
 #pragma once
 
 #include "control/BackgroundGet.h"
+#include "control/WakeTimer.h"
 
 #include <QObject>
 
 #include <chrono>
+#include <memory>
 #include <string>
-
-class QTimer;
 
 namespace varnex::control {
 
@@ -16,8 +16,9 @@ class VersionCheck : public QObject
 {
     Q_OBJECT
 public:
-    // An empty get: a client of its own.
-    VersionCheck(std::string url, BlockingGet get, std::chrono::milliseconds delay, QObject* parent = nullptr);
+    // An empty get: a client of its own; no timer: the system's.
+    VersionCheck(std::string url, BlockingGet get, std::unique_ptr<WakeTimer> timer, std::chrono::milliseconds delay,
+                 QObject* parent = nullptr);
 
     // Abandons the request at once, or never makes it.
     void Stop();
@@ -25,7 +26,7 @@ public:
 private:
     std::string m_url;
     BackgroundGet m_fetch;
-    QTimer* m_timer;
+    std::unique_ptr<WakeTimer> m_timer;
 };
 
 } // namespace varnex::control

@@ -1,5 +1,7 @@
 #include "engine/DataFiles.h"
 
+#include "varnex/BuildConfig.h"
+
 #include "engine/Markets.h"
 
 #include "engine/FileSystem.h"
@@ -31,7 +33,7 @@ std::string DataDirectoryFor(const std::string& executableDirectory, bool execut
         base = std::string(home) + "/.local/share";
     while (base.size() > 1 && base.back() == '/')
         base.pop_back();
-    return base + "/varnex-lumeo/";
+    return base + "/" + std::string(config::ExecutableName) + "/";
 }
 
 std::string DataFiles::DirectoryForThisUser()

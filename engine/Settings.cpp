@@ -26,9 +26,12 @@ namespace {
 
 // One line of "setting.txt": its stored texts and the value each stands for. Values are compared
 // whole and byte for byte. A new line is one more row of the table below.
+constexpr bool Required = false;
+constexpr bool Optional = true;
+
 struct LineRule
 {
-    const char* whenAbsent; // the text read for a missing line; nullptr: the line is required
+    bool optional; // a missing line gives the setting's default (TickerSettings); else it is required
     void (*read)(const std::string& text, TickerSettings& settings);
     std::string (*write)(const TickerSettings& settings);
 };
@@ -67,35 +70,35 @@ constexpr ChoiceTexts<TextColour, 4> ColourTexts{{{{TextColour::Black, "0"},
 
 constexpr LineRule Rules[] = {
     // 1: stay on top, "1" or anything else
-    {nullptr, [](const std::string& text, TickerSettings& s) { s.stayOnTop = text == "1"; },
+    {Required, [](const std::string& text, TickerSettings& s) { s.stayOnTop = text == "1"; },
      [](const TickerSettings& s) -> std::string { return s.stayOnTop ? "1" : "0"; }},
     // 2: refresh interval
-    {nullptr, [](const std::string& text, TickerSettings& s) { RefreshTexts.Read(text, s.refresh); },
+    {Required, [](const std::string& text, TickerSettings& s) { RefreshTexts.Read(text, s.refresh); },
      [](const TickerSettings& s) { return RefreshTexts.Write(s.refresh); }},
     // 3: text size
-    {nullptr, [](const std::string& text, TickerSettings& s) { SizeTexts.Read(text, s.size); },
+    {Required, [](const std::string& text, TickerSettings& s) { SizeTexts.Read(text, s.size); },
      [](const TickerSettings& s) { return SizeTexts.Write(s.size); }},
-    // 4: refresh only while the market trades, "1" or anything else; off in a file of three lines
-    {"0", [](const std::string& text, TickerSettings& s) { s.tradingHoursOnly = text == "1"; },
+    // 4: refresh only while the market trades, "1" or anything else
+    {Optional, [](const std::string& text, TickerSettings& s) { s.tradingHoursOnly = text == "1"; },
      [](const TickerSettings& s) -> std::string { return s.tradingHoursOnly ? "1" : "0"; }},
     // 5: text colour, "0" to "3"; anything else is black
-    {"0",
+    {Optional,
      [](const std::string& text, TickerSettings& s) {
-         s.colour = TextColour::Black;
+         s.colour = TickerSettings{}.colour;
          ColourTexts.Read(text, s.colour);
      },
      [](const TickerSettings& s) { return ColourTexts.Write(s.colour); }},
     // 6: outline, "1" or anything else
-    {"0", [](const std::string& text, TickerSettings& s) { s.outline = text == "1"; },
+    {Optional, [](const std::string& text, TickerSettings& s) { s.outline = text == "1"; },
      [](const TickerSettings& s) -> std::string { return s.outline ? "1" : "0"; }},
     // 7: remember the window's place, "1" or anything else
-    {"0", [](const std::string& text, TickerSettings& s) { s.rememberPlace = text == "1"; },
+    {Optional, [](const std::string& text, TickerSettings& s) { s.rememberPlace = text == "1"; },
      [](const TickerSettings& s) -> std::string { return s.rememberPlace ? "1" : "0"; }},
     // 8: each line starts with the stock's name, "1" or anything else
-    {"0", [](const std::string& text, TickerSettings& s) { s.showNames = text == "1"; },
+    {Optional, [](const std::string& text, TickerSettings& s) { s.showNames = text == "1"; },
      [](const TickerSettings& s) -> std::string { return s.showNames ? "1" : "0"; }},
     // 9: one more ticker line with the holdings' P/L of the day, "1" or anything else
-    {"0", [](const std::string& text, TickerSettings& s) { s.showDayProfit = text == "1"; },
+    {Optional, [](const std::string& text, TickerSettings& s) { s.showDayProfit = text == "1"; },
      [](const TickerSettings& s) -> std::string { return s.showDayProfit ? "1" : "0"; }},
 };
 
@@ -105,8 +108,8 @@ void ReadSettingLines(const LineList& lines, TickerSettings& settings)
 {
     long long index = 0;
     for (const LineRule& rule : Rules) {
-        if (index >= lines.Count() && rule.whenAbsent)
-            rule.read(rule.whenAbsent, settings);
+        if (index >= lines.Count() && rule.optional)
+            rule.read(rule.write(TickerSettings{}), settings); // the default, as the settings state it
         else
             rule.read(lines.At(index), settings); // throws for a missing required line
         ++index;

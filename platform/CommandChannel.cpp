@@ -1,5 +1,7 @@
 #include "platform/CommandChannel.h"
 
+#include "platform/Logging.h"
+
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -17,11 +19,6 @@ namespace varnex::platform {
 
 namespace {
 
-constexpr std::array<std::pair<Command, std::string_view>, 5> Words{{{Command::Refresh, "refresh"},
-                                                                     {Command::Settings, "settings"},
-                                                                     {Command::Show, "show"},
-                                                                     {Command::Toggle, "toggle"},
-                                                                     {Command::Quit, "quit"}}};
 constexpr size_t LongestMessage = 16;    // a word and its new line, with room to spare
 constexpr int ClientTimeMs = 2000;       // to say what it wants
 constexpr size_t MostOpenConnections = 8;
@@ -42,22 +39,6 @@ std::string Errno(const std::string& what)
 }
 
 } // namespace
-
-std::optional<Command> CommandNamed(std::string_view word)
-{
-    for (const auto& [command, name] : Words)
-        if (name == word)
-            return command;
-    return std::nullopt;
-}
-
-std::string_view CommandWord(Command command)
-{
-    for (const auto& [known, name] : Words)
-        if (known == command)
-            return name;
-    return {};
-}
 
 std::string CommandSocketPath(const std::string& markerPath)
 {
@@ -112,6 +93,9 @@ void CommandServer::Accept()
         socklen_t size = sizeof peer;
         if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != ::getuid()) {
             ::close(fd); // only the same user
+            if (!m_refusalLogged)
+                qCWarning(LogCommands) << "refused a command connection from user" << peer.uid << "(pid" << peer.pid << ")";
+            m_refusalLogged = true;
             continue;
         }
         if (m_clients.size() >= MostOpenConnections)
@@ -155,6 +139,8 @@ void CommandServer::Read(Client* client)
     // else, this server's end included: the client leaves the list first, and only this call
     // answers and closes it.
     const std::unique_ptr<Client> sender = Detach(client);
+    m_refusalLogged = false;
+    qCDebug(LogCommands) << "command" << CommandWord(*command).data();
     emit Received(*command);
     // Small enough for any socket buffer: never waits.
     (void)::send(sender->fd, "ok\n", 3, MSG_NOSIGNAL | MSG_DONTWAIT);

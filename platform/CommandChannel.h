@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Commands.h"
+
 #include <QObject>
 
 #include <deque>
@@ -9,13 +11,6 @@
 #include <string_view>
 
 namespace varnex::platform {
-
-// What another process may ask of the running copy.
-enum class Command { Refresh, Settings, Show, Toggle, Quit };
-
-// The words on the wire: "refresh", "settings", "show", "toggle", "quit".
-std::optional<Command> CommandNamed(std::string_view word);
-std::string_view CommandWord(Command command);
 
 // The running copy's socket: beside its single-instance marker, in the same private folder.
 std::string CommandSocketPath(const std::string& markerPath);
@@ -53,6 +48,7 @@ private:
 
     std::string m_path;
     int m_fd = -1;
+    bool m_refusalLogged = false; // once an episode, until a command is taken
     std::deque<std::unique_ptr<Client>> m_clients;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/DesktopNotifications.h"
 
+#include "platform/Logging.h"
+
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -19,6 +21,9 @@ DesktopNotifications::DesktopNotifications(QDBusConnection bus, QString appName,
 void DesktopNotifications::Notify(const QString& key, const QString& summary, const QString& body)
 {
     if (!m_bus.isConnected()) {
+        if (!m_undeliveredLogged)
+            qCWarning(LogAlerts) << "no session bus for notifications: the tray's message is used";
+        m_undeliveredLogged = true;
         QTimer::singleShot(0, this, [=, this] { emit Undelivered(key, summary, body); });
         return;
     }
@@ -32,10 +37,15 @@ void DesktopNotifications::Notify(const QString& key, const QString& summary, co
         const QDBusPendingReply<uint> reply = *finished;
         finished->deleteLater();
         if (reply.isError()) {
+            if (!m_undeliveredLogged)
+                qCWarning(LogAlerts).noquote() << "a notification was not delivered:" << reply.error().message()
+                                               << "(the tray's message is used until one is)";
+            m_undeliveredLogged = true;
             m_shown.remove(key);
             emit Undelivered(key, summary, body);
             return;
         }
+        m_undeliveredLogged = false;
         m_shown.insert(key, reply.value());
     });
 }

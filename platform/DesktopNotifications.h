@@ -28,6 +28,7 @@ private:
     QString m_appName;
     QString m_desktopId;
     QHash<QString, uint> m_shown; // the service's id of the last notice under each key
+    bool m_undeliveredLogged = false; // once an episode, until one is delivered
 };
 
 } // namespace varnex::platform

@@ -1,5 +1,9 @@
 #include "platform/ErrorReport.h"
 
+#include "platform/Application.h"
+
+#include "platform/Logging.h"
+
 #include "platform/ProgramInfo.h"
 
 #include <QMessageBox>
@@ -17,33 +21,10 @@ QString ErrorReportText(const QString& message)
 
 void ShowErrorReport(const QString& message)
 {
+    // In the log too, where a box that was closed unread, or never seen, leaves nothing.
+    qCWarning(LogReports).noquote() << message;
     QMessageBox box(QMessageBox::Critical, ProgramTitle(), ErrorReportText(message), QMessageBox::Ok);
     box.exec();
-}
-
-Application::Application(int& argc, char** argv)
-    : QApplication(argc, argv)
-{
-}
-
-void Application::Report(const QString& message)
-{
-    if (m_reporter)
-        m_reporter(message);
-    else
-        ShowErrorReport(message);
-}
-
-bool Application::notify(QObject* receiver, QEvent* event)
-{
-    try {
-        return QApplication::notify(receiver, event);
-    } catch (const std::exception& e) {
-        Report(QString::fromLocal8Bit(e.what()));
-    } catch (...) {
-        Report(QStringLiteral("Unknown error"));
-    }
-    return false;
 }
 
 void Report(const QString& message)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QApplication>
 #include <QString>
 
 #include <functional>
@@ -15,23 +14,6 @@ QString ErrorReportText(const QString& message);
 // Shows the general error report: a critical box captioned with the program title, one OK button.
 void ShowErrorReport(const QString& message);
 
-// The application object: every exception that escapes an event handler ends here and goes to
-// the error report, and the program carries on with the next event.
-class Application : public QApplication
-{
-public:
-    using Reporter = std::function<void(const QString& message)>;
-
-    Application(int& argc, char** argv);
-    bool notify(QObject* receiver, QEvent* event) override;
-
-    // Tests catch reports instead of showing a box.
-    void SetReporter(Reporter reporter) { m_reporter = std::move(reporter); }
-    void Report(const QString& message);
-
-private:
-    Reporter m_reporter;
-};
 
 // Hands a failure to the general error report of the running application.
 void Report(const QString& message);

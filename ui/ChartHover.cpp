@@ -1,5 +1,6 @@
 #include "ui/ChartHover.h"
 
+#include "ui/Colours.h"
 #include "ui/StatusText.h"
 #include "ui/TickerWindow.h"
 
@@ -72,16 +73,11 @@ void ChartHover::ShowAt(const QPoint& pos, const QPoint& globalPos)
         QToolTip::showText(globalPos, text, &m_ticker);
         return;
     }
-    using engine::TextColour;
-    static const QColor Red(220, 0, 0), Green(0, 150, 0), Blue(30, 110, 200), Orange(225, 125, 0);
-    const TextColour colour = m_ticker.Settings().colour;
-    // Black or white digits say nothing of markets: a pair of their own.
-    const QColor up = colour == TextColour::RedUp ? Red : colour == TextColour::GreenUp ? Green : Blue;
-    const QColor down = colour == TextColour::RedUp ? Green : colour == TextColour::GreenUp ? Red : Orange;
+    const SchemeColours& colours = ColoursOf(m_ticker.Settings().colour);
     if (!m_tip)
         m_tip = std::make_unique<ChartTip>();
     QToolTip::hideText();
-    m_tip->Show(globalPos, std::move(series), up, down, text);
+    m_tip->Show(globalPos, std::move(series), colours.chartUp, colours.chartDown, text);
     m_line = line;
 }
 

@@ -1,5 +1,7 @@
 #include "ui/TickerWindow.h"
 
+#include "ui/Colours.h"
+
 #include "ui/StatusText.h"
 
 #include "ui/StockMarks.h"
@@ -244,16 +246,10 @@ void TickerWindow::ApplySettings(const engine::TickerSettings& settings)
 
 void TickerWindow::UpdateColors()
 {
-    using engine::TextColour;
-    static const QColor Red(220, 0, 0);
-    static const QColor Green(0, 150, 0);
-    static const QColor Grey(128, 128, 128);
-    const bool coloured = m_settings.colour == TextColour::RedUp || m_settings.colour == TextColour::GreenUp;
-    const QColor up = m_settings.colour == TextColour::RedUp ? Red : Green;
-    const QColor down = m_settings.colour == TextColour::RedUp ? Green : Red;
-    const QColor plain = m_settings.colour == TextColour::White ? QColor(Qt::white) : QColor(Qt::black);
+    const SchemeColours& scheme = ColoursOf(m_settings.colour);
+    const QColor Grey = StaleColour();
     const auto byDirection = [&](int direction) {
-        return !coloured ? plain : direction > 0 ? up : direction < 0 ? down : QColor(Qt::black);
+        return direction > 0 ? scheme.up : direction < 0 ? scheme.down : scheme.level;
     };
     QList<QColor> colors;
     if (!m_stale) { // stale data overrides every choice
@@ -267,9 +263,7 @@ void TickerWindow::UpdateColors()
         colors << (m_stale ? Grey : byDirection(0));
     m_tickerLabel->SetLineColors(colors);
     // White around dark text, black around white.
-    m_tickerLabel->SetOutline(!m_settings.outline                       ? QColor()
-                              : m_settings.colour == TextColour::White ? QColor(Qt::black)
-                                                                        : QColor(Qt::white));
+    m_tickerLabel->SetOutline(m_settings.outline ? scheme.outline : QColor());
 }
 
 void TickerWindow::SetLayout(int codeLines)

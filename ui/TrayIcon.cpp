@@ -4,6 +4,7 @@
 
 #include "platform/ProgramInfo.h"
 
+#include <QAction>
 #include <QMenu>
 #include <QSystemTrayIcon>
 
@@ -14,15 +15,15 @@ TrayIcon::TrayIcon(QObject* parent)
     , m_menu(new QMenu)
 {
     m_menu->setObjectName(QStringLiteral("tickerMenu"));
-    m_refreshAction = m_menu->addAction(QStringLiteral("刷新价格"), this, &TrayIcon::RefreshRequested);
-    m_refreshAction->setObjectName(QStringLiteral("refreshAction"));
-    m_settingsAction = m_menu->addAction(QStringLiteral("设置"), this, &TrayIcon::SettingsRequested);
-    m_settingsAction->setObjectName(QStringLiteral("settingsAction"));
     // A ticker hidden with the command line or the desktop's action comes back from here too.
-    m_toggleAction = m_menu->addAction(QStringLiteral("显示/隐藏"), this, &TrayIcon::ToggleRequested);
-    m_toggleAction->setObjectName(QStringLiteral("toggleAction"));
-    m_quitAction = m_menu->addAction(QStringLiteral("退出"), this, &TrayIcon::QuitRequested);
-    m_quitAction->setObjectName(QStringLiteral("quitAction"));
+    for (const platform::CommandRow& row : platform::Commands) {
+        if (row.label.empty())
+            continue;
+        const platform::Command command = row.command;
+        QAction* action = m_menu->addAction(QString::fromUtf8(row.label.data(), qsizetype(row.label.size())), this,
+                                            [this, command] { emit Chosen(command); });
+        action->setObjectName(QString::fromLatin1(row.word.data(), qsizetype(row.word.size())) + QStringLiteral("Action"));
+    }
 
     m_trayIcon = new QSystemTrayIcon(ApplicationIcon(), this);
     m_trayIcon->setObjectName(QStringLiteral("trayIcon"));

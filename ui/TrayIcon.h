@@ -1,15 +1,17 @@
 #pragma once
 
+#include "platform/Commands.h"
+
 #include <QObject>
 
-class QAction;
 class QMenu;
 class QSystemTrayIcon;
 
 namespace varnex::ui {
 
-// The notification-area icon and the menu it shares with the digits: "刷新价格", "设置",
-// "显示/隐藏", "退出". A left click on the icon shows a hidden ticker and brings it forward.
+// The notification-area icon and the menu it shares with the digits: each command that has a
+// label, in the order of the command table. A left click on the icon shows a hidden ticker and
+// brings it forward.
 class TrayIcon : public QObject
 {
     Q_OBJECT
@@ -27,19 +29,13 @@ public:
     bool ShowMessage(const QString& title, const QString& body);
 
 signals:
-    void RefreshRequested();
-    void SettingsRequested();
-    void ToggleRequested();
-    void QuitRequested();
+    // A menu item chosen.
+    void Chosen(platform::Command command);
     // A left click on the icon.
     void Clicked();
 
 private:
     QMenu* m_menu = nullptr; // owned; a menu cannot be a QObject child of a non-widget
-    QAction* m_refreshAction = nullptr;
-    QAction* m_settingsAction = nullptr;
-    QAction* m_toggleAction = nullptr;
-    QAction* m_quitAction = nullptr;
     QSystemTrayIcon* m_trayIcon = nullptr;
 };
 

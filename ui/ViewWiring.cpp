@@ -7,7 +7,7 @@
 #include "ui/TrayIcon.h"
 
 #include "control/TickerController.h"
-#include "engine/ChartSeries.h"
+#include "engine/RecentPrices.h"
 #include "platform/ErrorReport.h"
 #include "platform/ProgramInfo.h"
 
@@ -38,10 +38,7 @@ void ConnectViews(control::TickerController& controller, const Views& views, Tic
 
     ticker->SetContextMenu(tray->Menu());
     QObject::connect(tray, &TrayIcon::Clicked, &actions, &TickerActions::Show);
-    QObject::connect(tray, &TrayIcon::ToggleRequested, &actions, &TickerActions::Toggle);
-    QObject::connect(tray, &TrayIcon::RefreshRequested, &actions, &TickerActions::Refresh);
-    QObject::connect(tray, &TrayIcon::SettingsRequested, &actions, &TickerActions::OpenSettings);
-    QObject::connect(tray, &TrayIcon::QuitRequested, &actions, &TickerActions::Quit);
+    QObject::connect(tray, &TrayIcon::Chosen, &actions, &TickerActions::Perform);
 }
 
 ChartHover::ChartSource ChartSourceFor(const control::TickerController& controller)

@@ -50,6 +50,36 @@ class TestQuoteFeed : public QObject
     Q_OBJECT
 
 private slots:
+    // A failing service leaves one warning line, not one a refresh; the first success after it
+    // says so, once. Nothing of a request's headers is logged.
+    void failuresAreLoggedOnceAnEpisode()
+    {
+        static QStringList warnings;
+        warnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+            if (type == QtWarningMsg && QByteArray(context.category).startsWith("varnex."))
+                warnings << QString::fromUtf8(context.category) + QStringLiteral(": ") + text;
+        });
+        TempDir dir;
+        Feed f(dir);
+        for (size_t i = 1; i <= 3; ++i) {
+            f.feed.Refresh();
+            QVERIFY(f.quotes.WaitForRequests(i));
+            f.quotes.Fail("Connection refused");
+            QVERIFY(f.WaitForOutcomes(i));
+        }
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY2(warnings[0].startsWith(QStringLiteral("varnex.quote: refresh failed: Connection refused")), qPrintable(warnings[0]));
+        for (size_t i = 4; i <= 5; ++i) {
+            f.feed.Refresh();
+            QVERIFY(f.quotes.WaitForRequests(i));
+            f.quotes.AnswerRising();
+            QVERIFY(f.WaitForOutcomes(i));
+        }
+        qInstallMessageHandler(previous);
+        QCOMPARE(warnings, (QStringList{warnings[0], QStringLiteral("varnex.quote: refresh succeeded again")}));
+    }
+
     void refreshesNeverOverlap()
     {
         TempDir dir;

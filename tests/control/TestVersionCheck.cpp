@@ -1,5 +1,6 @@
 // The version check: once per run, after its delay; the reply and any failure are ignored.
 
+#include "FakeWakeTimer.h"
 #include "GatedGet.h"
 
 #include "control/VersionCheck.h"
@@ -7,6 +8,29 @@
 #include <QtTest>
 
 using namespace varnex;
+using testing::FakeWakeTimer;
+
+namespace {
+
+// A check on a timer the test fires; the timer stays the test's to look at.
+struct Check
+{
+    explicit Check(testing::GatedGet& site, std::chrono::milliseconds delay = std::chrono::hours(1))
+        : timer(new FakeWakeTimer)
+        , check("http://site.test/checkvarsion.htm?v=1.0", site.Blocking(), std::unique_ptr<control::WakeTimer>(timer), delay)
+    {
+    }
+    // The timer's time, if it is still set.
+    void Tick()
+    {
+        if (timer->Active())
+            timer->Fire();
+    }
+    FakeWakeTimer* timer; // owned by the check
+    control::VersionCheck check;
+};
+
+} // namespace
 
 class TestVersionCheck : public QObject
 {
@@ -17,10 +41,13 @@ private slots:
     {
         testing::GatedGet site;
         site.Fail("site unreachable");
-        control::VersionCheck check("http://site.test/checkvarsion.htm?v=1.0", site.Blocking(), std::chrono::milliseconds(0));
-        QCOMPARE(site.Requests(), size_t(0)); // not before the event loop runs
+        Check c(site, std::chrono::minutes(2));
+        QCOMPARE(c.timer->repeating, std::optional<std::chrono::milliseconds>(std::chrono::minutes(2)));
+        QCOMPARE(site.Requests(), size_t(0)); // not before its time
+        c.Tick();
         QVERIFY(site.WaitForRequests(1));
-        QTest::qWait(100);
+        QVERIFY(!c.timer->Active()); // once: a later tick asks nothing
+        c.Tick();
         QCOMPARE(site.Urls(), std::vector<std::string>{"http://site.test/checkvarsion.htm?v=1.0"});
     }
 
@@ -28,14 +55,16 @@ private slots:
     {
         testing::GatedGet site;
         {
-            control::VersionCheck check("http://site.test/v", site.Blocking(), std::chrono::milliseconds(0));
+            Check c(site);
+            c.Tick();
             QVERIFY(site.WaitForRequests(1));
-            check.Stop(); // the request hangs: cut short
+            c.check.Stop(); // the request hangs: cut short
             QCOMPARE(site.Aborts(), 1);
         }
-        control::VersionCheck later("http://site.test/v", site.Blocking(), std::chrono::hours(1));
-        later.Stop();
-        QTest::qWait(50);
+        Check later(site);
+        later.check.Stop();
+        QVERIFY(!later.timer->Active());
+        later.Tick();
         QCOMPARE(site.Requests(), size_t(1));
     }
 };

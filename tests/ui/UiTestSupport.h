@@ -7,6 +7,7 @@
 
 #include "app/TickerProgram.h"
 #include "ui/ViewWiring.h"
+#include "platform/Application.h"
 #include "platform/ErrorReport.h"
 
 #include <QCoreApplication>

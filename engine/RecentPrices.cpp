@@ -1,4 +1,4 @@
-#include "engine/ChartSeries.h"
+#include "engine/RecentPrices.h"
 
 #include "engine/Numbers.h"
 #include "engine/PriceHistory.h"

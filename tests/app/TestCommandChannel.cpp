@@ -2,6 +2,7 @@
 
 #include "UiTestSupport.h"
 
+#include "app/RunningCopy.h"
 #include "platform/CommandChannel.h"
 #include "platform/SingleInstance.h"
 
@@ -27,12 +28,16 @@ namespace {
 // The program's objects with a command server at a socket of the test's own.
 struct Listening
 {
-    explicit Listening(const TempDir& dir)
+    explicit Listening(const TempDir& dir, bool listenNow = true)
         : shell(dir)
-        , server(runtime.File("marker.socket"))
+        , inbox(std::make_unique<app::CommandInbox>(runtime.File("marker.socket")))
+        , server(inbox->Server())
     {
-        QObject::connect(&server, &platform::CommandServer::Received, &shell.program.actions, &ui::TickerActions::Perform);
+        if (listenNow)
+            Listen();
     }
+    // The program takes its commands, those held until now first.
+    void Listen() { shell.program.Listen(std::move(inbox)); }
     // Sends from another thread, as another process would, while this one runs its event loop.
     platform::SendResult Send(Command command)
     {
@@ -58,7 +63,8 @@ struct Listening
 
     TempDir runtime;
     Shell shell;
-    platform::CommandServer server;
+    std::unique_ptr<app::CommandInbox> inbox;
+    platform::CommandServer& server;
 };
 
 } // namespace
@@ -111,6 +117,27 @@ private slots:
             break;
         }
         QCOMPARE(l.shell.quotes.Requests(), requests + (Command(command) == Command::Refresh ? 1 : 0));
+    }
+
+    // A command that comes while the program is still being built (a start-up error box shows)
+    // is answered at once, and acted on once the program takes its commands.
+    void aCommandBeforeTheProgramIsHeldUntilItIsThere()
+    {
+        TempDir dir;
+        Listening l(dir, false);
+        QVERIFY(l.shell.Start());
+        QVERIFY(l.shell.Settle());
+        l.shell.ticker.hide();
+        QCOMPARE(l.Send(Command::Show), platform::SendResult::Done);
+        QCoreApplication::processEvents();
+        QVERIFY(!l.shell.ticker.isVisible());
+        l.Listen();
+        QVERIFY(!l.shell.ticker.isVisible()); // from the event loop, not inside the call
+        QCoreApplication::processEvents();
+        QVERIFY(l.shell.ticker.isVisible());
+        // Later ones as they come.
+        QCOMPARE(l.Send(Command::Toggle), platform::SendResult::Done);
+        QVERIFY(!l.shell.ticker.isVisible());
     }
 
     // An action that opens a modal box runs an event loop of its own, longer than a client is

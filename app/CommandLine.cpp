@@ -1,0 +1,95 @@
+#include "app/CommandLine.h"
+
+#include "engine/QuoteRefresh.h"
+#include "varnex/BuildConfig.h"
+
+#include <QCommandLineParser>
+#include <QRegularExpression>
+
+#include <utility>
+#include <vector>
+
+namespace varnex::app {
+
+namespace {
+
+QString FromConfig(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+constexpr const char* DataFilesHelp =
+    "Data files (code.txt, setting.txt, price.txt, alert.txt, holding.txt, place.txt): beside the program when\n"
+    "its folder can be written and is not a system program folder such as /usr/bin (a build tree,\n"
+    "an unpacked copy); otherwise, as when installed, in $XDG_DATA_HOME/%1 (by default\n"
+    "~/.local/share/%1).\n";
+
+} // namespace
+
+CommandLine ParseCommandLine(const QStringList& arguments, const std::string& dataFolder)
+{
+    const QString program = FromConfig(config::ExecutableName);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(FromConfig(config::ProgramName) + QStringLiteral(": a tiny desktop stock ticker."));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption quoteHost(
+        QStringLiteral("quote-host"),
+        QStringLiteral("The quote service to ask for this run, instead of the built-in one (%1).").arg(FromConfig(config::QuoteHost)),
+        QStringLiteral("HOST[:PORT]"));
+    parser.addOption(quoteHost);
+    std::vector<std::pair<platform::Command, QCommandLineOption>> commands;
+    for (const platform::CommandRow& row : platform::Commands) {
+        // The menu's words first, where the menu has the command.
+        QString text = FromConfig(row.help);
+        if (!row.label.empty())
+            text = QStringLiteral("\"%1\": ").arg(FromConfig(row.label)) + text;
+        commands.emplace_back(row.command, QCommandLineOption(FromConfig(row.word), text));
+        parser.addOption(commands.back().second);
+    }
+
+    CommandLine line;
+    line.arguments = arguments.mid(1);
+    if (!parser.parse(arguments)) {
+        line.error = QStringLiteral("%1: %2\n").arg(program, parser.errorText());
+        line.exitNow = 2;
+        return line;
+    }
+    if (parser.isSet(help)) {
+        // The usage line names the program as it is installed, with or without an application object.
+        line.output = parser.helpText().replace(QRegularExpression(QStringLiteral("^Usage: [^\n]*? \\[options\\]")),
+                                                QStringLiteral("Usage: %1 [options]").arg(program))
+            + QLatin1Char('\n') + QString::fromLatin1(DataFilesHelp).arg(program)
+            + QStringLiteral("This copy uses: %1\n").arg(QString::fromStdString(dataFolder));
+        line.exitNow = 0;
+        return line;
+    }
+    if (parser.isSet(version)) {
+        line.output = QStringLiteral("%1 %2\n").arg(program, FromConfig(config::Version));
+        line.exitNow = 0;
+        return line;
+    }
+    for (const auto& [command, option] : commands) {
+        if (!parser.isSet(option))
+            continue;
+        if (line.command) {
+            line.error = QStringLiteral("%1: one command at a time\n").arg(program);
+            line.command.reset();
+            line.exitNow = 2;
+            return line;
+        }
+        line.command = command;
+    }
+    if (parser.isSet(quoteHost)) {
+        const std::string host = parser.value(quoteHost).toStdString();
+        if (!engine::IsHostAndPort(host)) {
+            line.error = QStringLiteral("%1: --quote-host must be HOST[:PORT], got '%2'\n").arg(program, parser.value(quoteHost));
+            line.exitNow = 2;
+            return line;
+        }
+        line.quoteBaseUrl = engine::QuoteBaseUrlFor(host);
+    }
+    return line;
+}
+
+} // namespace varnex::app

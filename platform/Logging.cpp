@@ -1,0 +1,11 @@
+#include "platform/Logging.h"
+
+namespace varnex::platform {
+
+Q_LOGGING_CATEGORY(LogQuote, "varnex.quote", QtWarningMsg)
+Q_LOGGING_CATEGORY(LogHistory, "varnex.history", QtWarningMsg)
+Q_LOGGING_CATEGORY(LogReports, "varnex.reports", QtWarningMsg)
+Q_LOGGING_CATEGORY(LogAlerts, "varnex.alerts", QtWarningMsg)
+Q_LOGGING_CATEGORY(LogCommands, "varnex.commands", QtWarningMsg)
+
+} // namespace varnex::platform
