@@ -4,7 +4,7 @@
 #include "control/HoldingsWatcher.h"
 #include "control/PlaceKeeper.h"
 #include "control/TickerController.h"
-#include "app/RunningCopy.h"
+#include "app/CommandInbox.h"
 #include "platform/DesktopNotifications.h"
 #include "platform/TerminationSignals.h"
 #include "ui/AlertViews.h"

@@ -18,43 +18,6 @@ namespace varnex::engine::fs {
 
 namespace {
 
-class FileDescriptor
-{
-public:
-    explicit FileDescriptor(int fd) noexcept
-        : m_fd(fd)
-    {
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    FileDescriptor(FileDescriptor&& other) noexcept
-        : m_fd(other.Release())
-    {
-    }
-    FileDescriptor& operator=(FileDescriptor&&) = delete;
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    int Get() const noexcept { return m_fd; }
-    int Release() noexcept
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        return fd;
-    }
-    // Closes now, so that a failing close can be reported.
-    int Close() noexcept
-    {
-        const int fd = Release();
-        return fd >= 0 ? ::close(fd) : 0;
-    }
-
-private:
-    int m_fd;
-};
-
 std::string DirectoryOf(const std::string& path)
 {
     const auto slash = path.rfind('/');
@@ -148,33 +111,10 @@ void RemoveFile(const std::string& path)
     SyncDirectoryOf(path);
 }
 
-AppendOnlyFile::AppendOnlyFile(int fd, std::string path)
-    : m_fd(fd)
+AppendOnlyFile::AppendOnlyFile(FileDescriptor fd, std::string path)
+    : m_fd(std::move(fd))
     , m_path(std::move(path))
 {
-}
-
-AppendOnlyFile::AppendOnlyFile(AppendOnlyFile&& other) noexcept
-    : m_fd(std::exchange(other.m_fd, -1))
-    , m_path(std::move(other.m_path))
-{
-}
-
-AppendOnlyFile& AppendOnlyFile::operator=(AppendOnlyFile&& other) noexcept
-{
-    if (this != &other) {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = std::exchange(other.m_fd, -1);
-        m_path = std::move(other.m_path);
-    }
-    return *this;
-}
-
-AppendOnlyFile::~AppendOnlyFile()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
 }
 
 AppendOnlyFile AppendOnlyFile::Create(const std::string& path, std::string_view header)
@@ -185,7 +125,7 @@ AppendOnlyFile AppendOnlyFile::Create(const std::string& path, std::string_view 
     if (!WriteAll(file.Get(), header) || ::fsync(file.Get()) != 0)
         throw CreateFileError(path, errno);
     SyncDirectoryOf(path);
-    return AppendOnlyFile(file.Release(), path);
+    return AppendOnlyFile(std::move(file), path);
 }
 
 AppendOnlyFile AppendOnlyFile::Reopen(const std::string& path, uint64_t keep)
@@ -195,12 +135,12 @@ AppendOnlyFile AppendOnlyFile::Reopen(const std::string& path, uint64_t keep)
         throw CreateFileError(path, errno);
     if (::ftruncate(file.Get(), static_cast<off_t>(keep)) != 0 || ::fsync(file.Get()) != 0)
         throw CreateFileError(path, errno);
-    return AppendOnlyFile(file.Release(), path);
+    return AppendOnlyFile(std::move(file), path);
 }
 
 void AppendOnlyFile::AppendDurably(std::string_view bytes)
 {
-    if (!WriteAll(m_fd, bytes) || ::fdatasync(m_fd) != 0)
+    if (!WriteAll(m_fd.Get(), bytes) || ::fdatasync(m_fd.Get()) != 0)
         throw CreateFileError(m_path, errno);
 }
 

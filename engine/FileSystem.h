@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/FileDescriptor.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -61,17 +63,16 @@ public:
     // Opens an existing file and cuts it to keep (dropping a torn tail).
     static AppendOnlyFile Reopen(const std::string& path, uint64_t keep);
 
-    AppendOnlyFile(AppendOnlyFile&&) noexcept;
-    AppendOnlyFile& operator=(AppendOnlyFile&&) noexcept;
-    ~AppendOnlyFile();
+    AppendOnlyFile(AppendOnlyFile&&) noexcept = default;
+    AppendOnlyFile& operator=(AppendOnlyFile&&) noexcept = default;
 
     // Appends the bytes and waits until they are on the disk. Throws "Cannot create file ...".
     void AppendDurably(std::string_view bytes);
     const std::string& Path() const { return m_path; }
 
 private:
-    AppendOnlyFile(int fd, std::string path);
-    int m_fd = -1;
+    AppendOnlyFile(FileDescriptor fd, std::string path);
+    FileDescriptor m_fd;
     std::string m_path;
 };
 

@@ -49,7 +49,7 @@ std::string CommandSocketPath(const std::string& markerPath)
 
 struct CommandServer::Client
 {
-    int fd = -1;
+    engine::FileDescriptor fd;
     QSocketNotifier* readable = nullptr;
     QTimer* deadline = nullptr;
     std::string received;
@@ -60,18 +60,15 @@ CommandServer::CommandServer(std::string path, QObject* parent)
     , m_path(std::move(path))
 {
     const sockaddr_un address = AddressOf(m_path);
-    m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (m_fd < 0)
+    m_fd.Reset(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (!m_fd.IsOpen())
         throw std::runtime_error(Errno("cannot make a socket"));
     ::unlink(m_path.c_str()); // left by a copy that was killed; no other copy runs
-    if (::bind(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0
-        || ::listen(m_fd, static_cast<int>(MostOpenConnections)) != 0) {
-        const std::string error = Errno("cannot listen at " + m_path);
-        ::close(m_fd);
-        throw std::runtime_error(error);
-    }
+    if (::bind(m_fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0
+        || ::listen(m_fd.Get(), static_cast<int>(MostOpenConnections)) != 0)
+        throw std::runtime_error(Errno("cannot listen at " + m_path));
     ::chmod(m_path.c_str(), 0600);
-    auto* acceptable = new QSocketNotifier(m_fd, QSocketNotifier::Read, this);
+    auto* acceptable = new QSocketNotifier(m_fd.Get(), QSocketNotifier::Read, this);
     connect(acceptable, &QSocketNotifier::activated, this, &CommandServer::Accept);
 }
 
@@ -79,20 +76,19 @@ CommandServer::~CommandServer()
 {
     while (!m_clients.empty())
         Drop(m_clients.front().get());
-    ::close(m_fd);
-    ::unlink(m_path.c_str());
+    ::unlink(m_path.c_str()); // the listening descriptor closes as the server goes
 }
 
 void CommandServer::Accept()
 {
     for (;;) {
-        const int fd = ::accept4(m_fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0)
+        engine::FileDescriptor fd(::accept4(m_fd.Get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+        if (!fd.IsOpen())
             return; // none left now (EAGAIN), or one that went away meanwhile
         ucred peer{};
         socklen_t size = sizeof peer;
-        if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != ::getuid()) {
-            ::close(fd); // only the same user
+        if (::getsockopt(fd.Get(), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != ::getuid()) {
+            // Only the same user: the connection closes here.
             if (!m_refusalLogged)
                 qCWarning(LogCommands) << "refused a command connection from user" << peer.uid << "(pid" << peer.pid << ")";
             m_refusalLogged = true;
@@ -102,8 +98,8 @@ void CommandServer::Accept()
             Drop(m_clients.front().get());
         auto client = std::make_unique<Client>();
         Client* raw = client.get();
-        raw->fd = fd;
-        raw->readable = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+        raw->fd = std::move(fd);
+        raw->readable = new QSocketNotifier(raw->fd.Get(), QSocketNotifier::Read, this);
         connect(raw->readable, &QSocketNotifier::activated, this, [this, raw] { Read(raw); });
         raw->deadline = new QTimer(this);
         raw->deadline->setSingleShot(true);
@@ -116,7 +112,7 @@ void CommandServer::Accept()
 void CommandServer::Read(Client* client)
 {
     char bytes[LongestMessage];
-    const ssize_t count = ::recv(client->fd, bytes, sizeof bytes, 0);
+    const ssize_t count = ::recv(client->fd.Get(), bytes, sizeof bytes, 0);
     if (count < 0 && (errno == EAGAIN || errno == EINTR))
         return;
     if (count <= 0) {
@@ -143,8 +139,7 @@ void CommandServer::Read(Client* client)
     qCDebug(LogCommands) << "command" << CommandWord(*command).data();
     emit Received(*command);
     // Small enough for any socket buffer: never waits.
-    (void)::send(sender->fd, "ok\n", 3, MSG_NOSIGNAL | MSG_DONTWAIT);
-    ::close(sender->fd);
+    (void)::send(sender->fd.Get(), "ok\n", 3, MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
 std::unique_ptr<CommandServer::Client> CommandServer::Detach(Client* client)
@@ -166,8 +161,7 @@ std::unique_ptr<CommandServer::Client> CommandServer::Detach(Client* client)
 
 void CommandServer::Drop(Client* client)
 {
-    if (const auto detached = Detach(client))
-        ::close(detached->fd);
+    Detach(client); // and its connection closes
 }
 
 SendResult SendCommand(const std::string& path, Command command, std::string& error, int answerTimeMs)
@@ -179,14 +173,14 @@ SendResult SendCommand(const std::string& path, Command command, std::string& er
         error = e.what();
         return SendResult::Failed;
     }
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const engine::FileDescriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const int fd = socket.Get();
     if (fd < 0) {
         error = Errno("cannot make a socket");
         return SendResult::Failed;
     }
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         const int reason = errno;
-        ::close(fd);
         if (reason == ENOENT || reason == ECONNREFUSED)
             return SendResult::NotRunning;
         errno = reason;
@@ -205,7 +199,6 @@ SendResult SendCommand(const std::string& path, Command command, std::string& er
             answer.append(bytes, static_cast<size_t>(count));
         }
     }
-    ::close(fd);
     if (answer != "ok\n") {
         error = "the running copy did not answer";
         return SendResult::Failed;

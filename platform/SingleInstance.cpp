@@ -63,35 +63,22 @@ std::optional<SingleInstanceLock> SingleInstanceLock::TryAcquire(const std::stri
 {
     std::string path = PathFor(name, std::move(directory));
 
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
+    engine::FileDescriptor file(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!file.IsOpen())
         throw std::runtime_error("cannot open " + path + ": " + std::strerror(errno));
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (::flock(file.Get(), LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
-        ::close(fd);
         if (error == EWOULDBLOCK)
             return std::nullopt;
         throw std::runtime_error("cannot lock " + path + ": " + std::strerror(error));
     }
-    return SingleInstanceLock(fd, std::move(path));
+    return SingleInstanceLock(std::move(file), std::move(path));
 }
 
-SingleInstanceLock::SingleInstanceLock(int fd, std::string path)
-    : m_fd(fd)
+SingleInstanceLock::SingleInstanceLock(engine::FileDescriptor fd, std::string path)
+    : m_fd(std::move(fd))
     , m_path(std::move(path))
 {
-}
-
-SingleInstanceLock::SingleInstanceLock(SingleInstanceLock&& other) noexcept
-    : m_fd(std::exchange(other.m_fd, -1))
-    , m_path(std::move(other.m_path))
-{
-}
-
-SingleInstanceLock::~SingleInstanceLock()
-{
-    if (m_fd >= 0)
-        ::close(m_fd); // releases the lock; the file stays for the next run
 }
 
 } // namespace varnex::platform

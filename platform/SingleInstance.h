@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/FileDescriptor.h"
+
 #include <optional>
 #include <string>
 
@@ -16,17 +18,15 @@ public:
     // The marker's file for the name, without making or locking it.
     static std::string PathFor(const std::string& name, std::string directory = {});
 
-    SingleInstanceLock(SingleInstanceLock&& other) noexcept;
+    // Going, it closes the file, which releases the lock; the file stays for the next run.
+    SingleInstanceLock(SingleInstanceLock&& other) noexcept = default;
     SingleInstanceLock& operator=(SingleInstanceLock&&) = delete;
-    SingleInstanceLock(const SingleInstanceLock&) = delete;
-    SingleInstanceLock& operator=(const SingleInstanceLock&) = delete;
-    ~SingleInstanceLock();
 
     const std::string& Path() const { return m_path; }
 
 private:
-    SingleInstanceLock(int fd, std::string path);
-    int m_fd;
+    SingleInstanceLock(engine::FileDescriptor fd, std::string path);
+    engine::FileDescriptor m_fd;
     std::string m_path;
 };
 

@@ -10,24 +10,29 @@
 namespace varnex::platform {
 
 namespace {
-int g_pipe[2] = {-1, -1};
+// The pipe's write end, for the handler; the object owns both ends.
+volatile sig_atomic_t g_writeEnd = -1;
 constexpr int Handled[] = {SIGTERM, SIGINT, SIGHUP};
 
 void OnSignal(int signalNumber)
 {
     const unsigned char byte = static_cast<unsigned char>(signalNumber);
-    [[maybe_unused]] const auto ignored = ::write(g_pipe[1], &byte, 1);
+    [[maybe_unused]] const auto ignored = ::write(g_writeEnd, &byte, 1);
 }
 } // namespace
 
 TerminationSignals::TerminationSignals(QObject* parent)
     : QObject(parent)
 {
-    if (g_pipe[0] >= 0)
+    if (g_writeEnd >= 0)
         throw std::logic_error("termination signals are already handled");
-    if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
+    int ends[2] = {-1, -1};
+    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
         throw std::runtime_error("cannot create the signal pipe");
-    m_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
+    m_readEnd.Reset(ends[0]);
+    m_writeEnd.Reset(ends[1]);
+    g_writeEnd = ends[1];
+    m_notifier = new QSocketNotifier(m_readEnd.Get(), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::OnReadable);
     struct sigaction action {};
     action.sa_handler = OnSignal;
@@ -42,15 +47,13 @@ TerminationSignals::~TerminationSignals()
     for (int signalNumber : Handled)
         std::signal(signalNumber, SIG_DFL);
     delete m_notifier;
-    ::close(g_pipe[0]);
-    ::close(g_pipe[1]);
-    g_pipe[0] = g_pipe[1] = -1;
+    g_writeEnd = -1; // the ends close as the object goes
 }
 
 void TerminationSignals::OnReadable()
 {
     unsigned char byte = 0;
-    while (::read(g_pipe[0], &byte, 1) == 1)
+    while (::read(m_readEnd.Get(), &byte, 1) == 1)
         emit Received(byte);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/FileDescriptor.h"
+
 #include <QObject>
 
 class QSocketNotifier;
@@ -20,6 +22,8 @@ signals:
 
 private:
     void OnReadable();
+    engine::FileDescriptor m_readEnd;
+    engine::FileDescriptor m_writeEnd;
     QSocketNotifier* m_notifier = nullptr;
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/FileDescriptor.h"
+
 #include <QObject>
 
 #include <chrono>
@@ -33,7 +35,7 @@ signals:
 private:
     void OnReadable();
 
-    int m_fd = -1;
+    engine::FileDescriptor m_fd;
     QSocketNotifier* m_notifier = nullptr;
 };
 

@@ -2,7 +2,7 @@
 
 #include "UiTestSupport.h"
 
-#include "app/RunningCopy.h"
+#include "app/CommandInbox.h"
 #include "platform/CommandChannel.h"
 #include "platform/SingleInstance.h"
 

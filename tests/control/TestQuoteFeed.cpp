@@ -87,9 +87,8 @@ private slots:
         f.feed.Refresh();
         QVERIFY(f.quotes.WaitForRequests(1));
         QCOMPARE(f.quotes.Urls().front(), std::string("http://quotes.test/list=sh000001,sz399001"));
-        f.feed.Refresh(); // in flight: starts nothing
-        QTest::qWait(50);
-        QCOMPARE(f.quotes.Requests(), size_t(1));
+        f.feed.Refresh(); // in flight: starts nothing, not even a reading of the code list
+        QCOMPARE(f.codeLines, QList<int>{2});
         QVERIFY(f.feed.Busy());
         f.quotes.AnswerRising();
         QVERIFY(f.WaitForOutcomes(1));

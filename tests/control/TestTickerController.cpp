@@ -96,7 +96,7 @@ private slots:
         QVERIFY(rig.quotes.WaitForRequests(1));
         QCOMPARE(rig.quotes.Urls().front(), std::string("http://quotes.test/list=sh000001,sz399001"));
         QCOMPARE(rig.layouts, QList<int>{2});
-        QTest::qWait(50);
+        QCoreApplication::processEvents(); // whatever is queued: no start while the request hangs
         QCOMPARE(rig.started, 0);
         rig.quotes.AnswerRising();
         QVERIFY(rig.WaitForOutcomes(1));
@@ -225,7 +225,7 @@ private slots:
             // ticker shows all the same.
             QCOMPARE(rig.reports, QStringList{report});
             QCOMPARE(rig.started, 1);
-            QTest::qWait(50);
+            QVERIFY(!rig.controller->RefreshInFlight()); // no request was started to come later
             QCOMPARE(rig.quotes.Requests(), size_t(0));
         }
     }

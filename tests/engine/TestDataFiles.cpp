@@ -3,6 +3,7 @@
 #include "engine/DataFiles.h"
 #include "engine/Settings.h"
 #include "engine/Errors.h"
+#include "engine/FileDescriptor.h"
 #include "engine/FileSystem.h"
 #include "engine/PriceHistory.h"
 
@@ -10,6 +11,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fcntl.h>
 #include <unistd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -274,3 +276,37 @@ TEST(NonMarketCodesTest, FlagsWhatNoMarketKnows)
 }
 
 } // namespace
+
+namespace {
+bool IsOpenDescriptor(int fd)
+{
+    return ::fcntl(fd, F_GETFD) != -1;
+}
+} // namespace
+
+// A descriptor has one owner: moved, it is closed once, by the last owner, and a reset closes the
+// one held before.
+TEST(FileDescriptor, ClosesOnceByItsLastOwner)
+{
+    const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    {
+        varnex::engine::FileDescriptor first(fd);
+        varnex::engine::FileDescriptor second(std::move(first));
+        EXPECT_FALSE(first.IsOpen());
+        varnex::engine::FileDescriptor third;
+        third = std::move(second);
+        EXPECT_TRUE(IsOpenDescriptor(fd));
+        EXPECT_EQ(third.Get(), fd);
+    }
+    EXPECT_FALSE(IsOpenDescriptor(fd));
+
+    const int a = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    varnex::engine::FileDescriptor owner(a);
+    const int b = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    owner.Reset(b);
+    EXPECT_FALSE(IsOpenDescriptor(a));
+    EXPECT_EQ(owner.Close(), 0);
+    EXPECT_FALSE(IsOpenDescriptor(b));
+    EXPECT_EQ(owner.Close(), 0); // nothing left to close
+}

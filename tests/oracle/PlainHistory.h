@@ -3,32 +3,288 @@
 // list indexes, step for step as the behaviour is described. Kept as the oracle that the compact
 // history must match, and as the baseline of the benchmarks.
 
-#include "engine/Errors.h"
-#include "engine/Numbers.h"
-#include "engine/QuoteRefresh.h"
-#include "engine/Text.h"
+#include "engine/Errors.h" // the error types that the differential tests compare, and nothing else
 
 #include <cctype>
+#include <cerrno>
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <locale.h>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
+// Nothing of the engine's own helpers is used here: the lines, the tokens, the numbers and their
+// formatting are worked out again below, plainly and slowly, so that the differential tests and
+// the fuzzer check those helpers too.
 namespace varnex::oracle {
 
-using namespace varnex::engine;
+using engine::EngineError;
+using engine::ListIndexError;
+
+namespace plain {
+
+// The lines of a text: cut at CR LF, a lone LF or a lone CR; a break at the end adds no empty
+// line; a NUL byte ends the text.
+inline std::vector<std::string> Lines(std::string_view text)
+{
+    std::vector<std::string> lines;
+    std::string current;
+    bool open = false;
+    for (size_t i = 0; i < text.size() && text[i] != '\0'; ++i) {
+        const char c = text[i];
+        if (c != '\r' && c != '\n') {
+            current += c;
+            open = true;
+            continue;
+        }
+        lines.push_back(current);
+        current.clear();
+        open = false;
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+    }
+    if (open)
+        lines.push_back(current);
+    return lines;
+}
+
+// Bytes 0x00 to 0x20 off both ends.
+inline std::string_view Trim(std::string_view text)
+{
+    while (!text.empty() && static_cast<unsigned char>(text.front()) <= 0x20)
+        text.remove_prefix(1);
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= 0x20)
+        text.remove_suffix(1);
+    return text;
+}
+
+// Keys compare with ASCII letters folded; a GBK character (a lead byte 0x81 to 0xFE and the byte
+// after it) compares as it is.
+inline std::string Folded(std::string_view text)
+{
+    std::string folded;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x81 && c <= 0xFE) {
+            folded += text[i];
+            if (i + 1 < text.size())
+                folded += text[++i];
+        } else {
+            folded += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+        }
+    }
+    return folded;
+}
+
+inline bool IsBlank(char c)
+{
+    return static_cast<unsigned char>(c) >= 1 && static_cast<unsigned char>(c) <= 32;
+}
+
+// The tokens of a reply line as the first reading sees them: blanks and one comma part tokens; a
+// token in quotes runs to the next lone quote (or the end), a doubled quote in it standing for
+// one; a comma that ends the line leaves one more, empty token.
+inline std::vector<std::string> Tokens(std::string_view line)
+{
+    std::vector<std::string> tokens;
+    size_t i = 0;
+    const size_t n = line.size();
+    while (i < n && IsBlank(line[i]))
+        ++i;
+    while (i < n) {
+        std::string token;
+        if (line[i] == '"') {
+            for (++i; i < n; ++i) {
+                if (line[i] == '"' && !(i + 1 < n && line[i + 1] == '"'))
+                    break;
+                token += line[i];
+                if (line[i] == '"')
+                    ++i; // the second of a doubled quote
+            }
+            if (i < n)
+                ++i;
+        } else {
+            while (i < n && line[i] != ',' && !IsBlank(line[i]))
+                token += line[i++];
+        }
+        tokens.push_back(token);
+        while (i < n && IsBlank(line[i]))
+            ++i;
+        if (i < n && line[i] == ',') {
+            ++i;
+            if (i == n)
+                tokens.emplace_back();
+            while (i < n && IsBlank(line[i]))
+                ++i;
+        }
+    }
+    return tokens;
+}
+
+inline bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// A number as the replies and the history write it: blanks (spaces) around, a sign, digits with
+// one decimal separator (digits on at least one side, or the separator alone), an exponent
+// "e"/"E" with a sign and digits. Its value is the nearest one; out of range it is no number,
+// unless a negative exponent made it too small, which reads as zero.
+inline std::optional<long double> Number(std::string_view text, char separator)
+{
+    size_t i = 0;
+    while (i < text.size() && text[i] == ' ')
+        ++i;
+    std::string c; // the same number as the C library reads it
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        c += text[i++];
+    bool digits = false;
+    while (i < text.size() && IsDigit(text[i])) {
+        c += text[i++];
+        digits = true;
+    }
+    bool point = false;
+    if (i < text.size() && text[i] == separator) {
+        point = true;
+        c += '.';
+        ++i;
+        while (i < text.size() && IsDigit(text[i])) {
+            c += text[i++];
+            digits = true;
+        }
+    }
+    if (!digits && !point)
+        return std::nullopt;
+    if (!digits)
+        c += '0'; // the separator alone is zero
+    bool negativeExponent = false;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        c += 'e';
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+            negativeExponent = text[i] == '-';
+            c += text[i++];
+        }
+        if (i == text.size() || !IsDigit(text[i]))
+            return std::nullopt;
+        while (i < text.size() && IsDigit(text[i]))
+            c += text[i++];
+    }
+    while (i < text.size() && text[i] == ' ')
+        ++i;
+    if (i != text.size())
+        return std::nullopt;
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    errno = 0;
+    const long double value = strtold_l(c.c_str(), nullptr, cLocale);
+    if (errno == ERANGE)
+        return negativeExponent ? std::optional<long double>(c[0] == '-' ? -0.0L : 0.0L) : std::nullopt;
+    if (!std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+// Two decimals of a value, rounded half away from zero from its 18 significant digits; no sign
+// on zero.
+inline std::string TwoDecimals(long double value, char separator)
+{
+    if (!std::isfinite(value))
+        throw EngineError("Invalid floating point operation");
+    char printed[80];
+    std::snprintf(printed, sizeof printed, "%.17Le", value); // d.ddddddddddddddddde+x
+    const std::string form = printed;
+    const size_t e = form.find('e');
+    std::string digits;
+    for (size_t k = 0; k < e; ++k)
+        if (IsDigit(form[k]))
+            digits += form[k];
+    const long long integerDigits = std::atoll(form.c_str() + e + 1) + 1;
+    std::string whole, fraction;
+    if (integerDigits <= 0) {
+        whole = "0";
+        fraction = std::string(static_cast<size_t>(-integerDigits), '0') + digits;
+    } else if (integerDigits >= static_cast<long long>(digits.size())) {
+        whole = digits + std::string(static_cast<size_t>(integerDigits) - digits.size(), '0');
+    } else {
+        whole = digits.substr(0, static_cast<size_t>(integerDigits));
+        fraction = digits.substr(static_cast<size_t>(integerDigits));
+    }
+    fraction += "000";
+    std::string cents = whole + fraction.substr(0, 2); // the value in cents, as digits
+    if (fraction[2] >= '5') {
+        size_t k = cents.size();
+        while (k > 0 && cents[k - 1] == '9')
+            cents[--k] = '0';
+        if (k == 0)
+            cents.insert(cents.begin(), '1');
+        else
+            ++cents[k - 1];
+    }
+    while (cents.size() > 3 && cents.front() == '0')
+        cents.erase(cents.begin());
+    const bool zero = cents.find_first_not_of('0') == std::string::npos;
+    return (printed[0] == '-' && !zero ? "-" : "") + cents.substr(0, cents.size() - 2) + separator + cents.substr(cents.size() - 2);
+}
+
+// Arithmetic that fails as the refresh's does: no infinities, no NaN, no division by zero.
+inline long double Checked(long double result)
+{
+    if (std::isnan(result))
+        throw EngineError("Invalid floating point operation");
+    if (std::isinf(result))
+        throw EngineError("Floating point overflow");
+    return result;
+}
+
+inline long double Divided(long double a, long double b)
+{
+    if (b == 0)
+        throw EngineError(a == 0 ? "Invalid floating point operation" : "Floating point division by zero");
+    return Checked(a / b);
+}
+
+} // namespace plain
 
 class PlainPriceHistory
 {
 public:
-    long long Count() const { return m_lines.Count(); }
-    const std::string& At(long long index) const { return m_lines.At(index); }
-    long long IndexOf(std::string_view key) const { return m_lines.IndexOf(key); }
-    void Append(std::string entry) { m_lines.Append(std::move(entry)); }
-    void Insert(long long index, std::string entry) { m_lines.Insert(index, std::move(entry)); }
-    void Load(std::string_view text) { m_lines = LineList::FromText(text); }
-    std::string Text() const { return m_lines.Text(); }
-    const std::vector<std::string>& Entries() const { return m_lines.Lines(); }
+    long long Count() const { return static_cast<long long>(m_lines.size()); }
+    const std::string& At(long long index) const
+    {
+        if (index < 0 || index >= Count())
+            throw ListIndexError(index);
+        return m_lines[static_cast<size_t>(index)];
+    }
+    long long IndexOf(std::string_view key) const
+    {
+        for (size_t i = 0; i < m_lines.size(); ++i)
+            if (m_lines[i].size() == key.size() && plain::Folded(m_lines[i]) == plain::Folded(key))
+                return static_cast<long long>(i);
+        return -1;
+    }
+    void Append(std::string entry) { m_lines.push_back(std::move(entry)); }
+    void Insert(long long index, std::string entry)
+    {
+        if (index < 0 || index > Count())
+            throw ListIndexError(index);
+        m_lines.insert(m_lines.begin() + index, std::move(entry));
+    }
+    void Load(std::string_view text) { m_lines = plain::Lines(text); }
+    std::string Text() const
+    {
+        std::string text;
+        for (const auto& line : m_lines)
+            text += line + "\r\n";
+        return text;
+    }
+    const std::vector<std::string>& Entries() const { return m_lines; }
 
 private:
-    LineList m_lines;
+    std::vector<std::string> m_lines;
 };
 
 namespace detail {
@@ -97,8 +353,8 @@ inline std::optional<QuotedMarket> QuotedMarketOf(std::string_view line, std::st
     std::string_view name = line.substr(0, equals);
     if (name.size() > 3 && name.substr(0, 3) == "var" && static_cast<unsigned char>(name[3]) >= 1
         && static_cast<unsigned char>(name[3]) <= 32)
-        name = Trim(name.substr(3));
-    name = Trim(name);
+        name = plain::Trim(name.substr(3));
+    name = plain::Trim(name);
     variable = std::string(name);
     for (size_t from = 0; from <= name.size(); ++from) {
         if (from > 0 && name[from - 1] != '_')
@@ -140,8 +396,8 @@ inline std::vector<std::string> QuotedFields(std::string_view line)
 inline std::string UpdateHistoryFromReply(PlainPriceHistory& history, std::string_view body, char decimalSeparator)
 {
     std::string tickerText;
-    for (const auto& rawLine : SplitLines(body)) {
-        const std::string_view line = Trim(rawLine);
+    for (const auto& rawLine : plain::Lines(body)) {
+        const std::string_view line = plain::Trim(rawLine);
         if (line.empty())
             continue;
         std::string variable;
@@ -154,22 +410,22 @@ inline std::string UpdateHistoryFromReply(PlainPriceHistory& history, std::strin
                     history.Append(variable);
                 throw ListIndexError(static_cast<long long>(market->needed));
             }
-            tokens = {"var", variable, "", std::string(Trim(fields[market->previousClose])), std::string(Trim(fields[market->price]))};
+            tokens = {"var", variable, "", std::string(plain::Trim(fields[market->previousClose])), std::string(plain::Trim(fields[market->price]))};
         } else {
-            tokens = SplitQuoteLine(line);
+            tokens = plain::Tokens(line);
         }
         const std::string& key = detail::Token(tokens, 1);
-        const auto price = tokens.size() > 4 ? ReadNumber(tokens[4], decimalSeparator) : std::nullopt;
+        const auto price = tokens.size() > 4 ? plain::Number(tokens[4], decimalSeparator) : std::nullopt;
         if (price && *price == 0) {
             // No trade: nothing recorded; 0.00, then the prices above the key, else the close.
-            const auto previousClose = ReadNumber(detail::Token(tokens, 3), decimalSeparator);
+            const auto previousClose = plain::Number(detail::Token(tokens, 3), decimalSeparator);
             if (!previousClose)
                 throw EngineError("'" + detail::Token(tokens, 3) + "' is not a valid floating point value");
-            CheckedDivide(CheckedSubtract(0, *previousClose), *previousClose);
-            tickerText += FormatTwoDecimals(0, decimalSeparator) + " | ";
+            plain::Divided(plain::Checked(0 - *previousClose), *previousClose);
+            tickerText += plain::TwoDecimals(0, decimalSeparator) + " | ";
             int shown = 0;
             for (long long k = history.IndexOf(key) - 1; k >= 0 && shown < 6; --k, ++shown) {
-                const long double recorded = ReadNumber(history.At(k), decimalSeparator).value_or(-1.0L);
+                const long double recorded = plain::Number(history.At(k), decimalSeparator).value_or(-1.0L);
                 if (recorded == -1.0L)
                     break;
                 tickerText += history.At(k) + ",";
@@ -188,16 +444,16 @@ inline std::string UpdateHistoryFromReply(PlainPriceHistory& history, std::strin
 
         for (long long k = p;; --k) {
             const std::string& entry = history.At(k);
-            const long double price = ReadNumber(entry, decimalSeparator).value_or(-1.0L);
+            const long double price = plain::Number(entry, decimalSeparator).value_or(-1.0L);
             if (price == -1.0L)
                 break;
             if (k == p) {
-                const auto previousClose = ReadNumber(detail::Token(tokens, 3), decimalSeparator);
+                const auto previousClose = plain::Number(detail::Token(tokens, 3), decimalSeparator);
                 if (!previousClose)
                     throw EngineError("'" + detail::Token(tokens, 3) + "' is not a valid floating point value");
-                const long double change = CheckedMultiply(
-                    CheckedDivide(CheckedSubtract(price, *previousClose), *previousClose), 100.0L);
-                tickerText += FormatTwoDecimals(change, decimalSeparator);
+                const long double change =
+                    plain::Checked(plain::Divided(plain::Checked(price - *previousClose), *previousClose) * 100.0L);
+                tickerText += plain::TwoDecimals(change, decimalSeparator);
                 tickerText += " | ";
             }
             tickerText += entry;

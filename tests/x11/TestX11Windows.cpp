@@ -4,6 +4,8 @@
 #include "UiTestSupport.h"
 #include "X11TestSupport.h"
 
+#include "engine/Numbers.h"
+#include "engine/Text.h"
 #include "loopback/LoopbackServer.h"
 #include "quote-sim/QuoteSimulator.h"
 #include "ui/PriceChart.h"
