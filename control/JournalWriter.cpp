@@ -39,6 +39,13 @@ void JournalWriter::Append(std::string record)
     m_wake.notify_all();
 }
 
+void JournalWriter::WaitUntilWritten()
+{
+    std::unique_lock lock(m_mutex);
+    if (m_thread.joinable())
+        m_idle.wait(lock, [this] { return m_queue.empty() && !m_writing; });
+}
+
 void JournalWriter::Finish()
 {
     {

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -65,13 +66,12 @@ public:
         std::lock_guard lock(m_mutex);
         return m_aborts;
     }
-    // Runs the event loop until the GET has been asked this many times.
+    // Waits until the GET has been asked this many times, woken by each request as the worker
+    // thread makes it; the event loop is not needed for that, and nothing polls.
     bool WaitForRequests(size_t count, int timeoutMs = 5000) const
     {
-        QDeadlineTimer deadline(timeoutMs);
-        while (Requests() < count && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        return Requests() >= count;
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_urls.size() >= count; });
     }
 
 private:
@@ -94,6 +94,7 @@ private:
     {
         std::unique_lock lock(m_mutex);
         m_urls.push_back(url);
+        m_changed.notify_all();
         if (autoAnswer)
             return QuoteBodyFor(url, NextPrice());
         m_changed.wait(lock, [this] { return m_aborted || !m_replies.empty(); });
@@ -109,7 +110,7 @@ private:
     }
 
     mutable std::mutex m_mutex;
-    std::condition_variable m_changed;
+    mutable std::condition_variable m_changed;
     std::deque<Reply> m_replies;
     std::vector<std::string> m_urls;
     bool m_aborted = false;

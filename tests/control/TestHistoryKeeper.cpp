@@ -38,16 +38,11 @@ struct Keeper
     QStringList reports;
 };
 
-// The journal's whole records, once the writer has put down at least `count` of them.
-std::vector<engine::HistoryChanges> JournalRecords(const TempDir& dir, size_t count)
+// The journal's whole records as the file holds them now.
+std::vector<engine::HistoryChanges> JournalRecords(const TempDir& dir)
 {
-    QDeadlineTimer deadline(5000);
-    for (;;) {
-        const auto contents = engine::ReadJournal(dir.Read("price.journal"));
-        if ((contents && contents->records.size() >= count) || deadline.hasExpired())
-            return contents ? contents->records : std::vector<engine::HistoryChanges>{};
-        QTest::qWait(10);
-    }
+    const auto contents = engine::ReadJournal(dir.Read("price.journal"));
+    return contents ? contents->records : std::vector<engine::HistoryChanges>{};
 }
 
 // Hard links keep a file's identity: the state a killed run leaves, kept while the run goes on.
@@ -99,7 +94,8 @@ private slots:
             Keeper k(dir);
             k.keeper.Load();
             k.Refresh("11.00");
-            QCOMPARE(JournalRecords(dir, 1).size(), size_t(1));
+            k.keeper.WaitForJournal();
+            QCOMPARE(JournalRecords(dir).size(), size_t(1));
             k.keeper.SaveOnce();
             reports = k.reports;
         }
@@ -107,7 +103,7 @@ private slots:
         QCOMPARE(reports, QStringList{QStringLiteral("Cannot open file \"%1\". Input/output error")
                                           .arg(QString::fromStdString(dir.File("price.txt")))});
         QVERIFY(QFileInfo(QString::fromStdString(dir.File("price.txt"))).isSymLink());
-        QCOMPARE(JournalRecords(dir, 1).size(), size_t(1));
+        QCOMPARE(JournalRecords(dir).size(), size_t(1));
     }
 
     void aRunThatDiesIsTakenInAtTheNextStart()
@@ -122,7 +118,8 @@ private slots:
             QVERIFY(!dir.Exists(".price.txt.saving-AbC123"));
             k.Refresh("11.00");
             k.Refresh("12.00");
-            QCOMPARE(JournalRecords(dir, 2).size(), size_t(2));
+            k.keeper.WaitForJournal();
+            QCOMPARE(JournalRecords(dir).size(), size_t(2));
             // What a SIGKILL now would leave: "price.txt" as loaded, the journal as written.
             LinkAside(dir, crashed, "price.txt");
             LinkAside(dir, crashed, "price.journal");
@@ -141,7 +138,7 @@ private slots:
         Keeper k(crashed);
         k.keeper.Load();
         QCOMPARE(QByteArray::fromStdString(crashed.Read("price.txt")), complete);
-        QCOMPARE(JournalRecords(crashed, 0).size(), size_t(0));
+        QCOMPARE(JournalRecords(crashed).size(), size_t(0));
         QVERIFY(k.reports.isEmpty());
     }
 
@@ -155,7 +152,7 @@ private slots:
         k.keeper.Load();
         QCOMPARE(k.keeper.History().Count(), 2);
         QCOMPARE(QByteArray::fromStdString(dir.Read("price.txt")), QByteArray("1\r\nk\r\n"));
-        QCOMPARE(JournalRecords(dir, 0).size(), size_t(0));
+        QCOMPARE(JournalRecords(dir).size(), size_t(0));
     }
 
     void withoutAJournalItSavesAtExitAndSaysSoOnce()

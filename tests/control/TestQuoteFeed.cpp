@@ -2,6 +2,7 @@
 // test says so.
 
 #include "GatedGet.h"
+#include "SignalWait.h"
 #include "TempDir.h"
 
 #include "control/HistoryKeeper.h"
@@ -30,10 +31,7 @@ struct Feed
     ~Feed() { quotes.Answer(""); }
     bool WaitForOutcomes(size_t count) const
     {
-        QDeadlineTimer deadline(5000);
-        while (outcomes.size() < count && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        return outcomes.size() >= count;
+        return testing::WaitForSignal(&feed, &control::QuoteFeed::Finished, [&] { return outcomes.size() >= count; });
     }
 
     GatedGet quotes;
@@ -218,7 +216,7 @@ private slots:
         std::optional<engine::RefreshOutcome> outcome;
         QObject::connect(&feed, &control::QuoteFeed::Finished, [&](const engine::RefreshOutcome& o) { outcome = o; });
         feed.Refresh();
-        QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 10000);
+        QVERIFY(testing::WaitForSignal(&feed, &control::QuoteFeed::Finished, [&] { return outcome.has_value(); }, 10000));
         QCOMPARE(outcome->failure.kind, Kind::CannotConnect);
     }
 };

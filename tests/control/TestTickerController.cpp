@@ -4,6 +4,7 @@
 
 #include "FakeWakeTimer.h"
 #include "GatedGet.h"
+#include "SignalWait.h"
 #include "TempDir.h"
 
 #include "control/TickerController.h"
@@ -22,7 +23,7 @@ namespace {
 // A controller over one folder, with every signal recorded.
 struct Rig
 {
-    explicit Rig(const TempDir& dir, int versionDelayMs = 10000, std::string folder = {})
+    explicit Rig(const TempDir& dir, std::string folder = {})
     {
         control::ControllerSetup setup;
         setup.files = engine::DataFiles(folder.empty() ? dir.Path() : folder);
@@ -30,7 +31,10 @@ struct Rig
         setup.versionGet = versions.Blocking();
         setup.quoteBaseUrl = "http://quotes.test/list=";
         setup.versionCheckUrl = "http://site.test/checkvarsion.htm?v=1.0";
-        setup.versionCheckDelay = std::chrono::milliseconds(versionDelayMs);
+        setup.versionCheckDelay = std::chrono::minutes(1);
+        auto versionFake = std::make_unique<testing::FakeWakeTimer>();
+        versionTimer = versionFake.get();
+        setup.versionTimer = std::move(versionFake);
         setup.autostartEntry = QString::fromStdString(config.File("autostart/test.Lumeo.desktop"));
         setup.autostartCommand = {QStringLiteral("/opt/varnex-lumeo")};
         setup.clock = [this] { return now; };
@@ -58,10 +62,8 @@ struct Rig
     // Runs the event loop until this many refreshes have finished.
     bool WaitForOutcomes(size_t count) const
     {
-        QDeadlineTimer deadline(5000);
-        while (outcomes.size() < count && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        return outcomes.size() >= count;
+        return testing::WaitForSignal(controller.get(), &control::TickerController::RefreshFinished,
+                                      [&] { return outcomes.size() >= count; });
     }
 
     TempDir config; // the user's configuration folder
@@ -70,7 +72,8 @@ struct Rig
         + std::chrono::hours(2);
     GatedGet quotes;
     GatedGet versions;
-    testing::FakeWakeTimer* timer = nullptr; // owned by the controller
+    testing::FakeWakeTimer* timer = nullptr;
+    testing::FakeWakeTimer* versionTimer = nullptr; // owned by the controller
     std::unique_ptr<control::TickerController> controller;
     QList<QByteArray> texts;
     QList<int> layouts;
@@ -134,10 +137,11 @@ private slots:
     {
         TempDir dir;
         dir.Write("price.txt", "9.50\r\nquote_sh000001=\"N\r\n");
-        Rig rig(dir, 50);
+        Rig rig(dir);
         rig.controller->LoadHistory();
         rig.controller->Start();
         QVERIFY(rig.quotes.WaitForRequests(1));
+        rig.versionTimer->Fire(); // its time comes
         QVERIFY(rig.versions.WaitForRequests(1)); // the version check hangs too
         rig.controller->Quit();
         QCOMPARE(rig.quotes.Aborts(), 1);
@@ -145,13 +149,13 @@ private slots:
         QCOMPARE(QByteArray::fromStdString(dir.Read("price.txt")), QByteArray("9.50\r\nquote_sh000001=\"N\r\n"));
         // A reply that still arrives is never applied, and nothing more is asked.
         rig.quotes.AnswerRising();
-        rig.timer->Fire();
-        QTest::qWait(100);
-        QVERIFY(rig.outcomes.empty());
-        QCOMPARE(rig.quotes.Requests(), size_t(1));
-        QCOMPARE(rig.started, 0);
         QVERIFY(!rig.timer->Active());
-        rig.controller.reset(); // joins its threads; writes nothing more
+        rig.timer->Fire();
+        rig.controller.reset(); // joins its threads, which hand nothing more over; writes nothing more
+        QCoreApplication::processEvents();
+        QCOMPARE(rig.quotes.Requests(), size_t(1));
+        QVERIFY(rig.outcomes.empty());
+        QCOMPARE(rig.started, 0);
         QVERIFY(rig.reports.isEmpty());
     }
 
@@ -272,7 +276,7 @@ private slots:
     void failedSavesAreReported()
     {
         TempDir dir;
-        Rig rig(dir, 10000, dir.File("missing-folder"));
+        Rig rig(dir, dir.File("missing-folder"));
         QSignalSpy saved(rig.controller.get(), &control::TickerController::SettingsSaved);
         rig.controller->SaveSettings("sh600000", {true, engine::RefreshChoice::Every8s, engine::SizeChoice::Large}, true);
         QVERIFY(!rig.controller->StartsAtLogin());
