@@ -1,24 +1,20 @@
 #include "ui/StockMarks.h"
 
-#include <QTimer>
-
-#include <algorithm>
+#include <optional>
 
 namespace varnex::ui {
 
-StockMarks::StockMarks(QObject* parent)
+StockMarks::StockMarks(QObject* parent, control::WallClock clock, std::unique_ptr<control::WakeTimer> timer)
     : QObject(parent)
-    , m_timer(new QTimer(this))
+    , m_clock(clock ? std::move(clock) : control::SystemWallClock())
+    , m_timer(timer ? std::move(timer) : std::make_unique<control::SystemWakeTimer>())
 {
-    m_timer->setObjectName(QStringLiteral("markTimer"));
-    m_timer->setSingleShot(true);
-    connect(m_timer, &QTimer::timeout, this, &StockMarks::Expire);
+    connect(m_timer.get(), &control::WakeTimer::Woke, this, &StockMarks::Expire);
 }
 
 void StockMarks::Mark(const QString& code)
 {
-    constexpr int MarkMs = 60000;
-    m_marks.insert(code.toLower(), QDeadlineTimer(MarkMs));
+    m_marks.insert(code.toLower(), m_clock() + MarkTime);
     Expire();
     emit Changed();
 }
@@ -28,28 +24,28 @@ void StockMarks::Clear()
     if (m_marks.isEmpty())
         return;
     m_marks.clear();
-    m_timer->stop();
+    m_timer->Stop();
     emit Changed();
 }
 
 void StockMarks::Expire()
 {
-    qint64 nextEnd = -1;
+    const engine::market::Instant now = m_clock();
+    std::optional<engine::market::Instant> nextEnd;
     bool dropped = false;
     for (auto mark = m_marks.begin(); mark != m_marks.end();) {
-        if (mark->hasExpired()) {
+        if (*mark <= now) {
             mark = m_marks.erase(mark);
             dropped = true;
             continue;
         }
-        const qint64 left = mark->remainingTime();
-        nextEnd = nextEnd < 0 ? left : std::min(nextEnd, left);
+        nextEnd = nextEnd ? std::min(*nextEnd, *mark) : *mark;
         ++mark;
     }
-    if (nextEnd >= 0)
-        m_timer->start(static_cast<int>(nextEnd));
+    if (nextEnd)
+        m_timer->WakeAt(*nextEnd);
     else
-        m_timer->stop();
+        m_timer->Stop();
     if (dropped)
         emit Changed();
 }

@@ -1,11 +1,12 @@
 #pragma once
 
-#include <QDeadlineTimer>
+#include "control/WakeTimer.h"
+
 #include <QHash>
 #include <QObject>
 #include <QString>
 
-class QTimer;
+#include <memory>
 
 namespace varnex::ui {
 
@@ -15,7 +16,10 @@ class StockMarks : public QObject
 {
     Q_OBJECT
 public:
-    explicit StockMarks(QObject* parent = nullptr);
+    // No clock or timer: the system's.
+    explicit StockMarks(QObject* parent = nullptr, control::WallClock clock = {}, std::unique_ptr<control::WakeTimer> timer = {});
+
+    static constexpr std::chrono::seconds MarkTime{60};
 
     void Mark(const QString& code);
     // Seen: every mark goes.
@@ -29,8 +33,9 @@ private:
     // Drops the marks whose time is up and sleeps until the next one's.
     void Expire();
 
-    QHash<QString, QDeadlineTimer> m_marks; // lower-case codes
-    QTimer* m_timer;
+    control::WallClock m_clock;
+    std::unique_ptr<control::WakeTimer> m_timer;
+    QHash<QString, engine::market::Instant> m_marks; // lower-case codes, until when
 };
 
 } // namespace varnex::ui

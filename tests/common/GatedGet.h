@@ -5,7 +5,6 @@
 #include "control/BackgroundGet.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 
 #include <chrono>
 #include <condition_variable>

@@ -37,8 +37,10 @@ private:
 // The program's objects over one data folder.
 struct Shell
 {
-    explicit Shell(const TempDir& dir, std::string folder = {}, std::string quoteBaseUrl = "http://quotes.test/list=")
-        : program(Setup(dir, std::move(folder), std::move(quoteBaseUrl)))
+    // bus: where desktop notifications go.
+    explicit Shell(const TempDir& dir, std::string folder = {}, std::string quoteBaseUrl = "http://quotes.test/list=",
+                   QDBusConnection bus = QDBusConnection::sessionBus())
+        : program(Setup(dir, std::move(folder), std::move(quoteBaseUrl)), std::move(bus))
     {
     }
     ~Shell()

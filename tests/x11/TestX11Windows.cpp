@@ -18,6 +18,8 @@
 #include <QSystemTrayIcon>
 #include <QToolTip>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QApplication>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QProcess>
@@ -535,6 +537,75 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(HoldsWindowOf(panel, QCoreApplication::applicationPid()), ScreenWait);
         trayer.terminate();
         trayer.waitForFinished(ScreenWait);
+    }
+
+    // Without a notification service an alert is the tray's own message, by its icon.
+    void withoutANotificationServiceTheTraySaysIt()
+    {
+        QProcess trayer;
+        trayer.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                                                QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request")});
+        QVERIFY(trayer.waitForStarted(ScreenWait));
+        QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), ScreenWait);
+        RecordedQuotes quotes("sh600000 10.00 10.52\n");
+        TempDir dir;
+        dir.Write("code.txt", "sh600000");
+        dir.Write("alert.txt", "sh600000 >= 10.50\r\n");
+        const QDBusConnection noBus = QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), QStringLiteral("no bus"));
+        QVERIFY(!noBus.isConnected());
+        Shell shell(dir, {}, "http://127.0.0.1:" + std::to_string(quotes.server.Port()) + "/list=", noBus);
+        shell.tray.Show();
+        // The icon in the tray host's panel before the alert comes: a message needs its icon.
+        QStringList panels;
+        QTRY_VERIFY_WITH_TIMEOUT(!(panels = WindowsNamed(QStringLiteral("panel"), trayer.processId())).isEmpty(), ScreenWait);
+        QTRY_VERIFY_WITH_TIMEOUT(HoldsWindowOf(xcb_window_t(panels.first().toULong()), QCoreApplication::applicationPid()), ScreenWait);
+        QVERIFY(shell.Start());
+        QVERIFY(shell.Settle());
+        const auto balloonText = [] {
+            QStringList texts;
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (window->inherits("QBalloonTip") && window->isVisible())
+                    for (const QLabel* label : window->findChildren<QLabel*>())
+                        texts << label->text();
+            return texts.join(QLatin1Char('\n'));
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(balloonText().contains(QStringLiteral("sh600000")), ScreenWait);
+        trayer.terminate();
+        trayer.waitForFinished(ScreenWait);
+    }
+
+    // The screen made smaller under a running ticker (as a monitor's resolution is changed): the
+    // ticker moves back so that its digits are on the screen.
+    void aScreenMadeSmallerBringsTheDigitsBack()
+    {
+        struct ScreenSize
+        {
+            static bool Set(const QString& mode)
+            {
+                return QProcess::execute(QStringLiteral("xrandr"), {QStringLiteral("--output"), QStringLiteral("screen"),
+                                                                    QStringLiteral("--mode"), mode}) == 0;
+            }
+            ~ScreenSize() { Set(QStringLiteral("1280x800")); } // the next tests' screen, whatever happens here
+        } restore;
+        QProcess::execute(QStringLiteral("xrandr"), {QStringLiteral("--newmode"), QStringLiteral("800x600"), QStringLiteral("10"),
+                                                     QStringLiteral("800"), QStringLiteral("801"), QStringLiteral("802"),
+                                                     QStringLiteral("803"), QStringLiteral("600"), QStringLiteral("601"),
+                                                     QStringLiteral("602"), QStringLiteral("603")});
+        QProcess::execute(QStringLiteral("xrandr"), {QStringLiteral("--addmode"), QStringLiteral("screen"), QStringLiteral("800x600")});
+
+        TempDir dir;
+        Shell shell(dir);
+        QVERIFY(shell.Start());
+        QVERIFY(Exposed(shell.ticker));
+        shell.ticker.move(1100, 720);
+        QTRY_COMPARE_WITH_TIMEOUT(shell.ticker.pos(), QPoint(1100, 720), ScreenWait);
+        const auto digitsOnScreen = [&](const QRect& screen) {
+            return screen.contains(shell.ticker.DigitsRect().translated(shell.ticker.pos()));
+        };
+        QVERIFY(!digitsOnScreen(QRect(0, 0, 800, 600)));
+        QVERIFY(ScreenSize::Set(QStringLiteral("800x600")));
+        QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::primaryScreen()->geometry(), QRect(0, 0, 800, 600), ScreenWait);
+        QTRY_VERIFY_WITH_TIMEOUT(digitsOnScreen(QRect(0, 0, 800, 600)), ScreenWait);
     }
 
     // When the service refuses, the digits turn grey and the tooltip names the reason, shown over
