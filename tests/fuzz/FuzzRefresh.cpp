@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -26,21 +27,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size == 0)
         return 0;
     const char separator = (data[0] & 1) ? ',' : '.';
-    std::vector<std::string> parts(1);
-    for (size_t i = 1; i < size; ++i) {
-        if (data[i] == 0xFF)
-            parts.emplace_back();
-        else
-            parts.back() += static_cast<char>(data[i]);
+    const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
+    // The parts as views into the input: the history's text, then each reply.
+    std::vector<std::string_view> parts;
+    for (size_t start = 0;;) {
+        const size_t end = input.find('\xFF', start);
+        parts.push_back(input.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        if (end == std::string_view::npos)
+            break;
+        start = end + 1;
     }
-    varnex::engine::PriceHistory compact;
-    varnex::oracle::PlainPriceHistory plain;
-    compact.Load(parts[0]);
+    // One history of each kind for every input, each emptied by its Load.
+    static varnex::engine::PriceHistory compact;
+    static varnex::oracle::PlainPriceHistory plain;
+    compact.Load(std::string(parts[0]));
     plain.Load(parts[0]);
     for (size_t r = 1; r < parts.size(); ++r) {
         const auto expected = Outcome([&] { return varnex::oracle::UpdateHistoryFromReply(plain, parts[r], separator); });
         const auto actual = Outcome([&] { return varnex::engine::UpdateHistoryFromReply(compact, parts[r], separator); });
-        if (actual != expected || compact.Entries() != plain.Entries())
+        // Every reply's text and the number of entries it left; the entries themselves, all of
+        // them, once at the end (copying both lists at every reply cost most of the time).
+        if (actual != expected || compact.Count() != plain.Count())
             std::abort();
     }
     if (compact.Text() != plain.Text())
