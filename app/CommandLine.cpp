@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include "engine/QuoteRefresh.h"
+#include "platform/ProgramInfo.h"
 #include "varnex/BuildConfig.h"
 
 #include <QCommandLineParser>
@@ -13,11 +14,6 @@ namespace varnex::app {
 
 namespace {
 
-QString FromConfig(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 constexpr const char* DataFilesHelp =
     "Data files (code.txt, setting.txt, price.txt, alert.txt, holding.txt, place.txt): beside the program when\n"
     "its folder can be written and is not a system program folder such as /usr/bin (a build tree,\n"
@@ -28,23 +24,23 @@ constexpr const char* DataFilesHelp =
 
 CommandLine ParseCommandLine(const QStringList& arguments, const std::string& dataFolder)
 {
-    const QString program = FromConfig(config::ExecutableName);
+    const QString program = platform::TextOf(config::ExecutableName);
     QCommandLineParser parser;
-    parser.setApplicationDescription(FromConfig(config::ProgramName) + QStringLiteral(": a tiny desktop stock ticker."));
+    parser.setApplicationDescription(platform::TextOf(config::ProgramName) + QStringLiteral(": a tiny desktop stock ticker."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption quoteHost(
         QStringLiteral("quote-host"),
-        QStringLiteral("The quote service to ask for this run, instead of the built-in one (%1).").arg(FromConfig(config::QuoteHost)),
+        QStringLiteral("The quote service to ask for this run, instead of the built-in one (%1).").arg(platform::TextOf(config::QuoteHost)),
         QStringLiteral("HOST[:PORT]"));
     parser.addOption(quoteHost);
     std::vector<std::pair<platform::Command, QCommandLineOption>> commands;
     for (const platform::CommandRow& row : platform::Commands) {
         // The menu's words first, where the menu has the command.
-        QString text = FromConfig(row.help);
+        QString text = platform::TextOf(row.help);
         if (!row.label.empty())
-            text = QStringLiteral("\"%1\": ").arg(FromConfig(row.label)) + text;
-        commands.emplace_back(row.command, QCommandLineOption(FromConfig(row.word), text));
+            text = QStringLiteral("\"%1\": ").arg(platform::TextOf(row.label)) + text;
+        commands.emplace_back(row.command, QCommandLineOption(platform::TextOf(row.word), text));
         parser.addOption(commands.back().second);
     }
 
@@ -65,7 +61,7 @@ CommandLine ParseCommandLine(const QStringList& arguments, const std::string& da
         return line;
     }
     if (parser.isSet(version)) {
-        line.output = QStringLiteral("%1 %2\n").arg(program, FromConfig(config::Version));
+        line.output = QStringLiteral("%1 %2\n").arg(program, platform::TextOf(config::Version));
         line.exitNow = 0;
         return line;
     }

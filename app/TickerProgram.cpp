@@ -1,21 +1,13 @@
 #include "app/TickerProgram.h"
 
 #include "platform/ErrorReport.h"
+#include "platform/ProgramInfo.h"
 #include "ui/ViewWiring.h"
 #include "varnex/BuildConfig.h"
 
 #include <QCoreApplication>
 
 namespace varnex::app {
-
-namespace {
-
-QString FromConfig(std::string_view text)
-{
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-} // namespace
 
 TickerProgram::TickerProgram(control::ControllerSetup setup, QDBusConnection bus)
     : TickerProgram(setup.files, setup.clock, std::move(setup), std::move(bus))
@@ -28,7 +20,7 @@ TickerProgram::TickerProgram(engine::DataFiles files, control::WallClock clock, 
     , alerts(files, clock)
     , holdings(files, std::move(clock))
     , places(std::move(files))
-    , notices(std::move(bus), FromConfig(config::ProgramName), FromConfig(config::AppId))
+    , notices(std::move(bus), platform::TextOf(config::ProgramName), platform::TextOf(config::AppId))
     , actions(*controller, ticker, settings)
     , alertViews(alerts, notices, settings, ticker, tray)
     , placement(ticker, places)

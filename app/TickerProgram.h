@@ -1,10 +1,10 @@
 #pragma once
 
+#include "app/CommandInbox.h"
 #include "control/AlertWatcher.h"
 #include "control/HoldingsWatcher.h"
 #include "control/PlaceKeeper.h"
 #include "control/TickerController.h"
-#include "app/CommandInbox.h"
 #include "platform/DesktopNotifications.h"
 #include "platform/TerminationSignals.h"
 #include "ui/AlertViews.h"

@@ -4,17 +4,13 @@
 #include "app/RunningCopy.h"
 #include "engine/DataFiles.h"
 #include "platform/Application.h"
+#include "platform/ProgramInfo.h"
 #include "ui/Icons.h"
 #include "varnex/BuildConfig.h"
 
 #include <cstdio>
 
 namespace {
-
-QString FromConfig(std::string_view text)
-{
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // On a Wayland session a client can neither place its window nor keep it above others, and the
 // window's shape and taskbar hints are X11's: the ticker runs on XWayland there, unless the user
@@ -31,8 +27,8 @@ void PreferX11OnWayland()
 int main(int argc, char** argv)
 {
     using namespace varnex;
-    QCoreApplication::setApplicationName(FromConfig(config::ExecutableName));
-    QCoreApplication::setApplicationVersion(FromConfig(config::Version));
+    QCoreApplication::setApplicationName(platform::TextOf(config::ExecutableName));
+    QCoreApplication::setApplicationVersion(platform::TextOf(config::Version));
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);

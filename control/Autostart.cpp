@@ -1,5 +1,6 @@
 #include "control/Autostart.h"
 
+#include "platform/ProgramInfo.h"
 #include "varnex/BuildConfig.h"
 
 #include "engine/DataFiles.h"
@@ -90,7 +91,7 @@ void Autostart::Set(bool on) const
                                          "Exec=%2\n"
                                          "Terminal=false\n"
                                          "X-GNOME-Autostart-enabled=true\n")
-                              .arg(QString::fromUtf8(config::ProgramName.data(), qsizetype(config::ProgramName.size())),
+                              .arg(platform::TextOf(config::ProgramName),
                                    DesktopExecValue(m_command));
     const QByteArray bytes = entry.toUtf8();
     engine::fs::WriteWholeFile(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));

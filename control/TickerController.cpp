@@ -1,5 +1,6 @@
 #include "control/TickerController.h"
 
+#include "platform/ProgramInfo.h"
 #include "varnex/BuildConfig.h"
 
 #include <QCoreApplication>
@@ -16,7 +17,7 @@ std::string OrDefault(std::string given, std::string_view fallback)
 Autostart AutostartFor(const ControllerSetup& setup)
 {
     const QString entry = !setup.autostartEntry.isEmpty() ? setup.autostartEntry
-        : Autostart::EntryPathFor(QString::fromLatin1(config::AppId.data(), static_cast<qsizetype>(config::AppId.size())));
+        : Autostart::EntryPathFor(platform::TextOf(config::AppId));
     const QStringList command = !setup.autostartCommand.isEmpty() ? setup.autostartCommand
                                                                   : QStringList{QCoreApplication::applicationFilePath()};
     return Autostart(entry, command);

@@ -173,8 +173,8 @@ SendResult SendCommand(const std::string& path, Command command, std::string& er
         error = e.what();
         return SendResult::Failed;
     }
-    const engine::FileDescriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    const int fd = socket.Get();
+    const engine::FileDescriptor connection(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const int fd = connection.Get();
     if (fd < 0) {
         error = Errno("cannot make a socket");
         return SendResult::Failed;

@@ -20,9 +20,9 @@ TrayIcon::TrayIcon(QObject* parent)
         if (row.label.empty())
             continue;
         const platform::Command command = row.command;
-        QAction* action = m_menu->addAction(QString::fromUtf8(row.label.data(), qsizetype(row.label.size())), this,
+        QAction* action = m_menu->addAction(platform::TextOf(row.label), this,
                                             [this, command] { emit Chosen(command); });
-        action->setObjectName(QString::fromLatin1(row.word.data(), qsizetype(row.word.size())) + QStringLiteral("Action"));
+        action->setObjectName(platform::TextOf(row.word) + QStringLiteral("Action"));
     }
 
     m_trayIcon = new QSystemTrayIcon(ApplicationIcon(), this);
