@@ -1,5 +1,5 @@
 // Number reading and two-decimal output on any bytes: the quick price test agrees with reading,
-// and what is printed reads back to the value within half a cent.
+// and what is printed reads back to the value within half a cent (and the 18-digit rounding).
 #include "engine/Numbers.h"
 
 #include <cmath>
@@ -20,7 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const auto back = ReadNumber(printed, separator);
         if (!back)
             std::abort();
-        if (std::fabs(*value) < 1e12L && std::fabs(*back - *value) > 0.0050001L)
+        // Half a cent, and half a unit of the 18th significant digit that the printing rounds
+        // to first: from 10^11 on, that second rounding is more than a rounding error.
+        const long double magnitude = std::fabs(*value);
+        const long double eighteenth = magnitude > 0 ? std::pow(10.0L, std::floor(std::log10(magnitude)) - 17) : 0.0L;
+        if (magnitude < 1e12L && std::fabs(*back - *value) > 0.005L + eighteenth / 2 + 1e-7L)
             std::abort();
     }
     return 0;
