@@ -37,9 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         start = end + 1;
     }
-    // One history of each kind for every input, each emptied by its Load.
-    static varnex::engine::PriceHistory compact;
-    static varnex::oracle::PlainPriceHistory plain;
+    // Histories of this input alone: what an input allocates it frees again, so libFuzzer never
+    // takes a longer history for a leak and runs the input a second time to look for one.
+    varnex::engine::PriceHistory compact;
+    varnex::oracle::PlainPriceHistory plain;
     compact.Load(std::string(parts[0]));
     plain.Load(parts[0]);
     for (size_t r = 1; r < parts.size(); ++r) {
