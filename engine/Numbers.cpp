@@ -288,33 +288,30 @@ std::string FormatTwoDecimals(long double value, char decimalSeparator)
 }
 
 namespace {
-long double Checked(long double result)
+CheckedValue Checked(long double result)
 {
     if (std::isnan(result))
-        throw EngineError("Invalid floating point operation");
+        return {0, "Invalid floating point operation"};
     if (std::isinf(result))
-        throw EngineError("Floating point overflow");
-    return result;
+        return {0, "Floating point overflow"};
+    return {result, nullptr};
 }
 } // namespace
 
-long double CheckedSubtract(long double a, long double b)
+CheckedValue TrySubtract(long double a, long double b)
 {
     return Checked(a - b);
 }
 
-long double CheckedMultiply(long double a, long double b)
+CheckedValue TryMultiply(long double a, long double b)
 {
     return Checked(a * b);
 }
 
-long double CheckedDivide(long double a, long double b)
+CheckedValue TryDivide(long double a, long double b)
 {
-    if (b == 0) {
-        if (a == 0)
-            throw EngineError("Invalid floating point operation");
-        throw EngineError("Floating point division by zero");
-    }
+    if (b == 0)
+        return {0, a == 0 ? "Invalid floating point operation" : "Floating point division by zero"};
     return Checked(a / b);
 }
 

@@ -23,9 +23,15 @@ namespace detail {
 std::string FormatTwoDecimalsExact(long double value, char decimalSeparator);
 } // namespace detail
 
-// Extended-precision arithmetic that raises instead of giving infinities or NaN.
-long double CheckedSubtract(long double a, long double b);
-long double CheckedMultiply(long double a, long double b);
-long double CheckedDivide(long double a, long double b);
+// Extended-precision arithmetic that gives no infinity or NaN: fault names what went wrong (the
+// reply's failure message), or is null when the value is good.
+struct CheckedValue
+{
+    long double value = 0;
+    const char* fault = nullptr;
+};
+CheckedValue TrySubtract(long double a, long double b);
+CheckedValue TryMultiply(long double a, long double b);
+CheckedValue TryDivide(long double a, long double b);
 
 } // namespace varnex::engine

@@ -153,21 +153,26 @@ std::string_view TradeTimeAfter(std::string_view line, std::string_view date)
     return field;
 }
 
-// The percent change of a price against the previous close token, and that close as read.
-// Throws ReplyError when the close is not a number or is zero.
-std::pair<long double, long double> PercentChange(long double price, std::string_view closeToken, int lineNumber,
-                                                  char decimalSeparator)
+// The percent change of a price against the previous close token, and that close as read; a
+// close that is not a number or is zero is the line's fault, told in fault.
+std::optional<std::pair<long double, long double>> PercentChange(long double price, std::string_view closeToken,
+                                                                 int lineNumber, char decimalSeparator,
+                                                                 std::optional<ReplyError>& fault)
 {
     const auto previousClose = ReadNumber(closeToken, decimalSeparator);
     const RefreshFailure invalidClose{RefreshFailure::Kind::PreviousCloseInvalid, 0, lineNumber, {}};
-    if (!previousClose)
-        throw ReplyError("'" + std::string(closeToken) + "' is not a valid floating point value", invalidClose);
-    try {
-        return {CheckedMultiply(CheckedDivide(CheckedSubtract(price, *previousClose), *previousClose), 100.0L),
-                *previousClose};
-    } catch (const EngineError& e) {
-        throw ReplyError(e.what(), invalidClose);
+    if (!previousClose) {
+        fault.emplace("'" + std::string(closeToken) + "' is not a valid floating point value", invalidClose);
+        return std::nullopt;
     }
+    const CheckedValue difference = TrySubtract(price, *previousClose);
+    const CheckedValue ratio = difference.fault ? difference : TryDivide(difference.value, *previousClose);
+    const CheckedValue percent = ratio.fault ? ratio : TryMultiply(ratio.value, 100.0L);
+    if (percent.fault) {
+        fault.emplace(percent.fault, invalidClose);
+        return std::nullopt;
+    }
+    return std::pair{percent.value, *previousClose};
 }
 
 // The variable a reply line sets: "var hq_str_sh600000=..." gives "hq_str_sh600000".
@@ -310,10 +315,11 @@ std::string ListIndexMessage(int index)
 }
 
 // A reply line read by its market's row into a record: key, code, previous close, price, and
-// (when asked for) name and date. A line that is too short throws, after keepKey has seen its key when it
-// has one.
+// (when asked for) name and date. A line that is too short is told in fault, after keepKey has
+// seen its key when it has one; the record is then incomplete.
 template <typename KeepKey>
-void ReadQuoteLine(QuoteLine& record, std::string_view line, int lineNumber, KeepKey keepKey, bool full)
+bool ReadQuoteLine(QuoteLine& record, std::string_view line, int lineNumber, KeepKey keepKey, bool full,
+                   std::optional<ReplyError>& fault)
 {
     const std::string_view variable = VariableOf(line);
     const LineCode code = CodeOfVariable(variable);
@@ -331,7 +337,9 @@ void ReadQuoteLine(QuoteLine& record, std::string_view line, int lineNumber, Kee
         if (fields.size() <= static_cast<size_t>(needed)) {
             keepKey(key);
             const auto kind = fields.empty() ? RefreshFailure::Kind::NoQuote : RefreshFailure::Kind::TooFewFields;
-            throw ReplyError(ListIndexMessage(needed), {kind, 0, lineNumber, fields.empty() ? record.code : std::string()});
+            fault.emplace(ListIndexMessage(needed),
+                          RefreshFailure{kind, 0, lineNumber, fields.empty() ? record.code : std::string()});
+            return false;
         }
         record.key = key;
         record.name = fields[static_cast<size_t>(market.nameField)];
@@ -345,15 +353,19 @@ void ReadQuoteLine(QuoteLine& record, std::string_view line, int lineNumber, Kee
         const LeadingTokens tokens(line);
         if (tokens.count < 5) {
             const std::string message = ListIndexMessage(tokens.count < 2 ? 1 : 4);
-            if (tokens.count < 2)
-                throw ReplyError(message, {RefreshFailure::Kind::TooFewFields, 0, lineNumber, {}});
+            if (tokens.count < 2) {
+                fault.emplace(message, RefreshFailure{RefreshFailure::Kind::TooFewFields, 0, lineNumber, {}});
+                return false;
+            }
             const std::string_view key = tokens.At(1);
             keepKey(key);
             // An empty quoted value is a code the service does not know.
             const size_t equals = key.find('=');
-            if (tokens.count == 2 && equals != std::string_view::npos && key.substr(equals).rfind("=\"\"", 0) == 0)
-                throw ReplyError(message, {RefreshFailure::Kind::NoQuote, 0, lineNumber, record.code});
-            throw ReplyError(message, {RefreshFailure::Kind::TooFewFields, 0, lineNumber, {}});
+            const bool noQuote =
+                tokens.count == 2 && equals != std::string_view::npos && key.substr(equals).rfind("=\"\"", 0) == 0;
+            fault.emplace(message, noQuote ? RefreshFailure{RefreshFailure::Kind::NoQuote, 0, lineNumber, record.code}
+                                           : RefreshFailure{RefreshFailure::Kind::TooFewFields, 0, lineNumber, {}});
+            return false;
         }
         record.key = tokens.At(1);
         record.previousClose = tokens.At(static_cast<size_t>(market.previousCloseField));
@@ -368,6 +380,7 @@ void ReadQuoteLine(QuoteLine& record, std::string_view line, int lineNumber, Kee
     }
     record.tradeDate = std::move(date.date);
     record.tradeTime = std::move(date.time);
+    return true;
 }
 
 // A record read again from nothing, keeping the room its strings have (a caller that wants no
@@ -419,8 +432,10 @@ std::vector<std::string> SplitQuoteLine(std::string_view line)
 }
 
 std::string UpdateHistoryFromReply(PriceHistory& history, std::string_view body, char decimalSeparator,
-                                   HistoryChanges* changes, std::vector<QuoteLine>* lines)
+                                   std::optional<ReplyError>& fault, HistoryChanges* changes,
+                                   std::vector<QuoteLine>* lines)
 {
+    fault.reset();
     std::string tickerText;
     tickerText.reserve(body.size() / 2);
     // One record per reply line at the most, so neither list grows while it is filled.
@@ -434,7 +449,7 @@ std::string UpdateHistoryFromReply(PriceHistory& history, std::string_view body,
     ForEachLine(body, [&](std::string_view rawLine) {
         ++lineNumber;
         const std::string_view line = Trim(rawLine);
-        if (line.empty())
+        if (line.empty() || fault)
             return;
         // Keys of stocks not seen before are kept all the same, as a failing line leaves them.
         const auto keepKey = [&](std::string_view key) {
@@ -447,7 +462,8 @@ std::string UpdateHistoryFromReply(PriceHistory& history, std::string_view body,
         QuoteLine& record = lines ? lines->emplace_back() : scratch;
         if (!lines)
             Clear(record);
-        ReadQuoteLine(record, line, lineNumber, keepKey, lines != nullptr); // no records: no dates, no names
+        if (!ReadQuoteLine(record, line, lineNumber, keepKey, lines != nullptr, fault)) // no records: no dates, no names
+            return;
         record.shown.reserve(MostPricesShown);
         // The prices shown after the percent: up to six, newest first, until an entry that is not a
         // price (or is -1).
@@ -459,7 +475,8 @@ std::string UpdateHistoryFromReply(PriceHistory& history, std::string_view body,
         if (readPrice && *readPrice == 0) {
             // Nothing traded: the history stays as it is. A previous close that cannot be one is
             // the reply's fault all the same.
-            PercentChange(*readPrice, record.previousClose, lineNumber, decimalSeparator);
+            if (!PercentChange(*readPrice, record.previousClose, lineNumber, decimalSeparator, fault))
+                return;
             record.traded = false;
             record.percent = FormatTwoDecimals(0, decimalSeparator);
             if (const auto keyPos = history.Find(record.key))
@@ -486,7 +503,10 @@ std::string UpdateHistoryFromReply(PriceHistory& history, std::string_view body,
                 const auto price = ReadNumber(entry, decimalSeparator);
                 if (!price || *price == -1.0L)
                     return false;
-                const auto [change, previousClose] = PercentChange(*price, record.previousClose, lineNumber, decimalSeparator);
+                const auto percent = PercentChange(*price, record.previousClose, lineNumber, decimalSeparator, fault);
+                if (!percent)
+                    return false;
+                const auto [change, previousClose] = *percent;
                 record.priceValue = *price;
                 record.previousCloseValue = previousClose;
                 if (lines) { // what alerts and holdings reckon with
@@ -502,9 +522,22 @@ std::string UpdateHistoryFromReply(PriceHistory& history, std::string_view body,
             }
             return showPrice(entry);
         });
-        AppendLineText(tickerText, record);
+        if (!fault)
+            AppendLineText(tickerText, record);
     });
+    if (fault)
+        tickerText.clear();
     return tickerText;
+}
+
+std::string UpdateHistoryFromReply(PriceHistory& history, std::string_view body, char decimalSeparator,
+                                   HistoryChanges* changes, std::vector<QuoteLine>* lines)
+{
+    std::optional<ReplyError> fault;
+    std::string text = UpdateHistoryFromReply(history, body, decimalSeparator, fault, changes, lines);
+    if (fault)
+        throw *fault;
+    return text;
 }
 
 bool IsHostAndPort(std::string_view text)
@@ -617,18 +650,20 @@ RefreshOutcome ApplyQuoteReply(PriceHistory& history, std::string_view body, cha
     RefreshOutcome outcome;
     outcome.decimalSeparator = decimalSeparator;
     try {
-        outcome.text = UpdateHistoryFromReply(history, body, decimalSeparator, &outcome.changes, &outcome.lines);
-        outcome.status = RefreshOutcome::Status::Updated;
-        for (const auto& line : outcome.lines)
-            if (!line.tradeDate.empty())
-                outcome.tradeDates.emplace_back(line.tradeDate, line.market);
-        return outcome;
-    } catch (const ReplyError& e) {
+        std::optional<ReplyError> fault;
+        outcome.text = UpdateHistoryFromReply(history, body, decimalSeparator, fault, &outcome.changes, &outcome.lines);
+        if (!fault) {
+            outcome.status = RefreshOutcome::Status::Updated;
+            for (const auto& line : outcome.lines)
+                if (!line.tradeDate.empty())
+                    outcome.tradeDates.emplace_back(line.tradeDate, line.market);
+            return outcome;
+        }
         outcome.lines.clear();
         // The reply is outside our control: the text stays, the next refresh tries again.
         outcome.status = RefreshOutcome::Status::ReplyRejected;
-        outcome.reason = e.what();
-        outcome.failure = e.Failure();
+        outcome.reason = fault->what();
+        outcome.failure = fault->Failure();
     } catch (const std::exception& e) {
         outcome.lines.clear();
         outcome.status = RefreshOutcome::Status::ReplyRejected;

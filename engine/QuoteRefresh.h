@@ -156,8 +156,13 @@ struct RefreshOutcome
 };
 
 // The part after the request: updates the history from the reply body and returns the ticker text,
-// with a record of each line in lines when given. Throws on a malformed line, with the entries
-// inserted before it kept (and listed in changes).
+// with a record of each line in lines when given. A malformed line ends the reply: it is told in
+// fault and the text is empty, with the entries inserted before it kept (and listed in changes).
+std::string UpdateHistoryFromReply(PriceHistory& history, std::string_view body, char decimalSeparator,
+                                   std::optional<ReplyError>& fault, HistoryChanges* changes = nullptr,
+                                   std::vector<QuoteLine>* lines = nullptr);
+
+// The same, throwing the fault.
 std::string UpdateHistoryFromReply(PriceHistory& history, std::string_view body, char decimalSeparator,
                                    HistoryChanges* changes = nullptr, std::vector<QuoteLine>* lines = nullptr);
 

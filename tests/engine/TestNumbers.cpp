@@ -116,12 +116,14 @@ TEST(NumbersTest, PercentChangeWorkedExamples)
     EXPECT_EQ(change("20.201", "20"), "1.01");    // 1.005 % again, another binary neighbour
 }
 
-TEST(NumbersTest, DivisionByZeroAndInvalidOperationsRaise)
+TEST(NumbersTest, DivisionByZeroAndInvalidOperationsAreFaults)
 {
-    EXPECT_THROW(CheckedDivide(1.0L, 0.0L), EngineError);
-    EXPECT_THROW(CheckedDivide(0.0L, 0.0L), EngineError);
-    EXPECT_THROW(CheckedMultiply(1e4000L, 1e4000L), EngineError);
-    EXPECT_EQ(CheckedDivide(1.0L, 4.0L), 0.25L);
+    EXPECT_STREQ(TryDivide(1.0L, 0.0L).fault, "Floating point division by zero");
+    EXPECT_STREQ(TryDivide(0.0L, 0.0L).fault, "Invalid floating point operation");
+    EXPECT_STREQ(TryMultiply(1e4000L, 1e4000L).fault, "Floating point overflow");
+    EXPECT_STREQ(TrySubtract(1e4932L, -1e4932L).fault, "Floating point overflow");
+    EXPECT_EQ(TryDivide(1.0L, 4.0L).value, 0.25L);
+    EXPECT_EQ(TryDivide(1.0L, 4.0L).fault, nullptr);
 }
 
 TEST(NumbersTest, IgnoresTheGlobalCLocale)

@@ -1,26 +1,15 @@
 // The refresh's update on the compact history against the plain list. The input is a history
 // text, then replies, separated by 0xFF bytes; the first byte picks the decimal separator.
-#include "PlainHistory.h"
+#include "PlainSide.h"
 
 #include "engine/PriceHistory.h"
 #include "engine/QuoteRefresh.h"
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-namespace {
-template <class Update>
-std::pair<bool, std::string> Outcome(Update update)
-{
-    try {
-        return {false, update()};
-    } catch (const std::exception&) {
-        return {true, {}};
-    }
-}
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -40,12 +29,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Histories of this input alone: what an input allocates it frees again, so libFuzzer never
     // takes a longer history for a leak and runs the input a second time to look for one.
     varnex::engine::PriceHistory compact;
-    varnex::oracle::PlainPriceHistory plain;
     compact.Load(std::string(parts[0]));
-    plain.Load(parts[0]);
+    varnex::fuzz::PlainSide plain(parts[0]);
     for (size_t r = 1; r < parts.size(); ++r) {
-        const auto expected = Outcome([&] { return varnex::oracle::UpdateHistoryFromReply(plain, parts[r], separator); });
-        const auto actual = Outcome([&] { return varnex::engine::UpdateHistoryFromReply(compact, parts[r], separator); });
+        // Both tell a refused reply by value: an exception for each of the many faulty replies cost
+        // more than all the rest of the comparison.
+        const std::optional<std::string> expected = plain.Refresh(parts[r], separator);
+        std::optional<varnex::engine::ReplyError> fault;
+        std::optional<std::string> actual = varnex::engine::UpdateHistoryFromReply(compact, parts[r], separator, fault);
+        if (fault)
+            actual.reset();
         // Every reply's text and the number of entries it left; the entries themselves, all of
         // them, once at the end (copying both lists at every reply cost most of the time).
         if (actual != expected || compact.Count() != plain.Count())

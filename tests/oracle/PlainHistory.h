@@ -230,21 +230,17 @@ inline std::string TwoDecimals(long double value, char separator)
     return (printed[0] == '-' && !zero ? "-" : "") + cents.substr(0, cents.size() - 2) + separator + cents.substr(cents.size() - 2);
 }
 
-// Arithmetic that fails as the refresh's does: no infinities, no NaN, no division by zero.
-inline long double Checked(long double result)
+// The percent change of a price against a close, or nothing where the refresh's arithmetic
+// fails: no infinities, no NaN, no division by zero.
+inline std::optional<long double> PercentChange(long double price, long double close)
 {
-    if (std::isnan(result))
-        throw EngineError("Invalid floating point operation");
-    if (std::isinf(result))
-        throw EngineError("Floating point overflow");
-    return result;
-}
-
-inline long double Divided(long double a, long double b)
-{
-    if (b == 0)
-        throw EngineError(a == 0 ? "Invalid floating point operation" : "Floating point division by zero");
-    return Checked(a / b);
+    const long double difference = price - close;
+    if (!std::isfinite(difference) || close == 0)
+        return std::nullopt;
+    const long double ratio = difference / close;
+    if (!std::isfinite(ratio) || !std::isfinite(ratio * 100.0L))
+        return std::nullopt;
+    return ratio * 100.0L;
 }
 
 } // namespace plain
@@ -288,13 +284,6 @@ private:
 };
 
 namespace detail {
-inline const std::string& Token(const std::vector<std::string>& tokens, size_t index)
-{
-    if (index >= tokens.size())
-        throw ListIndexError(static_cast<long long>(index));
-    return tokens[index];
-}
-
 // The markets whose lines are cut at the commas inside the quotes, as the rules are written:
 // Hong Kong "hk" + 5 digits, "rt_hk" + 5 digits or "hk" + 1 to 8 capitals; the US "gb_" + 1 to 7
 // of a-z, 0-9, '.', '-', '$'. Letters of the prefixes in either case. Its previous close, price
@@ -393,7 +382,9 @@ inline std::vector<std::string> QuotedFields(std::string_view line)
 }
 } // namespace detail
 
-inline std::string UpdateHistoryFromReply(PlainPriceHistory& history, std::string_view body, char decimalSeparator)
+// The refresh's update: the ticker text, or nothing for a refused reply (a line short of its
+// fields, a close that is not a number or zero), with the entries inserted before that line kept.
+inline std::optional<std::string> RefreshedText(PlainPriceHistory& history, std::string_view body, char decimalSeparator)
 {
     std::string tickerText;
     for (const auto& rawLine : plain::Lines(body)) {
@@ -408,20 +399,21 @@ inline std::string UpdateHistoryFromReply(PlainPriceHistory& history, std::strin
             if (fields.size() <= market->needed) {
                 if (history.IndexOf(variable) < 0)
                     history.Append(variable);
-                throw ListIndexError(static_cast<long long>(market->needed));
+                return std::nullopt;
             }
             tokens = {"var", variable, "", std::string(plain::Trim(fields[market->previousClose])), std::string(plain::Trim(fields[market->price]))};
         } else {
             tokens = plain::Tokens(line);
         }
-        const std::string& key = detail::Token(tokens, 1);
+        if (tokens.size() < 2)
+            return std::nullopt;
+        const std::string& key = tokens[1];
         const auto price = tokens.size() > 4 ? plain::Number(tokens[4], decimalSeparator) : std::nullopt;
         if (price && *price == 0) {
             // No trade: nothing recorded; 0.00, then the prices above the key, else the close.
-            const auto previousClose = plain::Number(detail::Token(tokens, 3), decimalSeparator);
-            if (!previousClose)
-                throw EngineError("'" + detail::Token(tokens, 3) + "' is not a valid floating point value");
-            plain::Divided(plain::Checked(0 - *previousClose), *previousClose);
+            const auto previousClose = plain::Number(tokens[3], decimalSeparator);
+            if (!previousClose || !plain::PercentChange(0, *previousClose))
+                return std::nullopt;
             tickerText += plain::TwoDecimals(0, decimalSeparator) + " | ";
             int shown = 0;
             for (long long k = history.IndexOf(key) - 1; k >= 0 && shown < 6; --k, ++shown) {
@@ -431,7 +423,7 @@ inline std::string UpdateHistoryFromReply(PlainPriceHistory& history, std::strin
                 tickerText += history.At(k) + ",";
             }
             if (shown == 0)
-                tickerText += detail::Token(tokens, 3) + ",";
+                tickerText += tokens[3] + ",";
             tickerText += "\r\n";
             continue;
         }
@@ -440,7 +432,9 @@ inline std::string UpdateHistoryFromReply(PlainPriceHistory& history, std::strin
             history.Append(key);
             p = history.Count() - 1;
         }
-        history.Insert(p, detail::Token(tokens, 4));
+        if (tokens.size() < 5)
+            return std::nullopt; // the key of a stock not seen before stays all the same
+        history.Insert(p, tokens[4]);
 
         for (long long k = p;; --k) {
             const std::string& entry = history.At(k);
@@ -448,12 +442,11 @@ inline std::string UpdateHistoryFromReply(PlainPriceHistory& history, std::strin
             if (price == -1.0L)
                 break;
             if (k == p) {
-                const auto previousClose = plain::Number(detail::Token(tokens, 3), decimalSeparator);
-                if (!previousClose)
-                    throw EngineError("'" + detail::Token(tokens, 3) + "' is not a valid floating point value");
-                const long double change =
-                    plain::Checked(plain::Divided(plain::Checked(price - *previousClose), *previousClose) * 100.0L);
-                tickerText += plain::TwoDecimals(change, decimalSeparator);
+                const auto previousClose = plain::Number(tokens[3], decimalSeparator);
+                const auto change = previousClose ? plain::PercentChange(price, *previousClose) : std::nullopt;
+                if (!change)
+                    return std::nullopt;
+                tickerText += plain::TwoDecimals(*change, decimalSeparator);
                 tickerText += " | ";
             }
             tickerText += entry;
@@ -464,6 +457,15 @@ inline std::string UpdateHistoryFromReply(PlainPriceHistory& history, std::strin
         tickerText += "\r\n";
     }
     return tickerText;
+}
+
+// The same, a refused reply thrown.
+inline std::string UpdateHistoryFromReply(PlainPriceHistory& history, std::string_view body, char decimalSeparator)
+{
+    std::optional<std::string> text = RefreshedText(history, body, decimalSeparator);
+    if (!text)
+        throw EngineError("The reply is refused");
+    return std::move(*text);
 }
 
 } // namespace varnex::oracle
