@@ -57,12 +57,15 @@ void HoldingsWatcher::OnRefreshFinished(const engine::RefreshOutcome& outcome)
 {
     if (outcome.Updated()) {
         m_lastLines = outcome.lines;
+        m_lastLinesCurrent = true;
         Reckon(m_lastLines);
         return;
     }
     if (outcome.status == engine::RefreshOutcome::Status::NoCodes)
         return;
-    // The refresh failed: every figure stays, as of its own time.
+    // The refresh failed: every figure stays, as of its own time, and so do those of lots saved
+    // before the next success.
+    m_lastLinesCurrent = false;
     for (HeldStock& held : m_stocks)
         held.current = false;
     emit Changed();
@@ -78,7 +81,7 @@ void HoldingsWatcher::Reckon(const std::vector<engine::QuoteLine>& lines)
             continue;
         const auto now = std::find_if(reckoned.begin(), reckoned.end(), [&](const engine::Reckoning& r) { return r.code == lot.code; });
         if (now != reckoned.end()) {
-            stocks.push_back({std::move(*now), true});
+            stocks.push_back({std::move(*now), m_lastLinesCurrent});
             continue;
         }
         const auto before = std::find_if(m_stocks.begin(), m_stocks.end(), [&](const HeldStock& held) { return held.reckoning.code == lot.code; });

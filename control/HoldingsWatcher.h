@@ -59,6 +59,7 @@ private:
     std::vector<engine::Lot> m_lots;
     std::vector<HeldStock> m_stocks;
     std::vector<engine::QuoteLine> m_lastLines; // of the last refresh that succeeded
+    bool m_lastLinesCurrent = false; // and no refresh has failed since
 };
 
 } // namespace varnex::control
