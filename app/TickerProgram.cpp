@@ -45,6 +45,17 @@ TickerProgram::TickerProgram(engine::DataFiles files, control::WallClock clock, 
     controller->LoadHistory();
     alerts.Load();
     holdings.Load();
+    FillSettings();
+    // Each opening shows what is in force, an edit of the files made since included.
+    QObject::connect(&settings, &ui::SettingsDialog::Opening, &settings, [this] {
+        alerts.Load();
+        holdings.Load();
+        FillSettings();
+    });
+}
+
+void TickerProgram::FillSettings()
+{
     ui::FillSettingsDialog(*controller, settings);
     alertViews.Editor().SetText(alerts.Text());
     holdingViews.Editor().SetText(holdings.Text());

@@ -53,6 +53,9 @@ struct TickerProgram
     void Launch();
 
 private:
+    // The settings dialog's tabs from the files as they are now.
+    void FillSettings();
+
     std::unique_ptr<CommandInbox> m_commands;
     std::unique_ptr<platform::TerminationSignals> m_terminationSignals;
 

@@ -41,6 +41,13 @@ int main(int argc, char** argv)
     if (line.command)
         return app::SendToRunningCopy(*line.command);
 
+    // Without a display the toolkit would abort: say what is missing instead.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        std::fprintf(stderr, "%s: needs a desktop session (neither DISPLAY nor WAYLAND_DISPLAY is set)\n",
+                     qPrintable(platform::TextOf(config::ExecutableName)));
+        return 1;
+    }
     PreferX11OnWayland();
     platform::Application application(argc, argv);
     application.setQuitOnLastWindowClosed(false);

@@ -18,6 +18,35 @@ void AlertWatcher::Load()
     } catch (const std::exception& e) {
         emit ErrorReported(QString::fromLocal8Bit(e.what()));
     }
+    // The rules that fired in an earlier run stay fired, across a restart or a login, until they
+    // re-arm; a later reading keeps the state the rules have now.
+    if (!m_loaded) {
+        m_loaded = true;
+        try {
+            m_firedText = m_files.LoadAlertStateText();
+            m_watch.KeepFired(m_firedText);
+        } catch (const std::exception& e) {
+            emit ErrorReported(QString::fromLocal8Bit(e.what()));
+        }
+    }
+    KeepFiredState();
+}
+
+void AlertWatcher::KeepFiredState()
+{
+    std::string fired = m_watch.FiredText();
+    if (fired == m_firedText)
+        return;
+    try {
+        m_files.SaveAlertStateText(fired);
+        m_firedText = std::move(fired);
+    } catch (const std::exception& e) {
+        if (!m_stateFailing) // once an episode: this is tried again after every refresh
+            emit ErrorReported(QString::fromLocal8Bit(e.what()));
+        m_stateFailing = true;
+        return;
+    }
+    m_stateFailing = false;
 }
 
 void AlertWatcher::Save(const QByteArray& text)
@@ -27,6 +56,7 @@ void AlertWatcher::Save(const QByteArray& text)
     try {
         m_files.SaveAlertText(std::string_view(text.constData(), static_cast<size_t>(text.size())));
         TakeRules(text);
+        KeepFiredState();
     } catch (const std::exception& e) {
         emit ErrorReported(QString::fromLocal8Bit(e.what()));
     }
@@ -49,9 +79,13 @@ void AlertWatcher::OnRefreshFinished(const engine::RefreshOutcome& outcome)
     const std::time_t now = m_clock().time_since_epoch().count();
     std::tm local{};
     localtime_r(&now, &local);
-    for (const auto& firing : m_watch.Check(outcome.lines, outcome.codes, outcome.decimalSeparator, local)) {
+    const auto firings = m_watch.Check(outcome.lines, outcome.codes, outcome.decimalSeparator, local);
+    KeepFiredState();
+    for (const auto& firing : firings) {
         const QString summary = QString::fromUtf8(firing.summary.c_str());
-        emit Fired({summary, QString::fromStdString(firing.code), summary, QString::fromLocal8Bit(firing.body.c_str())});
+        // The title names the stock: its name, then the rule with its code.
+        const QString title = firing.name.empty() ? summary : QString::fromStdString(firing.name) + QLatin1Char(' ') + summary;
+        emit Fired({summary, QString::fromStdString(firing.code), title, QString::fromLocal8Bit(firing.body.c_str())});
     }
 }
 

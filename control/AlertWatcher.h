@@ -17,7 +17,7 @@ struct Alert
 {
     QString ruleKey;
     QString code;
-    QString summary; // "sh600000 ≥ 10.50"
+    QString summary; // the notice's title: "浦发银行 sh600000 ≥ 10.50", the name when known
     QString body;    // "10.52 (+2.13%) 10:31:05"
 };
 
@@ -28,7 +28,8 @@ class AlertWatcher : public QObject
 public:
     AlertWatcher(engine::DataFiles files, WallClock clock, QObject* parent = nullptr);
 
-    // Reads "alert.txt" (no file: no rules). A failure is reported and leaves the rules as they were.
+    // Reads "alert.txt" (no file: no rules) and which of its rules fired before. A failure is
+    // reported and leaves the rules as they were.
     void Load();
     // The file's text as last read or written, for the editor.
     const QByteArray& Text() const { return m_text; }
@@ -45,11 +46,16 @@ signals:
 
 private:
     void TakeRules(const QByteArray& text);
+    // Writes which rules are fired when that changed.
+    void KeepFiredState();
 
     engine::DataFiles m_files;
     WallClock m_clock;
     QByteArray m_text;
     engine::AlertWatch m_watch;
+    std::string m_firedText; // as last read or written
+    bool m_stateFailing = false;
+    bool m_loaded = false;
 };
 
 } // namespace varnex::control

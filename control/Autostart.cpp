@@ -89,10 +89,12 @@ void Autostart::Set(bool on) const
                                          "Name=%1\n"
                                          "Comment=Starts the stock ticker at login\n"
                                          "Exec=%2\n"
+                                         "TryExec=%3\n"
                                          "Terminal=false\n"
                                          "X-GNOME-Autostart-enabled=true\n")
-                              .arg(platform::TextOf(config::ProgramName),
-                                   DesktopExecValue(m_command));
+                              .arg(platform::TextOf(config::ProgramName), DesktopExecValue(m_command),
+                                   // Once the program is removed, a login runs nothing.
+                                   QString(m_command.value(0)).replace(QLatin1Char('\\'), QLatin1String("\\\\")));
     const QByteArray bytes = entry.toUtf8();
     engine::fs::WriteWholeFile(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
 }

@@ -36,12 +36,6 @@ void HoldingsWatcher::TakeLots(const QByteArray& text)
 {
     m_lots = engine::LotsOf(engine::ReadHoldingLines(std::string_view(text.constData(), static_cast<size_t>(text.size()))));
     m_text = text;
-    // The new lots against the lines shown now; a stock that left the lots leaves the figures.
-    std::vector<HeldStock> kept;
-    for (HeldStock& held : m_stocks)
-        if (std::any_of(m_lots.begin(), m_lots.end(), [&](const engine::Lot& lot) { return lot.code == held.reckoning.code; }))
-            kept.push_back(std::move(held));
-    m_stocks = std::move(kept);
     Reckon(m_lastLines);
 }
 
@@ -73,20 +67,25 @@ void HoldingsWatcher::OnRefreshFinished(const engine::RefreshOutcome& outcome)
 
 void HoldingsWatcher::Reckon(const std::vector<engine::QuoteLine>& lines)
 {
-    auto reckoned = engine::Reckon(m_lots, lines, m_clock());
+    // Old prices, never old lots: every held stock is reckoned from the newest line that priced
+    // it, this refresh's when it came with a trade.
+    std::vector<uint64_t> fresh;
+    for (const engine::QuoteLine& line : lines) {
+        if (!engine::CanReckonFrom(line))
+            continue;
+        const uint64_t code = engine::CodeNumber(line.code);
+        m_pricedLines[code] = line;
+        fresh.push_back(code);
+    }
+    std::vector<engine::QuoteLine> priced;
+    priced.reserve(m_pricedLines.size());
+    for (const auto& [code, line] : m_pricedLines)
+        priced.push_back(line);
     std::vector<HeldStock> stocks;
-    // In the lots' order: this refresh's figures, else the last ones of their time.
-    for (const engine::Lot& lot : m_lots) {
-        if (std::any_of(stocks.begin(), stocks.end(), [&](const HeldStock& held) { return held.reckoning.code == lot.code; }))
-            continue;
-        const auto now = std::find_if(reckoned.begin(), reckoned.end(), [&](const engine::Reckoning& r) { return r.code == lot.code; });
-        if (now != reckoned.end()) {
-            stocks.push_back({std::move(*now), m_lastLinesCurrent});
-            continue;
-        }
-        const auto before = std::find_if(m_stocks.begin(), m_stocks.end(), [&](const HeldStock& held) { return held.reckoning.code == lot.code; });
-        if (before != m_stocks.end())
-            stocks.push_back({before->reckoning, false});
+    for (engine::Reckoning& reckoning : engine::Reckon(m_lots, priced, m_clock())) {
+        const bool current =
+            m_lastLinesCurrent && std::find(fresh.begin(), fresh.end(), reckoning.codeNumber) != fresh.end();
+        stocks.push_back({std::move(reckoning), current});
     }
     m_stocks = std::move(stocks);
     emit Changed();

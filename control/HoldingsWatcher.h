@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 
+#include <map>
 #include <vector>
 
 namespace varnex::control {
@@ -50,7 +51,8 @@ signals:
 
 private:
     void TakeLots(const QByteArray& text);
-    // The lots against these lines; a stock they do not reckon keeps its last figures, not current.
+    // The lots against these lines; a stock they do not price is reckoned from its last line that
+    // did, not current.
     void Reckon(const std::vector<engine::QuoteLine>& lines);
 
     engine::DataFiles m_files;
@@ -59,6 +61,7 @@ private:
     std::vector<engine::Lot> m_lots;
     std::vector<HeldStock> m_stocks;
     std::vector<engine::QuoteLine> m_lastLines; // of the last refresh that succeeded
+    std::map<uint64_t, engine::QuoteLine> m_pricedLines; // each stock's newest line with a trade, by code
     bool m_lastLinesCurrent = false; // and no refresh has failed since
 };
 

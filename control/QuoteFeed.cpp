@@ -89,9 +89,10 @@ void QuoteFeed::OnFetched(bool succeeded, const QByteArray& body, const GetFailu
         return;
     }
     qCDebug(platform::LogQuote) << "reply of" << body.size() << "bytes";
-    engine::RefreshOutcome outcome = engine::ApplyQuoteReply(
-        m_history.History(), std::string_view(body.constData(), static_cast<size_t>(body.size())), m_decimalSeparator);
-    outcome.codes = m_codes;
+    // Only the lines of the codes asked are read: a reply of any size costs no more than the list.
+    engine::RefreshOutcome outcome =
+        engine::ApplyQuoteReply(m_history.History(), std::string_view(body.constData(), static_cast<size_t>(body.size())),
+                                m_decimalSeparator, m_codes);
     m_history.Record(outcome.changes);
     LogOutcome(outcome);
     emit Finished(outcome);

@@ -4,6 +4,7 @@
 #include "engine/DataFiles.h"
 #include "engine/Settings.h"
 
+#include <optional>
 #include <string_view>
 
 namespace varnex::control {
@@ -21,14 +22,14 @@ class SettingsFiles
 public:
     SettingsFiles(engine::DataFiles files, Autostart autostart);
 
-    // Reads "setting.txt" onto settings; no file leaves them as they are. Throws like
+    // Reads "setting.txt" onto settings; no file gives the first start's settings. Throws like
     // engine::ReadSettingLines, with every line before the missing one read.
     void ReadOnto(engine::TickerSettings& settings) const;
     engine::LineList ReadCodes() const { return m_files.LoadCodeList(); }
     bool StartsAtLogin() const { return m_autostart.IsOn(); }
-    // Writes "code.txt" and "setting.txt", then makes or removes the autostart entry; throws at
-    // the first failure.
-    void Save(std::string_view codeText, const engine::TickerSettings& settings, bool startAtLogin) const;
+    // Writes "code.txt" (unless codeText is none: the list was not changed) and "setting.txt",
+    // then makes or removes the autostart entry; throws at the first failure.
+    void Save(std::optional<std::string_view> codeText, const engine::TickerSettings& settings, bool startAtLogin) const;
 
 private:
     engine::DataFiles m_files;

@@ -27,6 +27,7 @@ Autostart AutostartFor(const ControllerSetup& setup)
 
 TickerController::TickerController(ControllerSetup setup, QObject* parent)
     : QObject(parent)
+    , m_clock(setup.clock)
     , m_history(setup.files)
     , m_settingsFiles(setup.files, AutostartFor(setup))
     , m_feed(setup.files, OrDefault(std::move(setup.quoteBaseUrl), config::QuoteBaseUrl), std::move(setup.quoteGet),
@@ -110,8 +111,11 @@ void TickerController::SaveSettings(const QByteArray& codeText, const engine::Ti
                                     bool startAtLogin)
 {
     Reported([&] {
-        m_settingsFiles.Save(std::string_view(codeText.constData(), static_cast<size_t>(codeText.size())), settings,
-                             startAtLogin);
+        // A null text: the list was not changed, and an edit of the file made meanwhile stays.
+        const auto codes = codeText.isNull()
+            ? std::nullopt
+            : std::optional<std::string_view>(std::in_place, codeText.constData(), static_cast<size_t>(codeText.size()));
+        m_settingsFiles.Save(codes, settings, startAtLogin);
         emit SettingsSaved();
         Apply(settings);
         Refresh();

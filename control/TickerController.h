@@ -64,6 +64,8 @@ public:
 
     const engine::PriceHistory& History() const { return m_history.History(); }
     const engine::TickerSettings& Settings() const { return m_settings; }
+    // The time now, on the clock the controller was given.
+    engine::market::Instant Now() const { return m_clock(); }
     bool RefreshInFlight() const { return m_feed.Busy(); }
     const TickerState& Status() const { return m_status.State(); }
     bool StartsAtLogin() const { return m_settingsFiles.StartsAtLogin(); }
@@ -73,7 +75,8 @@ public slots:
     bool RefreshNow();
     // Re-reads "setting.txt", applies it and refreshes.
     void ApplySettings();
-    // Writes "code.txt" and "setting.txt" and makes or removes the autostart entry, then applies
+    // Writes "code.txt" (not for a null codeText: the list was not changed) and "setting.txt" and
+    // makes or removes the autostart entry, then applies
     // the settings and refreshes. SettingsSaved follows only when all that was written.
     void SaveSettings(const QByteArray& codeText, const engine::TickerSettings& settings, bool startAtLogin);
     // Abandons any transfer at once, stops the timers, writes "price.txt" and removes the journal.
@@ -104,6 +107,7 @@ private:
     void OnRefreshFinished(const engine::RefreshOutcome& outcome);
 
     engine::TickerSettings m_settings;
+    WallClock m_clock;
     bool m_starting = false;
     bool m_quitting = false;
     bool m_quotesShown = false; // a refresh has shown quotes; before that the codes wait with "--"

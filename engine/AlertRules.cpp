@@ -71,22 +71,34 @@ AlertLine ReadRule(int number, std::string_view line)
         read.token = std::string(token);
         return read;
     };
+    // "≥" and "≤", as the notification writes them (UTF-8), stand for ">=" and "<=".
+    constexpr std::string_view AtLeastSign = "\xE2\x89\xA5";
+    constexpr std::string_view AtMostSign = "\xE2\x89\xA4";
+    const auto signAt = [&](size_t at) {
+        const std::string_view three = line.substr(at, 3);
+        return three == AtLeastSign || three == AtMostSign;
+    };
     // The code: up to the operator or a blank.
     const size_t codeStart = i;
-    while (i < line.size() && !IsBlank(line[i]) && line[i] != '>' && line[i] != '<')
+    while (i < line.size() && !IsBlank(line[i]) && line[i] != '>' && line[i] != '<' && !signAt(i))
         ++i;
     const std::string_view code = line.substr(codeStart, i - codeStart);
     if (!IsMarketCode(code))
         return fault(AlertFault::Code, code);
     skipBlanks();
-    const std::string_view op = line.substr(i, 2);
+    std::string_view op = line.substr(i, 2);
+    size_t opLength = 2;
+    if (signAt(i)) {
+        op = line.substr(i, 3) == AtLeastSign ? ">=" : "<=";
+        opLength = 3;
+    }
     if (op != ">=" && op != "<=") {
         size_t end = i;
         while (end < line.size() && !IsBlank(line[end]) && !IsDigit(line[end]) && line[end] != '+' && line[end] != '-')
             ++end;
         return fault(AlertFault::Operator, line.substr(i, end - i));
     }
-    i += 2;
+    i += opLength;
     skipBlanks();
     const size_t valueStart = i;
     while (i < line.size() && !IsBlank(line[i]))
@@ -125,6 +137,11 @@ AlertLine ReadRule(int number, std::string_view line)
 std::string AlertRule::Summary() const
 {
     return code + (atLeast ? " \xE2\x89\xA5 " : " \xE2\x89\xA4 ") + value; // ≥ ≤ in UTF-8
+}
+
+std::string AlertRule::Written() const
+{
+    return code + (atLeast ? " >= " : " <= ") + value;
 }
 
 std::vector<AlertLine> ReadAlertLines(std::string_view text)
@@ -210,7 +227,8 @@ std::vector<AlertFiring> AlertWatch::Check(const std::vector<QuoteLine>& lines, 
                     percent = "+" + percent;
                 char clock[16];
                 std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", localTime.tm_hour, localTime.tm_min, localTime.tm_sec);
-                fired.push_back({index, rule.code, rule.Summary(), line.price + " (" + percent + "%) " + clock});
+                fired.push_back({index, rule.code, rule.Summary(), line.price + " (" + percent + "%) " + clock,
+                                 std::string(Trim(GbkToUtf8(line.name)))});
             } else if (!m_armed[index] && back) {
                 m_armed[index] = true;
             }
@@ -218,6 +236,33 @@ std::vector<AlertFiring> AlertWatch::Check(const std::vector<QuoteLine>& lines, 
     }
     std::sort(fired.begin(), fired.end(), [](const AlertFiring& a, const AlertFiring& b) { return a.rule < b.rule; });
     return fired;
+}
+
+std::string AlertWatch::FiredText() const
+{
+    std::string text;
+    for (size_t i = 0; i < m_rules.size(); ++i)
+        if (!m_armed[i])
+            text += m_rules[i].Written() + "\r\n";
+    return text;
+}
+
+void AlertWatch::KeepFired(std::string_view text)
+{
+    // The armed rules by their written form, the first place last.
+    std::unordered_map<std::string, std::vector<size_t>> armed;
+    for (size_t i = m_rules.size(); i-- > 0;)
+        if (m_armed[i])
+            armed[m_rules[i].Written()].push_back(i);
+    for (const AlertLine& line : ReadAlertLines(text)) {
+        if (!line.rule)
+            continue;
+        const auto found = armed.find(line.rule->Written());
+        if (found == armed.end() || found->second.empty())
+            continue;
+        m_armed[found->second.back()] = false;
+        found->second.pop_back();
+    }
 }
 
 } // namespace varnex::engine

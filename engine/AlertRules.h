@@ -25,6 +25,8 @@ struct AlertRule
 
     // The rule as a person reads it: "sh600000 ≥ 10.50".
     std::string Summary() const;
+    // The rule as the file writes it: "sh600000 >= 10.50".
+    std::string Written() const;
 };
 
 // What is wrong with a line of "alert.txt" that does not read.
@@ -48,6 +50,7 @@ struct AlertFiring
     std::string code;
     std::string summary; // "sh600000 ≥ 10.50"
     std::string body;    // "10.52 (+2.13%) 10:31:05"
+    std::string name = {}; // the stock's name, UTF-8; empty when the line has none
 };
 
 // Which rules are armed. A rule fires when its condition holds while it is armed, and firing
@@ -61,6 +64,11 @@ public:
     void SetRules(std::vector<AlertRule> rules);
     const std::vector<AlertRule>& Rules() const { return m_rules; }
     bool Armed(size_t rule) const { return m_armed[rule]; }
+    // The rules that fired and are not armed again, a line each in the file's own form
+    // ("sz399001 >= 10000"), CR LF after each: what keeps them fired across a restart.
+    std::string FiredText() const;
+    // For each line of such a text, the first armed rule of that form is disarmed.
+    void KeepFired(std::string_view text);
 
     // After a refresh that succeeded, with its line records and the codes that were asked for:
     // a line of any other code is not the user's and is never checked. A line without a price, or

@@ -79,7 +79,7 @@ LineList DataFiles::LoadCodeList() const
     const std::string path = PathOf(CodeFileName);
     if (!fs::FileExists(path))
         return DefaultCodeList();
-    return LineList::FromText(fs::ReadWholeFile(path));
+    return LineList::FromText(WithoutByteOrderMark(fs::ReadWholeFile(path)));
 }
 
 std::optional<LineList> DataFiles::LoadTickerSettings() const
@@ -87,14 +87,18 @@ std::optional<LineList> DataFiles::LoadTickerSettings() const
     const std::string path = PathOf(SettingFileName);
     if (!fs::FileExists(path))
         return std::nullopt;
-    return LineList::FromText(fs::ReadWholeFile(path));
+    return LineList::FromText(WithoutByteOrderMark(fs::ReadWholeFile(path)));
 }
 
 void DataFiles::LoadPriceHistory(PriceHistory& history) const
 {
     const std::string path = PathOf(PriceFileName);
-    if (fs::FileExists(path))
-        history.Load(fs::ReadWholeFile(path));
+    if (fs::FileExists(path)) {
+        std::string text = fs::ReadWholeFile(path);
+        if (WithoutByteOrderMark(text).size() != text.size())
+            text.erase(0, 3);
+        history.Load(std::move(text));
+    }
 }
 
 std::optional<WindowPlace> DataFiles::LoadWindowPlace() const
@@ -102,7 +106,7 @@ std::optional<WindowPlace> DataFiles::LoadWindowPlace() const
     const std::string path = PathOf(PlaceFileName);
     if (!fs::FileExists(path))
         return std::nullopt;
-    const LineList lines = LineList::FromText(fs::ReadWholeFile(path));
+    const LineList lines = LineList::FromText(WithoutByteOrderMark(fs::ReadWholeFile(path)));
     if (lines.Count() < 2)
         return std::nullopt;
     const auto whole = [](const std::string& text, int& value) {
@@ -131,6 +135,17 @@ std::string DataFiles::LoadAlertText() const
 void DataFiles::SaveAlertText(std::string_view text) const
 {
     fs::WriteWholeFile(PathOf(AlertFileName), text);
+}
+
+std::string DataFiles::LoadAlertStateText() const
+{
+    const std::string path = PathOf(AlertStateFileName);
+    return fs::FileExists(path) ? fs::ReadWholeFile(path) : std::string();
+}
+
+void DataFiles::SaveAlertStateText(std::string_view text) const
+{
+    fs::WriteWholeFile(PathOf(AlertStateFileName), text);
 }
 
 std::string DataFiles::LoadHoldingText() const
@@ -163,7 +178,8 @@ int DataFiles::RemoveSaveTemporaries() const
 {
     return fs::RemoveSaveTemporaries(
         Directory(), {std::string(CodeFileName), std::string(SettingFileName), std::string(PriceFileName),
-                      std::string(AlertFileName), std::string(PlaceFileName), std::string(HoldingFileName)});
+                      std::string(AlertFileName), std::string(PlaceFileName), std::string(HoldingFileName),
+                      std::string(AlertStateFileName)});
 }
 
 bool IsMarketCode(std::string_view code)
@@ -175,7 +191,7 @@ std::vector<NonMarketCode> NonMarketCodes(std::string_view codeText)
 {
     std::vector<NonMarketCode> found;
     int number = 0;
-    ForEachLine(codeText, [&](std::string_view line) {
+    ForEachLine(WithoutByteOrderMark(codeText), [&](std::string_view line) {
         ++number;
         const std::string_view code = Trim(line);
         if (!code.empty() && !IsMarketCode(code))

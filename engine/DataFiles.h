@@ -16,6 +16,9 @@ inline constexpr std::string_view SettingFileName = "setting.txt";
 inline constexpr std::string_view PriceFileName = "price.txt";
 // The price alerts' rules, one a line; no file: no alerts.
 inline constexpr std::string_view AlertFileName = "alert.txt";
+// Beside "alert.txt": the rules that fired and are not armed again, one a line as the rules file
+// writes them, so that a restart on the same quotes does not notify again.
+inline constexpr std::string_view AlertStateFileName = "alert-fired.txt";
 // The holdings, one lot a line; no file: nothing held.
 inline constexpr std::string_view HoldingFileName = "holding.txt";
 // Where the ticker was put, when that is remembered: x, y (its top-left corner in desktop
@@ -72,6 +75,9 @@ public:
     // The file's bytes, or nothing when there is no file.
     std::string LoadAlertText() const;
     void SaveAlertText(std::string_view text) const;
+    // The file's bytes, or nothing when there is no file.
+    std::string LoadAlertStateText() const;
+    void SaveAlertStateText(std::string_view text) const;
     // The file's bytes, or nothing when there is no file.
     std::string LoadHoldingText() const;
     void SaveHoldingText(std::string_view text) const;

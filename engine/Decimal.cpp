@@ -93,9 +93,20 @@ std::optional<Decimal> Decimal::Read(std::string_view text, char separator)
 Decimal Decimal::operator*(Decimal other) const
 {
     Units product = 0;
-    if (__builtin_mul_overflow(m_units, other.m_units, &product))
+    if (!__builtin_mul_overflow(m_units, other.m_units, &product))
+        return Decimal(DivideRounded(product, Scale));
+    // The product of the counts is too wide, the result may not be: the whole part of one factor
+    // times the other is exact, and only the fraction's share is rounded.
+    const Units whole = m_units / Scale;
+    const Units fraction = m_units % Scale;
+    Units wholePart = 0;
+    Units fractionPart = 0;
+    if (__builtin_mul_overflow(whole, other.m_units, &wholePart) || __builtin_mul_overflow(fraction, other.m_units, &fractionPart))
         Overflow();
-    return Decimal(DivideRounded(product, Scale));
+    Units sum = 0;
+    if (__builtin_add_overflow(wholePart, DivideRounded(fractionPart, Scale), &sum))
+        Overflow();
+    return Decimal(sum);
 }
 
 Decimal Decimal::operator/(Decimal other) const
@@ -103,22 +114,31 @@ Decimal Decimal::operator/(Decimal other) const
     if (other.m_units == 0)
         throw EngineError("Division by zero");
     Units scaled = 0;
-    if (__builtin_mul_overflow(m_units, Scale, &scaled))
+    if (!__builtin_mul_overflow(m_units, Scale, &scaled))
+        return Decimal(DivideRounded(scaled, other.m_units));
+    // A dividend too wide to scale: the whole quotient first, then the remainder's share.
+    const Units quotient = m_units / other.m_units;
+    const Units remainder = m_units % other.m_units;
+    Units wholePart = 0;
+    Units remainderScaled = 0;
+    if (__builtin_mul_overflow(quotient, Scale, &wholePart) || __builtin_mul_overflow(remainder, Scale, &remainderScaled))
         Overflow();
-    return Decimal(DivideRounded(scaled, other.m_units));
+    Units sum = 0;
+    if (__builtin_add_overflow(wholePart, DivideRounded(remainderScaled, other.m_units), &sum))
+        Overflow();
+    return Decimal(sum);
 }
 
-Decimal Decimal::PercentChange(Decimal price, Decimal close)
+Decimal Decimal::Percent(Decimal part, Decimal base)
 {
-    if (close.m_units == 0)
+    if (base.m_units == 0)
         throw EngineError("Division by zero");
-    // In hundredths of a percent: (price - close) x 10000 / close; the scale cancels out.
+    // In hundredths of a percent: part x 10000 / base, the scale cancelling out, rounded once.
     constexpr Units FastLimit = Units(900'000'000'000'000LL); // x 10000 stays within 64 bits
-    const Units difference = price.m_units - close.m_units;
     Units hundredths = 0;
-    if (difference < FastLimit && difference > -FastLimit && close.m_units < (Units(1) << 62) && close.m_units > -(Units(1) << 62)) {
-        const long long a = static_cast<long long>(difference) * 10000;
-        const long long b = static_cast<long long>(close.m_units);
+    if (part.m_units < FastLimit && part.m_units > -FastLimit && base.m_units < (Units(1) << 62) && base.m_units > -(Units(1) << 62)) {
+        const long long a = static_cast<long long>(part.m_units) * 10000;
+        const long long b = static_cast<long long>(base.m_units);
         const bool negative = (a < 0) != (b < 0);
         const unsigned long long x = a < 0 ? 0ULL - static_cast<unsigned long long>(a) : static_cast<unsigned long long>(a);
         const unsigned long long y = b < 0 ? 0ULL - static_cast<unsigned long long>(b) : static_cast<unsigned long long>(b);
@@ -128,11 +148,19 @@ Decimal Decimal::PercentChange(Decimal price, Decimal close)
         hundredths = negative ? -Units(q) : Units(q);
     } else {
         Units scaled = 0;
-        if (__builtin_mul_overflow(difference, Units(10000), &scaled))
+        if (__builtin_mul_overflow(part.m_units, Units(10000), &scaled))
             Overflow();
-        hundredths = DivideRounded(scaled, close.m_units);
+        hundredths = DivideRounded(scaled, base.m_units);
     }
-    return Decimal(hundredths * Pow10(Places - 2));
+    Units units = 0;
+    if (__builtin_mul_overflow(hundredths, Pow10(Places - 2), &units))
+        Overflow();
+    return Decimal(units);
+}
+
+Decimal Decimal::PercentChange(Decimal price, Decimal close)
+{
+    return Percent(price - close, close);
 }
 
 Decimal Decimal::Rounded(int places) const

@@ -12,7 +12,7 @@ namespace varnex::engine {
 // An exact decimal number: a whole count of 10^-8, so prices, costs, shares and percents add,
 // subtract, multiply and compare without the rounding of binary floating point. Division and
 // multiplication round their result to 8 places, half away from zero; a result too large for the
-// count throws EngineError.
+// count throws EngineError (an operand too large to scale does not, when the result fits).
 class Decimal
 {
 public:
@@ -66,6 +66,9 @@ public:
     Decimal Abs() const { return m_units < 0 ? -*this : *this; }
     // Rounded to this many places (0 to 8), half away from zero.
     Decimal Rounded(int places) const;
+    // part / base x 100, rounded once to two places half away from zero. Throws EngineError on a
+    // zero base.
+    static Decimal Percent(Decimal part, Decimal base);
     // (price - close) / close x 100, rounded to two places half away from zero: a percent change as
     // a ticker shows it, exactly. Throws EngineError on a zero close.
     static Decimal PercentChange(Decimal price, Decimal close);

@@ -216,13 +216,37 @@ void WriteWholeFile(const std::string& path, std::string_view bytes)
     WriteWholeFile(path, [bytes](const ByteSink& sink) { sink(bytes); });
 }
 
-void WriteWholeFile(const std::string& path, const std::function<void(const ByteSink&)>& produce)
+namespace {
+
+// The file a path names in the end: a symbolic link (into a dotfiles folder, say) is followed to
+// its target, so that a save replaces the target and the link stays a link.
+std::string FinalTarget(const std::string& path)
 {
+    std::string target = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat status {};
+        if (::lstat(target.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+            return target;
+        std::string link(static_cast<size_t>(status.st_size > 0 ? status.st_size : PATH_MAX), '\0');
+        const ssize_t length = ::readlink(target.c_str(), link.data(), link.size());
+        if (length <= 0)
+            return target;
+        link.resize(static_cast<size_t>(length));
+        target = link.front() == '/' ? link : DirectoryOf(target) + link;
+    }
+    return target;
+}
+
+} // namespace
+
+void WriteWholeFile(const std::string& shownPath, const std::function<void(const ByteSink&)>& produce)
+{
+    const std::string path = FinalTarget(shownPath);
     const std::string directory = DirectoryOf(path);
     std::string temporary = directory + "." + path.substr(directory.size()) + std::string(SaveTemporaryTag) + "XXXXXX";
     FileDescriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
     if (file.Get() < 0)
-        throw CreateFileError(path, errno);
+        throw CreateFileError(shownPath, errno);
 
     struct WriteFailed
     {
@@ -270,7 +294,7 @@ void WriteWholeFile(const std::string& path, const std::function<void(const Byte
     } catch (const WriteFailed& failed) {
         file.Close();
         ::unlink(temporary.c_str());
-        throw CreateFileError(path, failed.error);
+        throw CreateFileError(shownPath, failed.error);
     } catch (...) {
         file.Close();
         ::unlink(temporary.c_str());

@@ -1,6 +1,7 @@
 #include "engine/Holdings.h"
 
 #include "engine/DataFiles.h"
+#include "engine/Errors.h"
 #include "engine/Markets.h"
 #include "engine/Text.h"
 
@@ -17,12 +18,12 @@ constexpr auto IsDigit = IsAsciiDigit;
 
 
 // Digits with up to `places` decimals after a '.', above zero.
-std::optional<Decimal> ReadPositive(std::string_view text, size_t places)
+std::optional<Decimal> ReadPositive(std::string_view text, size_t places, size_t wholeDigits)
 {
     const size_t point = text.find('.');
     const std::string_view whole = text.substr(0, point);
     const std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
-    if (whole.empty() || whole.size() > 12 || (point != std::string_view::npos && (fraction.empty() || fraction.size() > places)))
+    if (whole.empty() || whole.size() > wholeDigits || (point != std::string_view::npos && (fraction.empty() || fraction.size() > places)))
         return std::nullopt;
     if (!std::all_of(whole.begin(), whole.end(), IsDigit) || !std::all_of(fraction.begin(), fraction.end(), IsDigit))
         return std::nullopt;
@@ -74,13 +75,13 @@ HoldingLine ReadLot(int number, std::string_view line)
         return fault(HoldingFault::Code, tokens[0]);
     const std::string_view shares = tokens[1];
     long long shareCount = 0;
-    if (shares.empty() || shares.size() > 12 || !std::all_of(shares.begin(), shares.end(), IsDigit))
+    if (shares.empty() || shares.size() > MostShareDigits || !std::all_of(shares.begin(), shares.end(), IsDigit))
         return fault(HoldingFault::Shares, shares);
     for (const char c : shares)
         shareCount = shareCount * 10 + (c - '0');
     if (shareCount <= 0)
         return fault(HoldingFault::Shares, shares);
-    const auto cost = ReadPositive(tokens[2], 4);
+    const auto cost = ReadPositive(tokens[2], 4, MostCostDigits);
     if (!cost)
         return fault(HoldingFault::Cost, tokens[2]);
     if (count > 3 && !IsDate(tokens[3]))
@@ -100,13 +101,24 @@ HoldingLine ReadLot(int number, std::string_view line)
     return read;
 }
 
-const Decimal Hundred = Decimal::FromInteger(100);
-
 Decimal PercentOf(Decimal part, Decimal base)
 {
-    if (base.IsZero())
-        return {};
-    return (part * Hundred / base).Rounded(2);
+    return base.IsZero() ? Decimal() : Decimal::Percent(part, base);
+}
+
+// The figures worked out from the sums, once all lots are in.
+void Finish(Reckoning& reckoning)
+{
+    if (reckoning.overflow)
+        return;
+    try {
+        reckoning.dayPercent = PercentOf(reckoning.dayProfit, reckoning.dayBase);
+        reckoning.totalPercent = PercentOf(reckoning.totalProfit, reckoning.paid);
+        reckoning.averageCost =
+            reckoning.shares > 0 ? (reckoning.paid / Decimal::FromInteger(reckoning.shares)).Rounded(4) : Decimal();
+    } catch (const EngineError&) {
+        reckoning.overflow = true;
+    }
 }
 
 } // namespace
@@ -129,19 +141,9 @@ std::vector<Lot> LotsOf(const std::vector<HoldingLine>& lines)
     return lots;
 }
 
-Decimal Reckoning::DayPercent() const
+bool CanReckonFrom(const QuoteLine& line)
 {
-    return PercentOf(dayProfit, dayBase);
-}
-
-Decimal Reckoning::TotalPercent() const
-{
-    return PercentOf(totalProfit, paid);
-}
-
-Decimal Reckoning::AverageCost() const
-{
-    return shares > 0 ? (paid / Decimal::FromInteger(shares)).Rounded(4) : Decimal();
+    return line.traded && line.exactPrice && line.exactPreviousClose && line.exactPrice->Sign() > 0;
 }
 
 std::vector<Reckoning> Reckon(const std::vector<Lot>& lots, const std::vector<QuoteLine>& lines, market::Instant now)
@@ -161,7 +163,7 @@ std::vector<Reckoning> Reckon(const std::vector<Lot>& lots, const std::vector<Qu
     std::vector<Usable> usable;
     usable.reserve(lines.size());
     for (const QuoteLine& line : lines)
-        if (line.traded && line.exactPrice && line.exactPreviousClose && line.exactPrice->Sign() > 0)
+        if (CanReckonFrom(line))
             usable.push_back({CodeNumber(line.code), &line, line.tradeDate});
     std::stable_sort(usable.begin(), usable.end(), [](const Usable& a, const Usable& b) { return a.code < b.code; });
     reckonings.reserve(usable.size());
@@ -203,13 +205,22 @@ std::vector<Reckoning> Reckon(const std::vector<Lot>& lots, const std::vector<Qu
         const Decimal price = *line.exactPrice;
         // Bought today: the day's change is counted from what was paid, not from yesterday's close.
         const Decimal base = !lot.bought.empty() && lot.bought == found->today ? lot.cost : *line.exactPreviousClose;
-        reckoning.shares += shares;
-        reckoning.paid = reckoning.paid + lot.cost * shares;
-        reckoning.marketValue = reckoning.marketValue + price * shares;
-        reckoning.dayBase = reckoning.dayBase + base * shares;
-        reckoning.dayProfit = reckoning.dayProfit + (price - base) * shares;
-        reckoning.totalProfit = reckoning.totalProfit + (price - lot.cost) * shares;
+        if (reckoning.overflow)
+            continue;
+        try {
+            if (__builtin_add_overflow(reckoning.shares, shares, &reckoning.shares))
+                throw EngineError("Decimal overflow");
+            reckoning.paid = reckoning.paid + lot.cost * shares;
+            reckoning.marketValue = reckoning.marketValue + price * shares;
+            reckoning.dayBase = reckoning.dayBase + base * shares;
+            reckoning.dayProfit = reckoning.dayProfit + (price - base) * shares;
+            reckoning.totalProfit = reckoning.totalProfit + (price - lot.cost) * shares;
+        } catch (const EngineError&) {
+            reckoning.overflow = true;
+        }
     }
+    for (Reckoning& reckoning : reckonings)
+        Finish(reckoning);
     return reckonings;
 }
 

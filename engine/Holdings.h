@@ -12,8 +12,12 @@
 
 namespace varnex::engine {
 
-// One lot of a holding: "CODE SHARES COST [YYYY-MM-DD]", SHARES a whole number above zero, COST
-// the price paid per share, above zero with up to 4 decimals, the date the day it was bought.
+// One lot of a holding: "CODE SHARES COST [YYYY-MM-DD]", SHARES a whole number above zero of at
+// most MostShareDigits digits, COST the price paid per share, above zero with at most
+// MostCostDigits digits before the point and 4 after it, the date the day it was bought. The bounds
+// keep every sum of a file of millions of lots within exact reach.
+constexpr size_t MostShareDigits = 10;
+constexpr size_t MostCostDigits = 10;
 struct Lot
 {
     std::string code; // as written, lower case
@@ -56,18 +60,28 @@ struct Reckoning
     Decimal totalProfit;
     std::string tradeDate; // of the line it was reckoned from, on its market's clock
     std::string tradeTime;
+    // Percents of their bases, rounded once to two places half away from zero; 0 for a zero base.
+    Decimal dayPercent;
+    Decimal totalPercent;
+    Decimal averageCost; // per share, to 4 places
+    // True when a figure is too large to be formed exactly (a price of 10^20 on a large lot): the
+    // figures above are then not to be shown.
+    bool overflow = false;
 
-    // Percents of their bases, rounded to two places half away from zero; 0 for a zero base.
-    Decimal DayPercent() const;
-    Decimal TotalPercent() const;
-    // shares and the average cost per share, to 4 places.
-    Decimal AverageCost() const;
+    Decimal DayPercent() const { return dayPercent; }
+    Decimal TotalPercent() const { return totalPercent; }
+    Decimal AverageCost() const { return averageCost; }
 };
+
+// True for a line a stock can be reckoned from: refreshed with a trade, its price above zero and
+// both its price and previous close exact decimals.
+bool CanReckonFrom(const QuoteLine& line);
 
 // The reckoning of every held stock whose line this refresh showed with a trade, in the order the
 // stocks first appear among the lots. A stock whose line did not come, or came without a trade
 // (a zero price), is left out: it is never reckoned from a stale or zero price. `now` gives the
-// market's today for a line that carries no trade date.
+// market's today for a line that carries no trade date. Never throws for the size of a figure: such
+// a stock comes back with overflow set.
 std::vector<Reckoning> Reckon(const std::vector<Lot>& lots, const std::vector<QuoteLine>& lines, market::Instant now);
 
 // An amount as shown: two places, half away from zero, "+" for a gain and "-" for a loss.

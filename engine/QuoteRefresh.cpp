@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 
 namespace varnex::engine {
@@ -16,6 +18,26 @@ namespace varnex::engine {
 namespace {
 
 constexpr int MostPricesShown = 6;
+// A price has at most this many significant digits; a longer number is no quote.
+constexpr int MostPriceDigits = 20;
+
+// The digits of a number's text that count: those after its leading zeros, up to an exponent.
+int SignificantDigits(std::string_view text)
+{
+    int digits = 0;
+    bool leading = true;
+    for (const char c : text) {
+        if (c == 'e' || c == 'E')
+            break;
+        if (c < '0' || c > '9')
+            continue;
+        if (leading && c == '0')
+            continue;
+        leading = false;
+        ++digits;
+    }
+    return digits;
+}
 
 inline bool IsBlankOrControl(unsigned char c)
 {
@@ -117,6 +139,27 @@ struct LeadingTokens
     size_t count = 0;
 };
 
+int TwoDigits(std::string_view text, size_t at)
+{
+    return (text[at] - '0') * 10 + (text[at + 1] - '0');
+}
+
+// "YYYY?MM?DD" of digits (checked before) that names a day of the calendar.
+bool IsCalendarDate(std::string_view date)
+{
+    using namespace std::chrono;
+    const int yearNumber = TwoDigits(date, 0) * 100 + TwoDigits(date, 2);
+    return year_month_day(year(yearNumber), month(static_cast<unsigned>(TwoDigits(date, 5))),
+                          day(static_cast<unsigned>(TwoDigits(date, 8))))
+        .ok();
+}
+
+// "HH:MM:SS" of digits (checked before) within a day; a leap second's :60 too.
+bool IsClockTime(std::string_view time)
+{
+    return TwoDigits(time, 0) < 24 && TwoDigits(time, 3) < 60 && TwoDigits(time, 6) <= 60;
+}
+
 // The first field of the line that is a date, "YYYY-MM-DD", bounded by a comma, a quote or a blank.
 std::string_view TradeDateIn(std::string_view line)
 {
@@ -130,7 +173,7 @@ std::string_view TradeDateIn(std::string_view line)
         bool date = (start == 0 || isEdge(line[start - 1])) && (start + 10 == line.size() || isEdge(line[start + 10]));
         for (size_t i = 0; date && i < field.size(); ++i)
             date = i == 4 || i == 7 || isDigit(field[i]);
-        if (date)
+        if (date && IsCalendarDate(field))
             return field;
     }
     return {};
@@ -148,6 +191,8 @@ std::string_view TradeTimeAfter(std::string_view line, std::string_view date)
     for (size_t i = 0; i < field.size(); ++i)
         if (i == 2 || i == 5 ? field[i] != ':' : field[i] < '0' || field[i] > '9')
             return {};
+    if (!IsClockTime(field))
+        return {};
     if (start + 8 < line.size() && line[start + 8] != ',' && line[start + 8] != '"')
         return {};
     return field;
@@ -258,7 +303,7 @@ LineDate QuotedDate(const Market& market, const std::vector<std::string_view>& f
     const std::string_view date = Trim(fields[static_cast<size_t>(market.dateField)]);
     const char dateMark = market.dateForm == DateForm::Slashed ? '/' : '-';
     if (date.size() < 10 || date[4] != dateMark || date[7] != dateMark || !AllDigits(date.substr(0, 4))
-        || !AllDigits(date.substr(5, 2)) || !AllDigits(date.substr(8, 2)))
+        || !AllDigits(date.substr(5, 2)) || !AllDigits(date.substr(8, 2)) || !IsCalendarDate(date))
         return read;
     const auto timeOf = [](std::string_view text) -> std::string {
         if (text.size() != 5 && text.size() != 8)
@@ -266,7 +311,8 @@ LineDate QuotedDate(const Market& market, const std::vector<std::string_view>& f
         if (text[2] != ':' || !AllDigits(text.substr(0, 2)) || !AllDigits(text.substr(3, 2))
             || (text.size() == 8 && (text[5] != ':' || !AllDigits(text.substr(6, 2)))))
             return {};
-        return text.size() == 8 ? std::string(text) : std::string(text) + ":00";
+        std::string time = text.size() == 8 ? std::string(text) : std::string(text) + ":00";
+        return IsClockTime(time) ? time : std::string();
     };
     if (market.dateForm == DateForm::ChinaDateTime) {
         // China's date and time of the trade, as the market's own.
@@ -403,11 +449,17 @@ void Clear(QuoteLine& record)
     record.traded = true;
     record.exactPrice.reset();
     record.exactPreviousClose.reset();
+    record.missing = false;
 }
 
 // A record's line of the ticker text: the percent, then the prices shown, each with its comma.
 void AppendLineText(std::string& text, const QuoteLine& record)
 {
+    if (record.missing) {
+        text += record.code;
+        text += " --\r\n";
+        return;
+    }
     if (!record.percent.empty()) {
         text += record.percent;
         text += " | ";
@@ -472,7 +524,13 @@ std::string UpdateHistoryFromReply(PriceHistory& history, std::string_view body,
             return record.shown.size() < MostPricesShown;
         };
         const auto readPrice = ReadNumber(record.price, decimalSeparator);
-        if (readPrice && *readPrice == 0) {
+        if (!readPrice || SignificantDigits(record.price) > MostPriceDigits) {
+            // Not a price ("inf", "nan", 4000 digits): nothing of it is recorded or shown.
+            fault.emplace("'" + record.price + "' is not a valid price",
+                          RefreshFailure{RefreshFailure::Kind::PriceInvalid, 0, lineNumber, {}});
+            return;
+        }
+        if (*readPrice == 0) {
             // Nothing traded: the history stays as it is. A previous close that cannot be one is
             // the reply's fault all the same.
             if (!PercentChange(*readPrice, record.previousClose, lineNumber, decimalSeparator, fault))
@@ -671,6 +729,76 @@ RefreshOutcome ApplyQuoteReply(PriceHistory& history, std::string_view body, cha
         outcome.failure.kind = RefreshFailure::Kind::Reply;
     }
     outcome.tradeDates = TradeDatesIn(body);
+    return outcome;
+}
+
+AskedLines AskedLinesOf(std::string_view body, const std::vector<std::string>& codes)
+{
+    // Each asked code, folded, with the places in the list that still wait for a line.
+    std::unordered_map<std::string, std::vector<size_t>> waiting;
+    for (size_t i = codes.size(); i-- > 0;)
+        waiting[LowerAscii(codes[i])].push_back(i); // the first place last: taken from the back
+    std::vector<bool> answered(codes.size(), false);
+    AskedLines asked;
+    std::string folded;
+    const auto answering = [&](std::string_view line) -> std::string_view {
+        if (line.empty())
+            return {};
+        const std::string_view code = CodeOfVariable(VariableOf(line)).code;
+        if (code.empty() || code.size() > 32)
+            return {};
+        folded.assign(code);
+        for (char& c : folded)
+            c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+        const auto found = waiting.find(folded);
+        if (found == waiting.end() || found->second.empty())
+            return {};
+        answered[found->second.back()] = true;
+        found->second.pop_back();
+        return line;
+    };
+    ForEachLine(body, [&](std::string_view rawLine) {
+        // A line dropped leaves an empty one, so that a fault names the reply's own line number.
+        asked.body += answering(Trim(rawLine));
+        asked.body += '\n';
+    });
+    for (size_t i = 0; i < codes.size(); ++i)
+        if (!answered[i])
+            asked.unanswered.push_back(i);
+    return asked;
+}
+
+RefreshOutcome ApplyQuoteReply(PriceHistory& history, std::string_view body, char decimalSeparator,
+                               const std::vector<std::string>& codes)
+{
+    const AskedLines asked = AskedLinesOf(body, codes);
+    if (asked.unanswered.size() == codes.size() && !codes.empty()) {
+        RefreshOutcome outcome;
+        outcome.decimalSeparator = decimalSeparator;
+        outcome.status = RefreshOutcome::Status::ReplyRejected;
+        outcome.reason = body.find_first_not_of(" \t\r\n") == std::string_view::npos ? "Empty reply"
+                                                                                     : "No line of an asked code";
+        outcome.failure.kind = RefreshFailure::Kind::NoAskedQuotes;
+        outcome.codes = codes;
+        return outcome;
+    }
+    RefreshOutcome outcome = ApplyQuoteReply(history, asked.body, decimalSeparator);
+    outcome.codes = codes;
+    if (!outcome.Updated() || asked.unanswered.empty())
+        return outcome;
+    // Each code left without a line shows at its place in the list, stale.
+    for (const size_t index : asked.unanswered) {
+        QuoteLine missing;
+        missing.code = codes[index];
+        if (const Market* market = MarketOfCode(missing.code))
+            missing.market = market;
+        missing.missing = true;
+        const size_t at = std::min(index, outcome.lines.size());
+        outcome.lines.insert(outcome.lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(missing));
+    }
+    outcome.text.clear();
+    for (const QuoteLine& line : outcome.lines)
+        AppendLineText(outcome.text, line);
     return outcome;
 }
 

@@ -52,7 +52,9 @@ struct RefreshFailure
         Network,              // any other failure of the request
         TooFewFields,         // reply line `line` has fewer than five fields
         PreviousCloseInvalid, // reply line `line`: the previous close is not a number, or zero
+        PriceInvalid,         // reply line `line`: the price is not a number of at most 20 digits
         NoQuote,              // reply line `line` has an empty value: `code` is unknown to the service
+        NoAskedQuotes,        // the reply holds no line of any code asked for (an empty reply too)
         Reply,                // any other fault of the reply
     };
     Kind kind = Kind::None;
@@ -104,6 +106,9 @@ struct QuoteLine
     // read as plain decimals: what alerts and holdings compare and reckon with.
     std::optional<Decimal> exactPrice = {};
     std::optional<Decimal> exactPreviousClose = {};
+    // Asked for, and the reply had no line for it: the line shows "CODE --", stale, and its record
+    // holds nothing but the code and its market.
+    bool missing = false;
 };
 
 // For a line with no trade: true when it is still before its market's pricedBy (the line's own
@@ -171,5 +176,26 @@ std::vector<MarketDate> TradeDatesIn(std::string_view body);
 
 // The same, with a rejected reply turned into its outcome instead of an exception.
 RefreshOutcome ApplyQuoteReply(PriceHistory& history, std::string_view body, char decimalSeparator);
+
+// The lines of a reply that answer the codes asked for, and the asked codes that got none.
+struct AskedLines
+{
+    // The reply with every line that answers none left empty, each line ending in LF: the lines
+    // keep their numbers.
+    std::string body;
+    std::vector<size_t> unanswered;  // indexes into the asked codes, in order
+};
+
+// A line answers an asked code when the code its variable names (CodeOfVariable: "gb_aapl" in
+// "hq_str_gb_aapl") equals the code asked, letters compared without case; each code asked is
+// answered by its first such line, a code asked twice by its first two. Every other line is
+// dropped unread: a reply can be far larger than the list it answers.
+AskedLines AskedLinesOf(std::string_view body, const std::vector<std::string>& codes);
+
+// The refresh of a reply to a request for these codes: only the lines that answer them are read.
+// An asked code with no line shows as a missing line, "CODE --", at its place in the list; a reply
+// that answers none of them (an empty one included) is rejected as NoAskedQuotes.
+RefreshOutcome ApplyQuoteReply(PriceHistory& history, std::string_view body, char decimalSeparator,
+                               const std::vector<std::string>& codes);
 
 } // namespace varnex::engine

@@ -35,8 +35,11 @@ size_t TradingDayPoints(std::chrono::seconds interval)
     return static_cast<size_t>(TradingDay / std::max(interval, std::chrono::seconds(1)));
 }
 
-std::vector<double> RecentPrices(const PriceHistory& history, std::string_view key, size_t most, char decimalSeparator)
+std::vector<double> RecentPrices(const PriceHistory& history, std::string_view key, size_t most, char decimalSeparator,
+                                 std::vector<std::string>* texts)
 {
+    if (texts)
+        texts->clear();
     std::vector<double> prices;
     const auto keyPos = history.Find(key);
     if (!keyPos || most == 0)
@@ -51,6 +54,8 @@ std::vector<double> RecentPrices(const PriceHistory& history, std::string_view k
         if (IsPlainDecimal(entry, decimalSeparator) && decimalSeparator == '.'
             && std::from_chars(entry.data(), entry.data() + entry.size(), quick).ec == std::errc()) {
             prices.push_back(quick);
+            if (texts)
+                texts->emplace_back(entry);
             return prices.size() < most;
         }
         const auto price = ReadNumber(entry, decimalSeparator);
@@ -59,9 +64,13 @@ std::vector<double> RecentPrices(const PriceHistory& history, std::string_view k
         if (!std::isfinite(static_cast<double>(*price)))
             return false; // beyond any price a chart can draw ("1e400"): the run ends there too
         prices.push_back(static_cast<double>(*price));
+        if (texts)
+            texts->emplace_back(entry);
         return prices.size() < most;
     });
     std::reverse(prices.begin(), prices.end());
+    if (texts)
+        std::reverse(texts->begin(), texts->end());
     return prices;
 }
 

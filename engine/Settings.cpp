@@ -124,4 +124,12 @@ LineList WriteSettingLines(const TickerSettings& settings)
     return lines;
 }
 
+TickerSettings FirstStartSettings()
+{
+    TickerSettings settings;
+    settings.outline = true;
+    settings.showNames = true;
+    return settings;
+}
+
 } // namespace varnex::engine

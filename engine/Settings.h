@@ -34,6 +34,11 @@ struct TickerSettings
     bool operator==(const TickerSettings&) const = default;
 };
 
+// The settings of a first start, with no "setting.txt" at all: readable on any wallpaper (the
+// outline on) and saying which stock each line is (names on). A file's missing line still reads
+// as the defaults above.
+TickerSettings FirstStartSettings();
+
 // Reads the file's lines onto settings, line by line. A line whose value matches nothing leaves
 // that value as it was. Lines 1 to 3 are required: a missing one throws ListIndexError, with every
 // line before it already read. Later lines are optional: a missing one gives its default.

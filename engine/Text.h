@@ -45,11 +45,17 @@ std::string FoldCase(std::string_view text);
 
 // Calls each(number, line) for every line of a file of rules, one a line ("alert.txt",
 // "holding.txt"): the line trimmed, or an empty view for a blank line or a '#' comment.
+// The text without the UTF-8 byte-order mark that editors of other systems put first.
+inline std::string_view WithoutByteOrderMark(std::string_view text)
+{
+    return text.substr(0, 3) == "\xEF\xBB\xBF" ? text.substr(3) : text;
+}
+
 template <typename Each>
 void ForEachRuleLine(std::string_view text, Each each)
 {
     int number = 0;
-    ForEachLine(text, [&](std::string_view line) {
+    ForEachLine(WithoutByteOrderMark(text), [&](std::string_view line) {
         const std::string_view trimmed = Trim(line);
         each(++number, trimmed.empty() || trimmed.front() == '#' ? std::string_view() : trimmed);
     });

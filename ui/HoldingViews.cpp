@@ -40,10 +40,10 @@ QString FaultText(const engine::HoldingLine& line)
     case HoldingFault::Code:
         return where + QStringLiteral("%1 不是可用的代码").arg(token);
     case HoldingFault::Shares:
-        return where + (line.token.empty() ? QStringLiteral("缺少股数") : QStringLiteral("%1 不是大于零的整数股数").arg(token));
+        return where + (line.token.empty() ? QStringLiteral("缺少股数") : QStringLiteral("%1 不是大于零、至多 %2 位的整数股数").arg(token).arg(engine::MostShareDigits));
     case HoldingFault::Cost:
         return where + (line.token.empty() ? QStringLiteral("缺少成本价")
-                                           : QStringLiteral("%1 不是大于零、至多 4 位小数的成本价").arg(token));
+                                           : QStringLiteral("%1 不是大于零、至多 %2 位整数和 4 位小数的成本价").arg(token).arg(engine::MostCostDigits));
     case HoldingFault::Date:
         return where + QStringLiteral("%1 不是买入日期（如 2026-12-16）").arg(token);
     case HoldingFault::Extra:
@@ -54,28 +54,50 @@ QString FaultText(const engine::HoldingLine& line)
     return {};
 }
 
-// The sums of each currency, in the markets' order.
-std::vector<std::pair<std::string_view, engine::Decimal>> Sums(const std::vector<control::HeldStock>& stocks, bool day)
+// What a figure too large to be formed shows instead.
+const QString NoFigure = QStringLiteral("—（数额过大，无法计算）");
+
+// A currency's sum, or none when a figure in it cannot be formed.
+struct CurrencySum
 {
-    std::vector<std::pair<std::string_view, engine::Decimal>> sums;
+    std::string_view currency;
+    std::optional<engine::Decimal> sum;
+};
+
+// The sums of each currency, in the markets' order.
+std::vector<CurrencySum> Sums(const std::vector<control::HeldStock>& stocks, bool day)
+{
+    std::vector<CurrencySum> sums;
     for (const engine::Market& market : engine::Markets()) {
-        std::optional<engine::Decimal> sum;
-        for (const control::HeldStock& held : stocks)
-            if (held.reckoning.market->currency == market.currency)
-                sum = sum.value_or(engine::Decimal()) + (day ? held.reckoning.dayProfit : held.reckoning.totalProfit);
-        if (sum)
-            sums.emplace_back(market.currency, *sum);
+        bool held = false;
+        std::optional<engine::Decimal> sum = engine::Decimal();
+        for (const control::HeldStock& stock : stocks) {
+            if (stock.reckoning.market->currency != market.currency)
+                continue;
+            held = true;
+            if (!sum || stock.reckoning.overflow) {
+                sum.reset();
+                continue;
+            }
+            try {
+                sum = *sum + (day ? stock.reckoning.dayProfit : stock.reckoning.totalProfit);
+            } catch (const std::exception&) {
+                sum.reset();
+            }
+        }
+        if (held)
+            sums.push_back({market.currency, sum});
     }
     return sums;
 }
 
-QString SumsText(const QString& caption, const std::vector<std::pair<std::string_view, engine::Decimal>>& sums)
+QString SumsText(const QString& caption, const std::vector<CurrencySum>& sums)
 {
     if (sums.empty())
         return {};
     QStringList parts;
     for (const auto& [currency, sum] : sums)
-        parts << Amount(sum) + QLatin1Char(' ') + Text(currency);
+        parts << (sum ? Amount(*sum) : NoFigure) + QLatin1Char(' ') + Text(currency);
     return caption + QLatin1Char(' ') + parts.join(QStringLiteral("，"));
 }
 
@@ -108,10 +130,14 @@ QString HoldingText(const control::HeldStock& held)
 {
     const engine::Reckoning& r = held.reckoning;
     QStringList lines;
-    lines << QStringLiteral("持仓 %1 股，成本 %2").arg(r.shares).arg(QString::fromStdString(r.AverageCost().Format(4)));
-    lines << QStringLiteral("市值 %1 %2").arg(QString::fromStdString(r.marketValue.Format(2)), Text(r.market->currency));
-    lines << QStringLiteral("当日盈亏 %1（%2）").arg(Amount(r.dayProfit), Percent(r.DayPercent()));
-    lines << QStringLiteral("总盈亏 %1（%2）").arg(Amount(r.totalProfit), Percent(r.TotalPercent()));
+    if (r.overflow) {
+        lines << QStringLiteral("持仓盈亏 ") + NoFigure;
+    } else {
+        lines << QStringLiteral("持仓 %1 股，成本 %2").arg(r.shares).arg(QString::fromStdString(r.AverageCost().Format(4)));
+        lines << QStringLiteral("市值 %1 %2").arg(QString::fromStdString(r.marketValue.Format(2)), Text(r.market->currency));
+        lines << QStringLiteral("当日盈亏 %1（%2）").arg(Amount(r.dayProfit), Percent(r.DayPercent()));
+        lines << QStringLiteral("总盈亏 %1（%2）").arg(Amount(r.totalProfit), Percent(r.TotalPercent()));
+    }
     if (!held.current)
         lines << (r.tradeDate.empty() ? QStringLiteral("（按此前的行情计算）")
                                       : QStringLiteral("（按 %1 %2 的行情计算）")
@@ -133,11 +159,11 @@ QString TotalProfitText(const std::vector<control::HeldStock>& stocks)
 int DayProfitDirection(const std::vector<control::HeldStock>& stocks)
 {
     const auto sums = Sums(stocks, true);
-    if (sums.empty())
+    if (sums.empty() || !sums.front().sum)
         return 0;
-    const int first = sums.front().second.Rounded(2).Sign();
-    for (const auto& sum : sums)
-        if (sum.second.Rounded(2).Sign() != first)
+    const int first = sums.front().sum->Rounded(2).Sign();
+    for (const auto& [currency, sum] : sums)
+        if (!sum || sum->Rounded(2).Sign() != first)
             return 0;
     return first;
 }

@@ -2,6 +2,7 @@
 
 #include "engine/Text.h"
 
+#include <QHash>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
@@ -65,17 +66,23 @@ QByteArray LineFileEditor::Text() const
     if (edited.isEmpty())
         return {};
     // A line that reads as one that was set keeps that line's bytes: a comment in another
-    // encoding would not survive the round trip through the editor's text.
-    QList<QPair<QString, QByteArray>> unused = m_setLines;
+    // encoding would not survive the round trip through the editor's text. Equal lines are taken
+    // in their order, each once; one look-up a line keeps a save of a million lines linear.
+    QHash<QString, QList<qsizetype>> setAt;
+    setAt.reserve(m_setLines.size());
+    for (qsizetype i = 0; i < m_setLines.size(); ++i)
+        setAt[m_setLines[i].first].append(i);
+    QHash<QString, qsizetype> taken;
     QByteArray text;
-    for (const QString& line : edited.split(QLatin1Char('\n'))) {
-        const auto same = std::find_if(unused.begin(), unused.end(), [&line](const auto& set) { return set.first == line; });
-        if (same != unused.end()) {
-            text += same->second;
-            unused.erase(same);
-        } else {
+    text.reserve(edited.size() + edited.size() / 8);
+    for (const QStringView line : QStringView(edited).split(QLatin1Char('\n'))) {
+        const QString key = line.toString();
+        const auto found = setAt.constFind(key);
+        qsizetype& next = taken[key];
+        if (found != setAt.constEnd() && next < found->size())
+            text += m_setLines[found->at(next++)].second;
+        else
             text += line.toLocal8Bit();
-        }
         text += "\r\n";
     }
     return text;

@@ -75,8 +75,13 @@ PriceChart::Drawn PriceChart::Layout() const
         drawn.levelY = yOf(m_series.previousClose);
     const auto highest = std::max_element(m_series.prices.begin(), m_series.prices.end());
     const auto lowest = std::min_element(m_series.prices.begin(), m_series.prices.end());
-    drawn.highText = PriceText(*highest);
-    drawn.lowText = PriceText(*lowest);
+    // As the ticker shows them: the text received, when known.
+    const auto textOf = [&](std::vector<double>::const_iterator at) {
+        const size_t i = size_t(at - m_series.prices.begin());
+        return i < m_series.texts.size() ? QString::fromStdString(m_series.texts[i]) : PriceText(*at);
+    };
+    drawn.highText = textOf(highest);
+    drawn.lowText = textOf(lowest);
     // Each label beside its point, above the highest and below the lowest, kept inside the chart.
     const auto labelAt = [&](const QString& text, int x, int y) {
         QRect box = metrics.boundingRect(text).adjusted(-1, 0, 1, 0);

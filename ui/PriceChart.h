@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <string>
 #include <vector>
 
 class QLabel;
@@ -18,6 +19,8 @@ struct ChartSeries
 {
     std::vector<double> prices;
     double previousClose = 0; // 0: none known
+    // Each price as the ticker shows it (as received), for the labels; none: worked out.
+    std::vector<std::string> texts = {};
 };
 
 // A small line chart of recorded prices: above the previous close in the up colour, below it in

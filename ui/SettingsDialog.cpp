@@ -1,5 +1,7 @@
 #include "ui/SettingsDialog.h"
 
+#include "ui/LineFileEditor.h"
+
 #include "ui/Icons.h"
 #include "ui/StatusText.h"
 
@@ -11,6 +13,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -223,6 +226,7 @@ SettingsDialog::SettingsDialog(QWidget* parent)
     m_codeHint->hide();
     codeTabLayout->addWidget(m_codeHint);
     connect(m_codeEdit, &QPlainTextEdit::textChanged, this, &SettingsDialog::UpdateCodeHint);
+    connect(m_codeEdit, &QPlainTextEdit::textChanged, this, [this] { m_codesEdited = m_codesEdited || !m_loading; });
     auto* helpArea = new QWidget(codesTab);
     helpArea->setObjectName(QStringLiteral("codeHelpArea"));
     helpArea->setMinimumWidth(Place::CodeHelp.x() + 160);
@@ -283,7 +287,7 @@ SettingsDialog::SettingsDialog(QWidget* parent)
     m_okButton = Button(QStringLiteral("确定"), "okButton", buttonPanel, Place::OkButton);
     connect(m_okButton, &QPushButton::clicked, this, &SettingsDialog::OnOkClicked);
     connect(m_applyButton, &QPushButton::clicked, this, &SettingsDialog::OnApplyClicked);
-    connect(m_closeButton, &QPushButton::clicked, this, &QWidget::hide);
+    connect(m_closeButton, &QPushButton::clicked, this, &SettingsDialog::reject);
 
     m_tabs->setCurrentIndex(0);
 }
@@ -303,8 +307,12 @@ void SettingsDialog::LoadSettings(const engine::LineList& codes, const engine::T
     QStringList lines;
     for (const auto& line : codes.Lines())
         lines << FromBytes(line);
+    m_loading = true;
     m_codeEdit->setPlainText(lines.join(QLatin1Char('\n')));
+    m_loading = false;
+    m_codesEdited = false;
     LoadRows(settings);
+    m_loaded = ChosenSettings();
 }
 
 void SettingsDialog::LoadRows(const engine::TickerSettings& settings)
@@ -339,6 +347,7 @@ engine::TickerSettings SettingsDialog::ChosenSettings() const
 void SettingsDialog::AddPage(QWidget* page, const QString& title)
 {
     m_tabs->insertTab(m_tabs->count() - 1, page, title);
+    m_pages << page;
 }
 
 QString SettingsDialog::CodeText() const
@@ -366,19 +375,66 @@ void SettingsDialog::UpdateCodeHint()
 void SettingsDialog::ShowStartAtLogin(bool on)
 {
     m_startAtLoginBox->setChecked(on);
+    m_loadedStartAtLogin = on;
+}
+
+bool SettingsDialog::HasUnsavedChanges() const
+{
+    if (m_codesEdited || ChosenSettings() != m_loaded || m_startAtLoginBox->isChecked() != m_loadedStartAtLogin)
+        return true;
+    return std::any_of(m_pages.begin(), m_pages.end(), [](QWidget* page) {
+        const auto* editor = qobject_cast<LineFileEditor*>(page);
+        return editor && editor->Edited();
+    });
+}
+
+void SettingsDialog::reject()
+{
+    // "关闭", Escape and the window's own close: a change would be lost unsaved, so ask first.
+    if (isVisible() && HasUnsavedChanges()) {
+        QMessageBox ask(QMessageBox::Question, windowTitle(), QStringLiteral("设置已修改，尚未保存。要保存吗？"),
+                        QMessageBox::NoButton, this);
+        ask.setObjectName(QStringLiteral("unsavedChangesBox"));
+        QPushButton* save = ask.addButton(QStringLiteral("保存"), QMessageBox::AcceptRole);
+        save->setObjectName(QStringLiteral("saveChoice"));
+        ask.addButton(QStringLiteral("不保存"), QMessageBox::DestructiveRole)->setObjectName(QStringLiteral("discardChoice"));
+        QPushButton* back = ask.addButton(QStringLiteral("返回"), QMessageBox::RejectRole);
+        back->setObjectName(QStringLiteral("backChoice"));
+        ask.setDefaultButton(save);
+        ask.setEscapeButton(back);
+        ask.exec();
+        if (ask.clickedButton() == back || !ask.clickedButton())
+            return;
+        if (ask.clickedButton() == save) {
+            OnOkClicked();
+            return;
+        }
+    }
+    hide();
 }
 
 void SettingsDialog::SaveSettings()
 {
+    m_loaded = ChosenSettings();
+    m_loadedStartAtLogin = m_startAtLoginBox->isChecked();
+    if (!m_codesEdited) {
+        // The list as it is in the file, an edit made there meanwhile included, stays.
+        emit SaveRequested(QByteArray(), m_loaded, m_loadedStartAtLogin);
+        return;
+    }
+    m_codesEdited = false;
     QString edited = m_codeEdit->toPlainText();
     edited.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
     const QByteArray editedBytes = edited.toLocal8Bit();
     const std::string codeText = engine::CodeTextForSaving(std::string_view(editedBytes.constData(), editedBytes.size()));
     QString shown = FromBytes(codeText);
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    if (m_codeEdit->toPlainText() != shown)
+    if (m_codeEdit->toPlainText() != shown) {
+        m_loading = true;
         m_codeEdit->setPlainText(shown);
-    emit SaveRequested(QByteArray::fromStdString(codeText), ChosenSettings(), m_startAtLoginBox->isChecked());
+        m_loading = false;
+    }
+    emit SaveRequested(QByteArray::fromStdString(codeText), m_loaded, m_loadedStartAtLogin);
 }
 
 void SettingsDialog::OnOkClicked()
@@ -401,6 +457,8 @@ void SettingsDialog::OnSettingsSaved()
 
 void SettingsDialog::ShowInFront()
 {
+    if (!isVisible())
+        emit Opening();
     show();
     raise();
     activateWindow();

@@ -44,6 +44,8 @@ public:
     void AddPage(QWidget* page, const QString& title);
     // The code list as the editor holds it now.
     QString CodeText() const;
+    // True when closing now would drop a change the person made and did not save.
+    bool HasUnsavedChanges() const;
 
 public slots:
     // Shows the dialog, in front and active.
@@ -52,14 +54,19 @@ public slots:
     void OnSettingsSaved();
 
 signals:
-    // OK or Apply: the code text to write (already trimmed, as the editor now shows it), the
-    // settings, and whether the ticker starts at login.
+    // OK or Apply: the code text to write (already trimmed, as the editor now shows it; a null
+    // array when the person did not change the list, which is then left as it is), the settings,
+    // and whether the ticker starts at login.
     void SaveRequested(const QByteArray& codeText, const engine::TickerSettings& settings, bool startAtLogin);
     // The code list was edited.
     void CodesEdited(const QString& codeText);
+    // The dialog is about to show after being closed: its tabs are to be filled with what is in
+    // force now, an edit of the files made meanwhile included.
+    void Opening();
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void reject() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -89,6 +96,11 @@ private:
     QPushButton* m_applyButton = nullptr;
     QPushButton* m_okButton = nullptr;
     bool m_closeAfterSave = false;
+    bool m_loading = false;
+    bool m_codesEdited = false;     // since the list was loaded or saved
+    engine::TickerSettings m_loaded; // the settings the controls were loaded with, or last saved
+    bool m_loadedStartAtLogin = false;
+    QList<QWidget*> m_pages;        // the capabilities' tabs
     bool m_shownBefore = false;
 };
 

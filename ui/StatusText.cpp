@@ -10,9 +10,18 @@ namespace varnex::ui {
 
 namespace {
 
-QString LocalTime(engine::market::Instant instant, const QString& format)
+// An instant on the machine's clock, its zone named ("北京时间" where that is the machine's, else
+// the zone's abbreviation), with the date when it is not today.
+QString MachineTime(engine::market::Instant instant, engine::market::Instant now)
 {
-    return QDateTime::fromSecsSinceEpoch(instant.time_since_epoch().count()).toLocalTime().toString(format);
+    const QDateTime at = QDateTime::fromSecsSinceEpoch(instant.time_since_epoch().count()).toLocalTime();
+    const QDateTime today = QDateTime::fromSecsSinceEpoch(now.time_since_epoch().count()).toLocalTime();
+    const engine::Market& china = engine::ChinaMarket();
+    const QString zone = at.offsetFromUtc() == engine::market::OffsetAt(china, instant).count() * 60
+        ? QString::fromUtf8(china.clockName.data(), static_cast<qsizetype>(china.clockName.size()))
+        : at.timeZoneAbbreviation();
+    const QString format = at.date() == today.date() ? QStringLiteral("HH:mm:ss") : QStringLiteral("M月d日 HH:mm:ss");
+    return at.toString(format) + QLatin1Char(' ') + zone;
 }
 
 bool IsWide(char32_t c)
@@ -83,8 +92,12 @@ QString RefreshFailureText(const control::FailedRefresh& failed)
         return QStringLiteral("回复第 %1 行的字段不足").arg(failure.line);
     case Kind::PreviousCloseInvalid:
         return QStringLiteral("回复第 %1 行的昨收价不是数字或为零").arg(failure.line);
+    case Kind::PriceInvalid:
+        return QStringLiteral("回复第 %1 行的现价不是数字").arg(failure.line);
     case Kind::NoQuote:
         return QStringLiteral("没有代码 \"%1\" 的行情").arg(QString::fromLocal8Bit(failure.code.c_str()));
+    case Kind::NoAskedQuotes:
+        return QStringLiteral("行情服务器的回复中没有所请求的行情");
     case Kind::Network:
         return QStringLiteral("网络错误：%1").arg(QString::fromLocal8Bit(failed.reason.c_str()));
     case Kind::Reply:
@@ -92,6 +105,11 @@ QString RefreshFailureText(const control::FailedRefresh& failed)
         break;
     }
     return QStringLiteral("回复无法读取：%1").arg(QString::fromLocal8Bit(failed.reason.c_str()));
+}
+
+QString MissingLineText(const engine::QuoteLine& line)
+{
+    return QStringLiteral("%1：行情服务器的回复中没有它的行情").arg(StockTitle(line));
 }
 
 QString NoTradeText(const engine::QuoteLine& line, engine::market::Instant now)
@@ -106,10 +124,10 @@ QString NoTradeText(const engine::QuoteLine& line, engine::market::Instant now)
         .arg(StockTitle(line), pricedBy, QString::fromUtf8(market.clockName.data(), static_cast<qsizetype>(market.clockName.size())));
 }
 
-QString ToolTipFor(const control::TickerState& state)
+QString ToolTipFor(const control::TickerState& state, engine::market::Instant now)
 {
     QStringList lines;
-    lines << (state.lastSuccess ? QStringLiteral("更新于 %1").arg(LocalTime(*state.lastSuccess, QStringLiteral("HH:mm:ss")))
+    lines << (state.lastSuccess ? QStringLiteral("更新于 %1").arg(MachineTime(*state.lastSuccess, now))
                                 : QStringLiteral("尚未更新"));
     if (state.lastFailure)
         lines << RefreshFailureText(*state.lastFailure);

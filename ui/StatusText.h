@@ -28,6 +28,10 @@ QString NoTradeText(const engine::QuoteLine& line, engine::market::Instant now);
 
 // The digits' tooltip: since when they are current, why the last refresh failed, and when the
 // market opens next while it is closed.
-QString ToolTipFor(const control::TickerState& state);
+// Why a line asked for shows "CODE --": the reply had no line for it.
+QString MissingLineText(const engine::QuoteLine& line);
+// The ticker's tooltip: since when (on the machine's clock, its zone named, the date when it is
+// not today), why the last refresh failed, and when a market opens next.
+QString ToolTipFor(const control::TickerState& state, engine::market::Instant now);
 
 } // namespace varnex::ui

@@ -35,9 +35,12 @@ void TickerLabel::SetNames(const QStringList& names)
 
 int TickerLabel::NameColumnWidth(const QFontMetrics& metrics) const
 {
-    if (m_names.isEmpty())
-        return 0;
-    return metrics.horizontalAdvance(QStringLiteral("股股股股 "));
+    // As wide as the widest name shown, and a blank: a Latin name's letters are not all half a
+    // Chinese character wide.
+    int widest = 0;
+    for (const QString& name : m_names)
+        widest = std::max(widest, metrics.horizontalAdvance(name));
+    return widest > 0 ? widest + metrics.horizontalAdvance(QLatin1Char(' ')) : 0;
 }
 
 void TickerLabel::SetLineColors(const QList<QColor>& colors)
@@ -95,16 +98,19 @@ void TickerLabel::Draw(QPainter& painter) const
         const QRect box = nameBox.adjusted(nameWidth, 0, 0, 0);
         const QString name = m_names.value(i);
         if (m_marked.contains(i)) {
-            // Plain on any wallpaper and in every colour: a block of the line's colour, the glyphs
-            // cut out of it in the contrasting one, the outline (if any) around the block.
+            // Plain on any wallpaper and in every colour: a block of the line's colour under the
+            // whole line, name included, the glyphs cut out of it in the contrasting one, the
+            // outline (if any) around the block.
             const QColor ink = LineColor(i);
-            const QRect block = painter.fontMetrics().boundingRect(box, DrawFlags, m_lines[i]).adjusted(-1, 0, 1, 0);
+            QRect block = painter.fontMetrics().boundingRect(box, DrawFlags, m_lines[i]);
+            if (!name.isEmpty())
+                block |= painter.fontMetrics().boundingRect(nameBox, DrawFlags, name);
+            block.adjust(-1, 0, 1, 0);
             if (m_outline.isValid())
                 painter.fillRect(block.adjusted(-1, -1, 1, 1), m_outline);
             painter.fillRect(block, ink);
             painter.setPen(ink.lightness() > 128 ? QColor(Qt::black) : QColor(Qt::white));
             painter.drawText(box, DrawFlags, m_lines[i]);
-            painter.setPen(ink);
             painter.drawText(nameBox, DrawFlags, name);
             continue;
         }

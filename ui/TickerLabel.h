@@ -19,8 +19,8 @@ public:
     explicit TickerLabel(QWidget* parent = nullptr);
 
     void SetCaption(const QString& caption);
-    // A name before each line, in a column four Chinese characters wide so that the digits stay
-    // aligned; none: no column.
+    // A name before each line, in a column as wide as the widest name and a blank, so that the
+    // digits stay aligned; none: no column.
     void SetNames(const QStringList& names);
     const QStringList& Names() const { return m_names; }
     QString Caption() const { return m_caption; }

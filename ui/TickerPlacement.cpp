@@ -81,6 +81,8 @@ TickerPlacement::TickerPlacement(TickerWindow& ticker, control::PlaceKeeper& pla
     m_dropWatch->setInterval(400);
     connect(m_dropWatch, &QTimer::timeout, this, &TickerPlacement::SaveWhenDropped);
     m_ticker.installEventFilter(this);
+    // The digits can grow within the window (one price to six) with no resize at all.
+    connect(&m_ticker, &TickerWindow::DigitsExtentChanged, this, [this] { QTimer::singleShot(0, this, &TickerPlacement::KeepOnScreen); });
     for (QScreen* screen : QGuiApplication::screens())
         FollowScreen(screen);
     connect(qGuiApp, &QGuiApplication::screenAdded, this, [this](QScreen* screen) {

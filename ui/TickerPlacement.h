@@ -34,7 +34,7 @@ QPoint FittedPlace(const QRect& window, const QList<ScreenArea>& screens, const 
 
 // Where the ticker stands: centred at the start, or, with "记住窗口位置" on, where it was put
 // ("place.txt", written when a drag ends and at exit). When screens come, go or change size, or
-// the ticker's height changes, a ticker whose digits are no longer fully on a screen comes back
+// the digits' extent changes, a ticker whose digits are no longer fully on a screen comes back
 // onto one. The digits, not the window around them, are what must be seen.
 class TickerPlacement : public QObject
 {

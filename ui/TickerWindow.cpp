@@ -232,8 +232,12 @@ void TickerWindow::ApplySettings(const engine::TickerSettings& settings)
 {
     const bool lookChanged = settings.colour != m_settings.colour || settings.outline != m_settings.outline;
     const bool namesChanged = settings.showNames != m_settings.showNames;
+    const bool sizeChanged = settings.size != m_settings.size;
     m_settings = settings;
     SetStayOnTop(settings.stayOnTop);
+    // A size chosen shows at once, not with the next refresh (which may be in flight for a while).
+    if (sizeChanged && m_codeLines > 0)
+        SetLayout(m_codeLines);
     if (namesChanged) {
         ShowNames();
         FitWidth();
@@ -255,7 +259,7 @@ void TickerWindow::UpdateColors()
     if (!m_stale) { // stale data overrides every choice
         // Grey too: the lines of a market that trades and has not been refreshed for too long.
         for (const auto& line : m_lines)
-            colors << (m_staleMarkets.contains(line.market) ? Grey : byDirection(line.direction));
+            colors << (line.missing || m_staleMarkets.contains(line.market) ? Grey : byDirection(line.direction));
         if (!m_extraLine.isEmpty())
             colors << byDirection(m_extraDirection);
     }
@@ -307,6 +311,10 @@ void TickerWindow::UpdateMask()
     // edges; the shape stays a bounding one, which window managers carry over to their frames
     // (an input-only shape on the ticker alone leaves the frame catching clicks beside the digits).
     setMask(region);
+    if (region.boundingRect() != m_digitsExtent) {
+        m_digitsExtent = region.boundingRect();
+        emit DigitsExtentChanged();
+    }
     // At a display scale other than 1 the text is drawn at the device's resolution: the shape is
     // given in exactly those pixels, over the one Qt scales from the window's units.
     const qreal ratio = devicePixelRatioF();

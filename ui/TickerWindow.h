@@ -77,6 +77,9 @@ signals:
     void LocaleChanged();
     // New lines are shown: the stock under a resting pointer may be another now.
     void LinesChanged();
+    // The digits' extent changed (more prices, a wider number, another size): where they stand is
+    // judged again.
+    void DigitsExtentChanged();
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -111,6 +114,7 @@ private:
     int m_showingRequests = 0;
     QMenu* m_contextMenu = nullptr;
     bool m_stale = false;
+    QRect m_digitsExtent; // the shape's bounding rectangle as last set
     QString m_stockText; // the stocks' lines, as the refresh made them
     QString m_extraLine;
     int m_extraDirection = 0;

@@ -25,8 +25,8 @@ void ConnectViews(control::TickerController& controller, const Views& views, Tic
     QObject::connect(&controller, &TickerController::TickerLayoutChanged, ticker, &TickerWindow::SetLayout);
     QObject::connect(&controller, &TickerController::SettingsChanged, ticker, &TickerWindow::ApplySettings);
     QObject::connect(&controller, &TickerController::TickerStateChanged, ticker,
-                     [ticker](const control::TickerState& state) {
-                         ticker->ShowState(state.stale, ToolTipFor(state),
+                     [ticker, &controller](const control::TickerState& state) {
+                         ticker->ShowState(state.stale, ToolTipFor(state, controller.Now()),
                                            QList<const engine::Market*>(state.staleMarkets.begin(), state.staleMarkets.end()));
                      });
     QObject::connect(ticker, &TickerWindow::LocaleChanged, &controller,
@@ -46,8 +46,10 @@ ChartHover::ChartSource ChartSourceFor(const control::TickerController& controll
     // One trading day of the line's recorded prices at the refresh interval in force.
     return [&controller](const engine::QuoteLine& line) {
         const size_t most = engine::TradingDayPoints(engine::RefreshInterval(controller.Settings().refresh));
-        return ChartSeries{engine::RecentPrices(controller.History(), line.key, most, platform::DecimalSeparator()),
-                           static_cast<double>(line.previousCloseValue)};
+        ChartSeries series;
+        series.prices = engine::RecentPrices(controller.History(), line.key, most, platform::DecimalSeparator(), &series.texts);
+        series.previousClose = static_cast<double>(line.previousCloseValue);
+        return series;
     };
 }
 

@@ -19,6 +19,7 @@ engine::RefreshOutcome Refresh(const char* price, engine::RefreshOutcome::Status
     engine::QuoteLine& line = outcome.lines.emplace_back();
     line.key = "quote_sh600000=\"N";
     line.code = "sh600000";
+    line.name = "\xC6\xD6\xB7\xA2\xD2\xF8\xD0\xD0"; // "浦发银行" in GBK, as the reply has it
     line.previousClose = "10.00";
     line.price = price;
     line.priceValue = std::stold(price);
@@ -48,10 +49,37 @@ private slots:
         QCOMPARE(fired.size(), 1);
         const auto alert = fired.front().front().value<control::Alert>();
         QCOMPARE(alert.code, QStringLiteral("sh600000"));
-        QCOMPARE(alert.summary, QStringLiteral("sh600000 ≥ 10.50"));
+        QCOMPARE(alert.summary, QStringLiteral("浦发银行 sh600000 ≥ 10.50")); // the stock named first
+        QCOMPARE(alert.ruleKey, QStringLiteral("sh600000 ≥ 10.50"));
         QVERIFY(alert.body.startsWith(QStringLiteral("10.60 (+6.00%) ")));
         watcher.OnRefreshFinished(Refresh("10.70"));
         QCOMPARE(fired.size(), 1);
+    }
+
+    // A rule that fired stays fired across a restart (a login, a Saturday on Friday's quotes)
+    // until the value comes back across its margin, as within one run.
+    void aFiredRuleStaysFiredAcrossARestart()
+    {
+        TempDir dir;
+        dir.Write("alert.txt", "sh600000 >= 10.50\r\nsh600000 <= 9\r\n");
+        const auto at = engine::market::Instant(std::chrono::sys_days(std::chrono::year(2026) / 12 / 15));
+        const auto run = [&](std::initializer_list<const char*> prices) {
+            control::AlertWatcher watcher(engine::DataFiles(dir.Path()), [at] { return at; });
+            watcher.Load();
+            QSignalSpy fired(&watcher, &control::AlertWatcher::Fired);
+            for (const char* price : prices)
+                watcher.OnRefreshFinished(Refresh(price));
+            return fired.size();
+        };
+        QCOMPARE(run({"10.60"}), 1);
+        QCOMPARE(dir.Read("alert-fired.txt"), std::string("sh600000 >= 10.50\r\n"));
+        QCOMPARE(run({"10.60", "10.55"}), 0); // the same quotes after a restart: no second notice
+        QCOMPARE(run({"10.40"}), 0);          // back across the margin: armed again
+        QCOMPARE(dir.Read("alert-fired.txt"), std::string());
+        QCOMPARE(run({"10.60"}), 1);
+        // An edited rule is a new one, armed.
+        dir.Write("alert.txt", "sh600000 >= 10.55\r\n");
+        QCOMPARE(run({"10.60"}), 1);
     }
 
     void savedRulesAreWrittenAndTaken()

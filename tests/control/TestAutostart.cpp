@@ -24,6 +24,7 @@ private slots:
         QVERIFY(autostart.IsOn());
         const std::string entry = config.Read("autostart/test.Lumeo.desktop");
         QVERIFY(entry.rfind("[Desktop Entry]\nType=Application\n", 0) == 0);
+        QVERIFY(entry.find("\nTryExec=/opt/varnex lumeo/varnex-lumeo\n") != std::string::npos); // removed: nothing runs
         QVERIFY2(entry.find("\nExec=\"/opt/varnex lumeo/varnex-lumeo\" --quote-host 127.0.0.1:8770\n") != std::string::npos,
                  entry.c_str());
         autostart.Set(false);

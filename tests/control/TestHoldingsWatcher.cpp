@@ -69,11 +69,15 @@ private slots:
         // those, the figures of their time kept.
         watcher.OnRefreshFinished(Refreshed(history, {"sh600000 10.20 0.000"}));
         QCOMPARE(Figures(watcher), QStringLiteral("sh600000 +600.00 10:00:00 (then), sz000001 +10.00 10:00:00 (then)"));
+        // Lots edited while the line shows no trade: the new lots at the old prices, never the old lots.
+        watcher.Save("sh600000 1000 10.00\r\nsz000001 100 12\r\n");
+        QCOMPARE(Figures(watcher), QStringLiteral("sh600000 +300.00 10:00:00 (then), sz000001 +10.00 10:00:00 (then)"));
+        QCOMPARE(watcher.Stocks().front().reckoning.shares, 1000);
         watcher.OnRefreshFinished(Refreshed(history, {"sh600000 10.20 10.60"}));
-        QCOMPARE(Figures(watcher), QStringLiteral("sh600000 +800.00 10:00:00, sz000001 +10.00 10:00:00 (then)"));
+        QCOMPARE(Figures(watcher), QStringLiteral("sh600000 +400.00 10:00:00, sz000001 +10.00 10:00:00 (then)"));
         QVERIFY(changed.size() >= 5);
 
-        QCOMPARE(dir.Read("holding.txt"), std::string("sh600000 2000 10.00\r\nsz000001 100 12\r\n"));
+        QCOMPARE(dir.Read("holding.txt"), std::string("sh600000 1000 10.00\r\nsz000001 100 12\r\n"));
     }
 
     void savedLotsAreWrittenAndTaken()

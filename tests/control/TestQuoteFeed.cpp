@@ -161,12 +161,19 @@ private slots:
         QTest::newRow("no such host") << int(H::HostNotFound) << 0L << QByteArray() << int(Kind::HostNotFound) << 0;
         QTest::newRow("status") << int(H::Status) << 503L << QByteArray() << int(Kind::HttpStatus) << 0;
         QTest::newRow("other") << -2 << 0L << QByteArray() << int(Kind::Network) << 0;
-        QTest::newRow("too few fields") << -1 << 0L << QByteArray("var a=\"N,1,10.00,11.00,1\";\n\nvar b,1,2\n")
+        QTest::newRow("too few fields") << -1 << 0L
+                                         << QByteArray("var hq_str_sh000001=\"N,1,10.00,11.00,1\";\n\nvar hq_str_sz399001=\"N,1\";\n")
                                          << int(Kind::TooFewFields) << 3;
-        QTest::newRow("close zero") << -1 << 0L << QByteArray("var a=\"N,1,10,11.00,1\";\nvar b=\"N,1,0,1,1\";\n")
+        QTest::newRow("close zero") << -1 << 0L
+                                     << QByteArray("var hq_str_sh000001=\"N,1,10,11.00,1\";\nvar hq_str_sz399001=\"N,1,0,1,1\";\n")
                                      << int(Kind::PreviousCloseInvalid) << 2;
-        QTest::newRow("unknown code") << -1 << 0L << QByteArray("var quote_sh600000=\"N,1,10,11.00,1\";\nvar quote_sh60000=\"\";\n")
+        // The line numbers are the reply's own, lines of codes not asked for counted too.
+        QTest::newRow("unknown code") << -1 << 0L
+                                       << QByteArray("var hq_str_sh600519=\"N,1,10,11.00,1\";\nvar hq_str_sh000001=\"\";\n")
                                        << int(Kind::NoQuote) << 2;
+        QTest::newRow("empty reply") << -1 << 0L << QByteArray("\r\n") << int(Kind::NoAskedQuotes) << 0;
+        QTest::newRow("no line asked for") << -1 << 0L << QByteArray("var hq_str_sh600519=\"N,1,10,11.00,1\";\n")
+                                            << int(Kind::NoAskedQuotes) << 0;
     }
 
     void failures()
@@ -194,11 +201,37 @@ private slots:
         QVERIFY(!outcome.Updated());
         QVERIFY(outcome.lines.empty());
         if (kind == int(Kind::NoQuote)) {
-            QCOMPARE(outcome.failure.code, std::string("sh60000"));
-            QCOMPARE(f.keeper.History().Count(), 3); // sh600000's price and key, and the unknown key
+            QCOMPARE(outcome.failure.code, std::string("sh000001"));
+            QCOMPARE(f.keeper.History().Count(), 1); // the unknown key; nothing of a line not asked for
         }
         if (httpKind == -2)
             QCOMPARE(outcome.reason, std::string("broken pipe"));
+    }
+
+    // A reply is read against its request: lines of codes not asked for are dropped unread (a
+    // flood of them records nothing), letters compared without case; an asked code that got no
+    // line shows "CODE --" at its place, stale; a NUL ends the reply.
+    void onlyTheLinesAskedForAreRead()
+    {
+        TempDir dir;
+        dir.Write("code.txt", "sh600000\r\nGB_AAPL\r\nsz000001\r\nsh600000");
+        QByteArray body;
+        for (int i = 0; i < 100000; ++i)
+            body += "var hq_str_sh6" + QByteArray::number(10000 + i) + "=\"N,1,10,11,1\";\n";
+        body += "var hq_str_gb_aapl=\"N,11,1,2026-12-16 22:30:00,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,10\";\n"; // the close is field 26
+        body += "var hq_str_sh600000=\"N,1,10,10.5,1\";\nvar hq_str_sh600000=\"N,1,10,10.6,1\";\n"
+                "var hq_str_sh600000=\"N,1,10,10.7,1\";\n";
+        body += QByteArray(1, '\0') + "var hq_str_sz000001=\"N,1,10,10.1,1\";\n";
+        Feed f(dir, {[=](const std::string&) { return body.toStdString(); }, {}});
+        f.feed.Refresh();
+        QVERIFY(f.WaitForOutcomes(1));
+        const engine::RefreshOutcome& outcome = f.outcomes.front();
+        QVERIFY(outcome.Updated());
+        QCOMPARE(outcome.text, std::string("10.00 | 11,\r\n5.00 | 10.5,\r\nsz000001 --\r\n6.00 | 10.6,10.5,\r\n"));
+        QCOMPARE(outcome.lines.size(), size_t(4));
+        QVERIFY(outcome.lines[2].missing);
+        QCOMPARE(outcome.lines[2].market, engine::MarketOfCode("sz000001"));
+        QCOMPARE(f.keeper.History().Count(), 5); // two stocks' keys and three prices, nothing more
     }
 
     // Through a client of its own: a port where nothing listens.

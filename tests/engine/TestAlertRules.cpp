@@ -49,6 +49,9 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"PercentZero", "sz000001 >= +0%", AlertFault::None, "sz000001 \xE2\x89\xA5 +0%", "0", true},
         LineCase{"PercentFraction", "sh600000<=+2.5%", AlertFault::None, "sh600000 \xE2\x89\xA4 +2.5%", "2.5", true},
         LineCase{"BlanksAndCase", " \tSH600000\t>=  7 \t", AlertFault::None, "sh600000 \xE2\x89\xA5 7", "7"},
+        // The signs the notification shows, copied back into the editor.
+        LineCase{"AtLeastSign", "sz399001 \xE2\x89\xA5 10000", AlertFault::None, "sz399001 \xE2\x89\xA5 10000", "10000"},
+        LineCase{"AtMostSignNoBlanks", "sh600000\xE2\x89\xA4-3%", AlertFault::None, "sh600000 \xE2\x89\xA4 -3%", "-3", true},
         LineCase{"ShortCode", "sh60000 >= 10", AlertFault::Code, "sh60000"},
         LineCase{"HongKong", "hk00700 >= 400", AlertFault::None, "hk00700 \xE2\x89\xA5 400", "400"},
         LineCase{"UnitedStates", "gb_brk.b <= 400.5", AlertFault::None, "gb_brk.b \xE2\x89\xA4 400.5", "400.5"},

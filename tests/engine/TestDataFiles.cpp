@@ -1,6 +1,8 @@
 #include "TempDir.h"
 
+#include "engine/AlertRules.h"
 #include "engine/DataFiles.h"
+#include "engine/Holdings.h"
 #include "engine/Settings.h"
 #include "engine/Errors.h"
 #include "engine/FileDescriptor.h"
@@ -57,6 +59,47 @@ TEST(DataFilesTest, FilesAreReadAsByteLinesWithoutTrimming)
     files.LoadPriceHistory(history);
     ASSERT_EQ(history.Count(), 2);
     EXPECT_EQ(history.Entries()[1], "quote_sh600000=\"\xC6\xD6\xB7\xA2");
+}
+
+// Editors of other systems start a UTF-8 file with a byte-order mark: no reader takes it for the
+// first code, setting, rule or lot.
+TEST(DataFilesTest, AByteOrderMarkIsSkippedByEveryReader)
+{
+    const std::string mark = "\xEF\xBB\xBF";
+    TempDir dir;
+    DataFiles files(dir.Path());
+    dir.Write("code.txt", mark + "sh600000\r\nsz000001\r\n");
+    dir.Write("setting.txt", mark + "1\r\n8\r\n");
+    dir.Write("price.txt", mark + "10.5\r\nhq_str_hk00700\r\n");
+    EXPECT_EQ(files.LoadCodeList().Lines(), (std::vector<std::string>{"sh600000", "sz000001"}));
+    EXPECT_EQ(files.LoadTickerSettings()->Lines(), (std::vector<std::string>{"1", "8"}));
+    PriceHistory history;
+    files.LoadPriceHistory(history);
+    EXPECT_EQ(history.Entries()[0], "10.5");
+    EXPECT_TRUE(NonMarketCodes(mark + "sh600000\r\n").empty());
+    ASSERT_EQ(LotsOf(ReadHoldingLines(mark + "sh600000 100 10\r\n")).size(), 1u);
+    const auto rules = ReadAlertLines(mark + "sh600000 >= 10.50\r\n");
+    ASSERT_EQ(rules.size(), 1u);
+    EXPECT_TRUE(rules[0].rule.has_value());
+}
+
+// A data file that is a symbolic link (into a dotfiles folder) is saved through it: the target
+// is replaced atomically in its own folder and the link stays a link.
+TEST(DataFilesTest, SavesWriteThroughALinkToItsTarget)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir.File("dotfiles"));
+    dir.Write("dotfiles/code.txt", "sh600000");
+    std::filesystem::create_symlink("dotfiles/code.txt", dir.File("code.txt"));
+    std::filesystem::create_symlink(dir.File("dotfiles/alert.txt"), dir.File("alert.txt")); // dangling, absolute
+    DataFiles files(dir.Path());
+    files.SaveCodeText("sz000001");
+    files.SaveAlertText("sz000001 >= 10\r\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.File("code.txt")));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.File("alert.txt")));
+    EXPECT_EQ(dir.Read("dotfiles/code.txt"), "sz000001");
+    EXPECT_EQ(dir.Read("dotfiles/alert.txt"), "sz000001 >= 10\r\n");
+    EXPECT_EQ(dir.EntryCount(), 3u); // no temporary left in either folder
 }
 
 TEST(DataFilesTest, SavesWriteExactBytes)

@@ -59,6 +59,21 @@ TEST(Decimal, ArithmeticIsExact)
     EXPECT_EQ((D("-2") / D("3")).Format(8), "-0.66666667");
     EXPECT_THROW(D("1") / D("0"), varnex::engine::EngineError);
     EXPECT_THROW(D("12345678901234567890") * D("12345678901234567890"), varnex::engine::EngineError);
+    // Operands too wide to multiply or scale as counts, with a result that fits: exact all the same.
+    EXPECT_EQ((D("100000000000000.5") * D("1000000000000000")).Format(0), "100000000000000500000000000000");
+    const Decimal wide = D("99999999999999999999") * Decimal::FromInteger(1000000);
+    EXPECT_EQ((wide / D("2")).Format(0), "49999999999999999999500000");
+    EXPECT_EQ((wide / D("3")).Format(8), "33333333333333333333000000.00000000");
+}
+
+TEST(Decimal, PercentIsRoundedOnceAtTwoPlaces)
+{
+    // 3.2206 / 190.0059 = 1.694999997 %: 1.69, not 1.70 by way of eight places.
+    EXPECT_EQ(Decimal::Percent(D("3.2206"), D("190.0059")), D("1.69"));
+    EXPECT_EQ(Decimal::PercentChange(D("193.2265"), D("190.0059")), D("1.69"));
+    EXPECT_EQ(Decimal::Percent(D("-1"), D("8")), D("-12.5"));
+    EXPECT_EQ(Decimal::Percent(D("1"), D("800")), D("0.13")); // 0.125: half away from zero
+    EXPECT_EQ(Decimal::Percent(D("-1"), D("800")), D("-0.13"));
 }
 
 TEST(Decimal, PercentChangeAsTheTickerShowsIt)

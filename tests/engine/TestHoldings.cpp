@@ -51,6 +51,9 @@ INSTANTIATE_TEST_SUITE_P(
                     LotCase{"ZeroShares", "sh600000 0 10", HoldingFault::Shares, "0"},
                     LotCase{"FractionOfAShare", "sh600000 1.5 10", HoldingFault::Shares, "1.5"},
                     LotCase{"NegativeShares", "sh600000 -100 10", HoldingFault::Shares, "-100"},
+                    LotCase{"TooManyShares", "sh600000 99999999999 10", HoldingFault::Shares, "99999999999"},
+                    LotCase{"MostShares", "sh600000 9999999999 9999999999.9999", HoldingFault::None, "", 9999999999, "9999999999.9999", ""},
+                    LotCase{"TooDearCost", "sh600000 100 99999999999", HoldingFault::Cost, "99999999999"},
                     LotCase{"NoCost", "sh600000 100", HoldingFault::Cost, ""},
                     LotCase{"ZeroCost", "sh600000 100 0.0000", HoldingFault::Cost, "0.0000"},
                     LotCase{"FiveDecimals", "sh600000 100 10.00001", HoldingFault::Cost, "10.00001"},
@@ -144,10 +147,27 @@ INSTANTIATE_TEST_SUITE_P(
                    Line("sz000002", "10.000", "10.005") + Line("sz000004", "10.000", "9.995"),
                    {{"sz000002", "30.02", "+0.02", "+0.05", "+0.02", "+0.05"},
                     {"sz000004", "29.99", "-0.02", "-0.05", "-0.02", "-0.05"}}},
+        // 3.2206 of 190.0059 is +1.694999997 %: rounded once, as the ticker rounds it.
+        ReckonCase{"PercentRoundedOnce", "sh600000 1 190.0059", Line("sh600000", "190.0059", "193.2265"),
+                   {{"sh600000", "193.23", "+3.22", "+1.69", "+3.22", "+1.69"}}},
         // Before the opening the price is zero: nothing to reckon from.
         ReckonCase{"ZeroPriceBeforeTheOpen", "sh600000 1000 10.00", Line("sh600000", "10.20", "0.000"), {}},
         ReckonCase{"LeftTheCodeList", "sh600000 1000 10.00\nsz000001 100 10\n", Line("sz000001", "10.00", "10.10"),
                    {{"sz000001", "1010.00", "+10.00", "+1.00", "+10.00", "+1.00"}}}),
     [](const testing::TestParamInfo<ReckonCase>& info) { return info.param.name; });
+
+TEST(Reckon, AFigureTooLargeIsMarkedNotThrown)
+{
+    // Lots at the bounds against a price of 20 digits: the market value passes what a decimal holds.
+    const auto lots = LotsOf(ReadHoldingLines("sh600000 9999999999 9999999999\nsh600000 9999999999 1\n"
+                                              "sh600000 9999999999 1\nsz000001 100 10\n"));
+    const market::Instant now = market::Instant(std::chrono::sys_days(std::chrono::year(2026) / 12 / 16));
+    std::vector<Reckoning> reckoned;
+    ASSERT_NO_THROW(reckoned = Reckon(lots, Refreshed(Line("sh600000", "10", "99999999999999999999") + Line("sz000001", "10", "11")), now));
+    ASSERT_EQ(reckoned.size(), 2u);
+    EXPECT_TRUE(reckoned[0].overflow);
+    EXPECT_FALSE(reckoned[1].overflow);
+    EXPECT_EQ(SignedAmount(reckoned[1].totalProfit), "+100.00");
+}
 
 } // namespace

@@ -142,12 +142,11 @@ TEST(QuoteLines, EachLineOfTextHasItsRecord)
     history.Append("10.000");
     history.Append(Key("sh600000"));
     const auto outcome = ApplyQuoteReply(history,
-                                         Quote("sh600000", "10.400", "10.530") + "\n" + Quote("sz000001", "3.000", "3.0001")
-                                             + Quote("sh000001", "10", "x"),
+                                         Quote("sh600000", "10.400", "10.530") + "\n" + Quote("sz000001", "3.000", "3.0001"),
                                          '.');
     ASSERT_TRUE(outcome.Updated());
-    EXPECT_EQ(outcome.text, "1.25 | 10.530,10.000,\r\n0.00 | 3.0001,\r\n\r\n");
-    ASSERT_EQ(outcome.lines.size(), 3u);
+    EXPECT_EQ(outcome.text, "1.25 | 10.530,10.000,\r\n0.00 | 3.0001,\r\n");
+    ASSERT_EQ(outcome.lines.size(), 2u);
     const QuoteLine& up = outcome.lines[0];
     EXPECT_EQ(up.key, Key("sh600000"));
     EXPECT_EQ(up.previousClose, "10.400");
@@ -158,10 +157,6 @@ TEST(QuoteLines, EachLineOfTextHasItsRecord)
     // A change that rounds to 0.00 has no direction, as shown.
     EXPECT_EQ(outcome.lines[1].percent, "0.00");
     EXPECT_EQ(outcome.lines[1].direction, 0);
-    // A price that does not read: an empty line of text, a record without percent or prices.
-    EXPECT_EQ(outcome.lines[2].price, "x");
-    EXPECT_EQ(outcome.lines[2].percent, "");
-    EXPECT_TRUE(outcome.lines[2].shown.empty());
 
     const auto down = ApplyQuoteReply(history, Quote("sh600000", "10.400", "10.000"), '.');
     ASSERT_EQ(down.lines.size(), 1u);
@@ -174,7 +169,7 @@ TEST(QuoteLines, EachLineOfTextHasItsRecord)
     // The trade date, the first field of that form; none in a line without one.
     const auto dated = ApplyQuoteReply(history,
                                        "var quote_sh600000=\"N,1,10.00,10.10,-1,2026-12-1,x-2026-12-11,2026-12-13x,2026-12-15,09:30:01,00\";\n"
-                                       "var quote_sz000001=\"N,1,10.00,10.10\";\n",
+                                       "var quote_sz000001=\"N,1,10.00,10.10,1\";\n",
                                        '.');
     ASSERT_EQ(dated.lines.size(), 2u);
     EXPECT_EQ(dated.lines[0].tradeDate, "2026-12-15");
@@ -273,9 +268,17 @@ TEST_F(RefreshFixture, FailedRequestChangesNothing)
 
 TEST_F(RefreshFixture, NonNumberEntriesEndThePriceRun)
 {
-    // A price that is not a number is stored all the same and shows only the line break.
-    Refresh("var quote_sh600000=\"\xC6\xD6\xB7\xA2,1,10.000,,1,1\";\r\n");
-    EXPECT_EQ(window.text, "\r\n");
+    // A price that is not a number, or one longer than any price, is the reply's fault: nothing of
+    // it is recorded, and the digits stay, with the reason.
+    for (const std::string& price : std::vector<std::string>{"", "inf", "nan", "x", std::string(4000, '7'), "123456789012345678901"}) {
+        Refresh("var quote_sh600000=\"\xC6\xD6\xB7\xA2,1,10.000," + price + ",1,1\";\r\n");
+        EXPECT_EQ(window.text, "OLD") << price;
+        EXPECT_EQ(window.outcome.failure.kind, RefreshFailure::Kind::PriceInvalid) << price;
+        EXPECT_TRUE(HistoryLines().empty()) << price;
+    }
+    Refresh("var quote_sh600000=\"\xC6\xD6\xB7\xA2,1,10.000,001234567890123456789.0,1,1\";\r\n");
+    EXPECT_EQ(window.outcome.status, RefreshOutcome::Status::Updated); // 20 digits after the leading zeros
+    history = PriceHistory();
     Refresh(Quote("sh600000", "10.000", "10.100", "\xC6\xD6\xB7\xA2"));
     EXPECT_EQ(window.text, "1.00 | 10.100,\r\n");
 

@@ -427,6 +427,22 @@ inline std::optional<std::string> RefreshedText(PlainPriceHistory& history, std:
             tickerText += "\r\n";
             continue;
         }
+        if (tokens.size() >= 5) {
+            // A price is a number of at most 20 digits after its leading zeros (an exponent's not
+            // counted); anything else refuses the reply before it is recorded.
+            int digits = 0;
+            bool leading = true;
+            for (const char c : tokens[4]) {
+                if (c == 'e' || c == 'E')
+                    break;
+                if (c >= '1' && c <= '9')
+                    leading = false;
+                if (c >= '0' && c <= '9' && !leading)
+                    ++digits;
+            }
+            if (!price || digits > 20)
+                return std::nullopt;
+        }
         long long p = history.IndexOf(key);
         if (p < 0) {
             history.Append(key);

@@ -2,6 +2,8 @@
 
 #include "UiTestSupport.h"
 
+#include "engine/PriceHistory.h"
+#include "engine/RecentPrices.h"
 #include "ui/PriceChart.h"
 
 #include <QImage>
@@ -114,6 +116,24 @@ private slots:
         QCOMPARE(drawn.highText, QStringLiteral("10.25"));
         QVERIFY(drawn.lowText.isEmpty());
         QVERIFY(Dark(image, drawn.highLabel) > 10);
+    }
+
+    // The labels show each price as the digits do, as received: "193.2265" and "3299.200", not
+    // rounded to three places or cut to two.
+    void labelsShowPricesAsReceived()
+    {
+        engine::PriceHistory history;
+        for (const char* entry : {"3299.200", "3301.487", "193.2265", "3300.010"})
+            history.Append(entry);
+        history.Append("hq_str_sh000001=\"X");
+        ui::ChartSeries series;
+        series.prices = engine::RecentPrices(history, "hq_str_sh000001=\"X", 10, '.', &series.texts);
+        series.previousClose = 3290;
+        ui::PriceChart chart;
+        chart.resize(ui::PriceChart::MinimumWidth, ui::PriceChart::MinimumHeight);
+        chart.SetSeries(series, Up, Down);
+        QCOMPARE(chart.Layout().highText, QStringLiteral("3301.487"));
+        QCOMPARE(chart.Layout().lowText, QStringLiteral("193.2265"));
     }
 
     // The tip as the digits show it: the chart, then the tooltip's text. VARNEX_SCREENSHOTS=folder

@@ -6,6 +6,8 @@
 #include "ui/TickerLabel.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QTimer>
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QLabel>
@@ -60,6 +62,21 @@ QString Choices(const Shell& shell)
 void Click(const Shell& shell, const char* button)
 {
     QTest::mouseClick(Control<QPushButton>(shell, button), Qt::LeftButton);
+}
+
+// The next question about unsaved changes is answered with this choice once it shows.
+void AnswerUnsavedChanges(const char* choice, int triesLeft = 100)
+{
+    QTimer::singleShot(20, [choice, triesLeft] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == QLatin1String("unsavedChangesBox") && widget->isVisible())
+                if (auto* button = widget->findChild<QPushButton*>(QLatin1String(choice))) {
+                    button->click();
+                    return;
+                }
+        if (triesLeft > 0)
+            AnswerUnsavedChanges(choice, triesLeft - 1);
+    });
 }
 
 } // namespace
@@ -123,6 +140,7 @@ private slots:
         TempDir dir;
         dir.Write("alert.txt", "# sell\r\nsh000001 >= 3400\r\n");
         Shell shell(dir);
+        shell.settings.ShowInFront();
         auto* edit = Control<QPlainTextEdit>(shell, "alertEdit");
         auto* hint = Control<QLabel>(shell, "alertHint");
         QCOMPARE(edit->toPlainText(), QStringLiteral("# sell\nsh000001 >= 3400"));
@@ -141,7 +159,6 @@ private slots:
         // The code list as edited, not as saved.
         CodeEdit(shell)->setPlainText(QStringLiteral("sh000001\nsz399001\nSH600000"));
         QVERIFY(!hint->text().contains(QStringLiteral("第 5 行")));
-        shell.settings.ShowInFront();
         Click(shell, "okButton");
         QVERIFY(!shell.settings.isVisible());
         QCOMPARE(QByteArray::fromStdString(dir.Read("alert.txt")),
@@ -181,7 +198,7 @@ private slots:
         QCOMPARE(edit->toPlainText(), QStringLiteral("# long\nsh600000 1000 10.00"));
         QVERIFY(hint->isHidden());
         edit->setPlainText(QStringLiteral("sh600000 1000 10.00\nhk00700 200 390.5\nsh600000 0 1\nsz000001 100 10"));
-        QCOMPARE(hint->text(), QStringLiteral("第 3 行：\"0\" 不是大于零的整数股数\n第 4 行：sz000001 不在代码列表中，没有行情可算"));
+        QCOMPARE(hint->text(), QStringLiteral("第 3 行：\"0\" 不是大于零、至多 10 位的整数股数\n第 4 行：sz000001 不在代码列表中，没有行情可算"));
         Click(shell, "okButton");
         QCOMPARE(QByteArray::fromStdString(dir.Read("holding.txt")),
                  QByteArray("sh600000 1000 10.00\r\nhk00700 200 390.5\r\nsh600000 0 1\r\nsz000001 100 10\r\n"));
@@ -287,13 +304,14 @@ private slots:
         QFETCH(QString, size);
         QFETCH(QByteArray, written);
         TempDir dir;
+        dir.Write("setting.txt", "0\r\n30\r\n50\r\n"); // the later lines missing: their defaults
         Shell shell(dir);
         Control<QCheckBox>(shell, "stayOnTopBox")->setChecked(onTop);
         Radio(shell, refresh.toLatin1().constData())->setChecked(true);
         Radio(shell, size.toLatin1().constData())->setChecked(true);
         Click(shell, "applyButton");
         QCOMPARE(QByteArray::fromStdString(dir.Read("setting.txt")), written);
-        QCOMPARE(QByteArray::fromStdString(dir.Read("code.txt")), QByteArray("sh000001\r\nsz399001"));
+        QVERIFY(!dir.Exists("code.txt")); // the list was not changed: nothing written for it
     }
 
     void codeListIsTrimmedOrDefaulted_data()
@@ -325,6 +343,7 @@ private slots:
     void okAndApplyChangeTheRunningTicker()
     {
         TempDir dir;
+        dir.Write("setting.txt", "0\r\n30\r\n50\r\n");
         Shell shell(dir);
         QVERIFY(shell.Start());
         const size_t requestsBefore = shell.quotes.Requests();
@@ -451,25 +470,59 @@ private slots:
         QVERIFY(!hint->isVisible());
     }
 
-    void closeKeepsEditsWithoutWriting()
+    // Closing would drop changes: the dialog asks. Back keeps them open; discarding writes nothing
+    // and the next opening shows what is in force; saving writes and closes. No change: no question.
+    void closeAsksBeforeDroppingChanges()
     {
         TempDir dir;
         Shell shell(dir);
         shell.settings.ShowInFront();
         CodeEdit(shell)->setPlainText(QStringLiteral("sh600519"));
         Radio(shell, "every8sButton")->setChecked(true);
+        AnswerUnsavedChanges("backChoice");
+        Click(shell, "closeButton");
+        QVERIFY(shell.settings.isVisible());
+        QCOMPARE(CodeEdit(shell)->toPlainText(), QStringLiteral("sh600519"));
+
+        AnswerUnsavedChanges("discardChoice");
         Click(shell, "closeButton");
         QVERIFY(!shell.settings.isVisible());
         QVERIFY(!dir.Exists("code.txt"));
         QVERIFY(!dir.Exists("setting.txt"));
         QCOMPARE(engine::RefreshIntervalMs(shell.controller->Settings().refresh), 30000);
         shell.settings.ShowInFront();
-        QVERIFY(shell.settings.isVisible());
-        QCOMPARE(CodeEdit(shell)->toPlainText(), QStringLiteral("sh600519"));
-        QVERIFY(Radio(shell, "every8sButton")->isChecked());
-        // The window's close box hides it too.
-        shell.settings.close();
+        QCOMPARE(CodeEdit(shell)->toPlainText(), QStringLiteral("sh000001\nsz399001"));
+        QVERIFY(Radio(shell, "every30sButton")->isChecked());
+
+        CodeEdit(shell)->setPlainText(QStringLiteral("sh600519"));
+        AnswerUnsavedChanges("saveChoice");
+        shell.settings.close(); // the window's own close box asks too
         QVERIFY(!shell.settings.isVisible());
+        QCOMPARE(dir.Read("code.txt"), std::string("sh600519"));
+
+        shell.settings.ShowInFront();
+        Click(shell, "closeButton"); // nothing changed: closed at once
+        QVERIFY(!shell.settings.isVisible());
+    }
+
+    // The dialog saves only what the person changed, and each opening shows the files as they
+    // are: a code added with a text editor survives an unrelated Apply and shows, and so does an
+    // outside edit of a capability's file.
+    void outsideEditsAreKeptAndShown()
+    {
+        TempDir dir;
+        dir.Write("code.txt", "sh600000");
+        dir.Write("holding.txt", "sh600000 100 10\r\n");
+        Shell shell(dir);
+        dir.Write("code.txt", "sh600000\r\nsz000001");
+        dir.Write("holding.txt", "sh600000 200 10\r\n");
+        Radio(shell, "every8sButton")->setChecked(true);
+        Click(shell, "applyButton");
+        QCOMPARE(dir.Read("code.txt"), std::string("sh600000\r\nsz000001"));
+        QCOMPARE(engine::RefreshIntervalMs(shell.controller->Settings().refresh), 8000);
+        shell.settings.ShowInFront();
+        QCOMPARE(CodeEdit(shell)->toPlainText(), QStringLiteral("sh600000\nsz000001"));
+        QCOMPARE(Control<QPlainTextEdit>(shell, "holdingEdit")->toPlainText(), QStringLiteral("sh600000 200 10"));
         QVERIFY(Radio(shell, "every8sButton")->isChecked());
     }
 
@@ -485,7 +538,7 @@ private slots:
         Radio(shell, "every8sButton")->setChecked(true);
         Click(shell, "okButton");
         QCOMPARE(catcher.reports.size(), 1);
-        QVERIFY(catcher.reports[0].startsWith(QStringLiteral("Cannot create file \"") + QString::fromStdString(dir.File("read-only-gone/code.txt"))));
+        QVERIFY(catcher.reports[0].startsWith(QStringLiteral("Cannot create file \"") + QString::fromStdString(dir.File("read-only-gone/setting.txt"))));
         QVERIFY(shell.settings.isVisible());
         QCOMPARE(engine::RefreshIntervalMs(shell.controller->Settings().refresh), 30000);
         QCOMPARE(shell.quotes.Requests(), requestsBefore);

@@ -54,13 +54,18 @@ private slots:
         qputenv("TZ", "America/New_York");
         tzset();
         control::TickerState state;
-        QCOMPARE(ui::ToolTipFor(state), QStringLiteral("尚未更新"));
-        state.lastSuccess = engine::market::Instant(sys_days(year(2026) / 12 / 19)) + hours(2); // 21:00 the day before in New York
-        QCOMPARE(ui::ToolTipFor(state), QStringLiteral("更新于 21:00:00"));
+        const auto updated = engine::market::Instant(sys_days(year(2026) / 12 / 19)) + hours(2); // 21:00 the day before in New York
+        QCOMPARE(ui::ToolTipFor(state, updated), QStringLiteral("尚未更新"));
+        state.lastSuccess = updated;
+        QCOMPARE(ui::ToolTipFor(state, updated + hours(1)), QStringLiteral("更新于 21:00:00 EST"));
         state.lastFailure = control::FailedRefresh{{Kind::TimedOut, 0, 0, {}}, "timeout"};
         state.nextOpen = engine::market::Instant(sys_days(year(2026) / 12 / 21)) + hours(1) + minutes(15);
-        QCOMPARE(ui::ToolTipFor(state),
-                 QStringLiteral("更新于 21:00:00\n行情服务器应答超时\n休市中，下次开盘 12月21日 09:15 北京时间"));
+        // A Saturday on Friday's quotes: the date, as it is not today.
+        QCOMPARE(ui::ToolTipFor(state, updated + days(1)),
+                 QStringLiteral("更新于 12月18日 21:00:00 EST\n行情服务器应答超时\n休市中，下次开盘 12月21日 09:15 北京时间"));
+        qputenv("TZ", "Asia/Shanghai");
+        tzset();
+        QCOMPARE(ui::ToolTipFor(state, updated).section(QLatin1Char('\n'), 0, 0), QStringLiteral("更新于 10:00:00 北京时间"));
         qputenv("TZ", zone);
         tzset();
     }

@@ -93,6 +93,12 @@ private slots:
         shell.ticker.move(screen.right() - 20, 75);
         shell.ticker.resize(shell.ticker.width(), shell.ticker.height() + 1); // the height changes
         QTRY_COMPARE(shell.ticker.x() + shell.ticker.DigitsRect().right(), screen.right());
+        // Digits that grow inside the window (one price to six) move no edge of it, and are
+        // judged again all the same.
+        const QSize size = shell.ticker.size();
+        shell.ticker.ShowTickerText("1.00 | 10.00,10.00,10.00,10.00,10.00,10.00,\r\n", {});
+        QCOMPARE(shell.ticker.size(), size);
+        QTRY_COMPARE(shell.ticker.x() + shell.ticker.DigitsRect().right(), screen.right());
     }
 };
 

@@ -95,6 +95,42 @@ private slots:
         QCOMPARE(shell.ticker.pos(), topLeft);
     }
 
+    // A first start, with no settings file at all, reads on any wallpaper and names each stock;
+    // a file without those lines keeps its meaning.
+    void aFirstStartReadsOnAnyWallpaper()
+    {
+        TempDir dir;
+        {
+            Shell shell(dir);
+            QVERIFY(shell.Start());
+            QVERIFY(shell.ticker.Settings().outline);
+            QVERIFY(shell.ticker.Settings().showNames);
+        }
+        dir.Write("setting.txt", "0\r\n30\r\n50\r\n");
+        Shell shell(dir);
+        QVERIFY(shell.Start());
+        QVERIFY(!shell.ticker.Settings().outline);
+        QVERIFY(!shell.ticker.Settings().showNames);
+    }
+
+    // A size chosen with Apply shows at once, though a request hangs and the next refresh is far.
+    void aSizeChosenShowsAtOnce()
+    {
+        TempDir dir;
+        Shell shell(dir);
+        QVERIFY(shell.Start());
+        QCOMPARE(shell.ticker.FontPoints(), 10);
+        shell.quotes.autoAnswer = false;
+        QVERIFY(shell.controller->RefreshNow()); // held: no answer comes
+        QVERIFY(shell.controller->RefreshInFlight());
+        engine::TickerSettings settings = shell.ticker.Settings();
+        settings.size = engine::SizeChoice::Large;
+        shell.controller->SaveSettings(QByteArray(), settings, false);
+        QCOMPARE(shell.ticker.FontPoints(), 14);
+        QCOMPARE(shell.ticker.height(), 2 * 14 * 2 + 10);
+        QVERIFY(shell.controller->RefreshInFlight());
+    }
+
     // The large text's longest line fits: the window widens past its design width for it.
     void theWidthFitsTheLongestLine()
     {
@@ -116,6 +152,7 @@ private slots:
     void namesAreAnOption()
     {
         TempDir dir;
+        dir.Write("setting.txt", "0\r\n30\r\n50\r\n"); // a file whose later lines are missing
         Shell shell(dir);
         QVERIFY(shell.Start());
         engine::PriceHistory history;
@@ -126,7 +163,7 @@ private slots:
             '.');
         QVERIFY(shown.Updated());
         shell.ticker.ShowTickerText(QByteArray::fromStdString(shown.text), shown.lines);
-        QVERIFY(Label(shell)->Names().isEmpty()); // off by default
+        QVERIFY(Label(shell)->Names().isEmpty()); // off where the file has no such line
         const int widthWithout = Label(shell)->TextWidth();
         engine::TickerSettings settings = shell.ticker.Settings();
         settings.showNames = true;
@@ -138,6 +175,22 @@ private slots:
         shell.ticker.ApplySettings(settings);
         QVERIFY(Label(shell)->Names().isEmpty());
         QCOMPARE(Label(shell)->TextWidth(), widthWithout);
+    }
+
+    // The name column is as wide as the names drawn: Latin letters are not all half a Chinese
+    // character wide, and no name may run into the digits.
+    void theNameColumnHoldsItsWidestName()
+    {
+        ui::TickerLabel label;
+        label.resize(600, 60);
+        label.SetCaption(QStringLiteral("0.08 | 10.00,\r\n0.13 | 20.00,\r\n"));
+        const int without = label.TextWidth();
+        const QString wide = QStringLiteral("WWWWWWWW");
+        label.SetNames({QStringLiteral("浦发银行"), wide});
+        const QFontMetrics metrics(label.font());
+        QVERIFY(label.TextWidth() - without > metrics.horizontalAdvance(wide));
+        label.SetNames({QStringLiteral("浦发"), QStringLiteral("AB")});
+        QVERIFY(label.TextWidth() - without < metrics.horizontalAdvance(wide));
     }
 
     // The colour schemes: up, down and unchanged lines in each; black at zero in both market schemes.

@@ -149,9 +149,19 @@ private slots:
             QCOMPARE(call.icon, FromConfig(config::AppId));
             QCOMPARE(call.hints.value(QStringLiteral("desktop-entry")).toString(), FromConfig(config::AppId));
         }
-        QCOMPARE(seen, (QStringList{QStringLiteral("0|sz000001 ≤ -3%|9.60 (-4.00%)"),
-                                    QStringLiteral("0|sh600000 ≥ 10.50|10.52 (+5.20%)"),
-                                    QStringLiteral("%1|sh600000 ≥ 10.50|10.55 (+5.50%)").arg(service.calls.value(1).id)}));
+        // The title names the stock: its name, then the rule with its code.
+        QCOMPARE(seen, (QStringList{QStringLiteral("0|平安银行 sz000001 ≤ -3%|9.60 (-4.00%)"),
+                                    QStringLiteral("0|浦发银行 sh600000 ≥ 10.50|10.52 (+5.20%)"),
+                                    QStringLiteral("%1|浦发银行 sh600000 ≥ 10.50|10.55 (+5.50%)").arg(service.calls.value(1).id)}));
+
+        // A restart on the same quotes (a login, a weekend on Friday's) notifies nothing again.
+        RecordedQuotes same("sh600000 10.00 10.55\nsz000001 10.00 9.60\n");
+        QVERIFY(copy.Start(ticker, same.HostOption()));
+        QTRY_VERIFY_WITH_TIMEOUT(same.requests >= 2, 60000);
+        QTest::qWait(1000);
+        ticker.terminate();
+        QVERIFY(ticker.waitForFinished(ScreenWait));
+        QCOMPARE(service.calls.size(), 3);
     }
 
     // No notification service on the bus: the stock's line is drawn inverted all the same.
