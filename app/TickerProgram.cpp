@@ -28,6 +28,7 @@ TickerProgram::TickerProgram(engine::DataFiles files, control::WallClock clock, 
     , holdingViews(holdings, settings, ticker, tray, chartHover)
 {
     ui::ConnectViews(*controller, {ticker, settings, tray}, actions);
+    settings.KeepClearOf(&ticker);
     QObject::connect(controller.get(), &control::TickerController::RefreshFinished, &alerts,
                      &control::AlertWatcher::OnRefreshFinished);
     QObject::connect(&alerts, &control::AlertWatcher::ErrorReported, &ticker, &platform::Report);

@@ -18,9 +18,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <type_traits>
 
 namespace varnex::ui {
@@ -370,6 +372,9 @@ void SettingsDialog::UpdateCodeHint()
     hint += QLatin1Char('\n') + CodeKindsText();
     m_codeHint->setText(hint);
     m_codeHint->show();
+    // Room for the hint under the editor, the help beside it kept whole.
+    if (isVisible())
+        resize(size().expandedTo(minimumSizeHint()));
 }
 
 void SettingsDialog::ShowStartAtLogin(bool on)
@@ -469,11 +474,58 @@ void SettingsDialog::OpenHomePage()
     platform::OpenUrl(HomePageUrl());
 }
 
+void SettingsDialog::FitContents()
+{
+    // The tabs place their controls at fixed points; each is given at least the size its text
+    // needs in the font in force, and each panel at least the room its controls take, so that no
+    // tab cuts its content at any text size.
+    const auto fit = [](QWidget* panel, const auto& self) -> void {
+        for (QWidget* child : panel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            self(child, self);
+            if (!panel->layout() && (qobject_cast<QLabel*>(child) || qobject_cast<QAbstractButton*>(child)))
+                child->resize(child->size().expandedTo(child->sizeHint()));
+        }
+        if (!panel->layout() && !panel->children().isEmpty()) {
+            const QRect taken = panel->childrenRect();
+            if (taken.isValid())
+                panel->setMinimumSize(panel->minimumSize().expandedTo(QSize(taken.right() + 8, taken.bottom() + 8)));
+        }
+    };
+    for (int i = 0; i < m_tabs->count(); ++i)
+        fit(m_tabs->widget(i), fit);
+    resize(size().expandedTo(minimumSizeHint()));
+}
+
+void SettingsDialog::KeepClearOf(const QWidget* window)
+{
+    m_keepClearOf = window;
+}
+
 void SettingsDialog::showEvent(QShowEvent* event)
 {
+    FitContents();
     if (!m_shownBefore) {
         m_shownBefore = true;
-        move(platform::CentredOnDesktop(frameGeometry().size().expandedTo(size())));
+        const QSize frame = frameGeometry().size().expandedTo(size());
+        QPoint place = platform::CentredOnDesktop(frame);
+        // Not over the digits when the screen has room beside them.
+        if (m_keepClearOf && m_keepClearOf->isVisible()) {
+            const QRect digits = m_keepClearOf->frameGeometry();
+            const QScreen* screen = m_keepClearOf->screen();
+            const QRect area = screen ? screen->availableGeometry() : QRect();
+            if (QRect(place, frame).intersects(digits) && area.isValid()) {
+                const int centredX = std::clamp(digits.center().x() - frame.width() / 2, area.left(), area.right() + 1 - frame.width());
+                const int centredY = std::clamp(digits.center().y() - frame.height() / 2, area.top(), area.bottom() + 1 - frame.height());
+                for (const QPoint& beside : {QPoint(centredX, digits.bottom() + 8), QPoint(centredX, digits.top() - 8 - frame.height()),
+                                             QPoint(digits.right() + 8, centredY), QPoint(digits.left() - 8 - frame.width(), centredY)}) {
+                    if (area.contains(QRect(beside, frame))) {
+                        place = beside;
+                        break;
+                    }
+                }
+            }
+        }
+        move(place);
     }
     QDialog::showEvent(event);
 }

@@ -46,6 +46,8 @@ public:
     QString CodeText() const;
     // True when closing now would drop a change the person made and did not save.
     bool HasUnsavedChanges() const;
+    // The window the dialog opens beside rather than over, when the screen has room.
+    void KeepClearOf(const QWidget* window);
 
 public slots:
     // Shows the dialog, in front and active.
@@ -75,6 +77,7 @@ private:
     void OnApplyClicked();
     void OpenHomePage();
     void UpdateCodeHint();
+    void FitContents();
 
     // Each row of the table with its buttons: a check box, or one radio button per choice.
     struct RowControls
@@ -101,6 +104,7 @@ private:
     engine::TickerSettings m_loaded; // the settings the controls were loaded with, or last saved
     bool m_loadedStartAtLogin = false;
     QList<QWidget*> m_pages;        // the capabilities' tabs
+    const QWidget* m_keepClearOf = nullptr;
     bool m_shownBefore = false;
 };
 

@@ -10,6 +10,7 @@
 #include "platform/CompositorWatch.h"
 #include "platform/Desktop.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -356,12 +357,43 @@ void TickerWindow::contextMenuEvent(QContextMenuEvent* event)
 void TickerWindow::mousePressEvent(QMouseEvent* event)
 {
     m_marks->Clear(); // seen
-    if (event->button() == Qt::LeftButton && windowHandle()) {
-        windowHandle()->startSystemMove();
+    if (event->button() == Qt::LeftButton) {
+        // The ticker follows the pointer itself while the button is held, and stops at its
+        // release: a click, or a tap whose release comes at once, moves nothing, and no move is
+        // left to a window manager that may never see its end.
+        m_dragFrom = event->globalPosition().toPoint();
+        m_dragStart = pos();
+        m_dragging = false;
+        m_pressed = true;
         event->accept();
         return;
     }
     QWidget::mousePressEvent(event);
+}
+
+void TickerWindow::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_pressed || !(event->buttons() & Qt::LeftButton)) {
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    const QPoint moved = event->globalPosition().toPoint() - m_dragFrom;
+    if (!m_dragging && moved.manhattanLength() < QApplication::startDragDistance())
+        return;
+    m_dragging = true;
+    move(m_dragStart + moved);
+    event->accept();
+}
+
+void TickerWindow::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_pressed = false;
+        m_dragging = false;
+        event->accept();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
 }
 
 void TickerWindow::keyPressEvent(QKeyEvent* event)

@@ -84,6 +84,8 @@ signals:
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -115,6 +117,11 @@ private:
     QMenu* m_contextMenu = nullptr;
     bool m_stale = false;
     QRect m_digitsExtent; // the shape's bounding rectangle as last set
+    // A drag with the left button: where the pointer and the window were when it went down.
+    bool m_pressed = false;
+    bool m_dragging = false;
+    QPoint m_dragFrom;
+    QPoint m_dragStart;
     QString m_stockText; // the stocks' lines, as the refresh made them
     QString m_extraLine;
     int m_extraDirection = 0;

@@ -470,6 +470,41 @@ private slots:
         QVERIFY(!hint->isVisible());
     }
 
+    // Every tab shows all of its content at every text size: each text and control has the room
+    // its text needs and lies inside its page (the code help was cut, a check box half hidden).
+    void everyTabShowsAllOfItsContent()
+    {
+        TempDir dir;
+        Shell shell(dir);
+        auto* tabs = Control<QTabWidget>(shell, "tabs");
+        for (const int pixels : {11, 16}) {
+            shell.settings.hide();
+            QFont font = shell.settings.font();
+            font.setPixelSize(pixels);
+            shell.settings.setFont(font);
+            shell.settings.ShowInFront();
+            for (int i = 0; i < tabs->count(); ++i) {
+                tabs->setCurrentIndex(i);
+                QCoreApplication::processEvents();
+                QWidget* page = tabs->widget(i);
+                for (QWidget* widget : page->findChildren<QWidget*>()) {
+                    if (!widget->isVisibleTo(page) || !(qobject_cast<QLabel*>(widget) || qobject_cast<QAbstractButton*>(widget)))
+                        continue;
+                    const QString what = QStringLiteral("%1 px, tab %2, %3 \"%4\"")
+                                             .arg(pixels)
+                                             .arg(tabs->tabText(i), widget->objectName(),
+                                                  qobject_cast<QLabel*>(widget) ? qobject_cast<QLabel*>(widget)->text().left(20)
+                                                                                : qobject_cast<QAbstractButton*>(widget)->text());
+                    const QRect inPage(widget->mapTo(page, QPoint()), widget->size());
+                    QVERIFY2(page->rect().contains(inPage), qPrintable(what));
+                    if (!qobject_cast<QLabel*>(widget) || !qobject_cast<QLabel*>(widget)->wordWrap())
+                        QVERIFY2(widget->width() >= widget->sizeHint().width() && widget->height() >= widget->sizeHint().height(),
+                                 qPrintable(what));
+                }
+            }
+        }
+    }
+
     // Closing would drop changes: the dialog asks. Back keeps them open; discarding writes nothing
     // and the next opening shows what is in force; saving writes and closes. No change: no question.
     void closeAsksBeforeDroppingChanges()

@@ -387,6 +387,14 @@ private slots:
         QTest::qWait(150);
         Xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
         QTRY_COMPARE(WindowRect(windows.first()).topLeft(), frame.topLeft() + QPoint(120, 80));
+        // A click whose press and release come at once (a touchpad's tap) starts no drag: the
+        // digits stay where they are while the pointer goes on.
+        const QPoint placed = WindowRect(windows.first()).topLeft();
+        Xdotool(QStringList{QStringLiteral("mousemove")} + Num(*ink + QPoint(120, 80)) + QStringList{QStringLiteral("click"), QStringLiteral("1")});
+        QTest::qWait(150);
+        Xdotool(QStringList{QStringLiteral("mousemove")} + Num(*ink + QPoint(-100, 200)));
+        QTest::qWait(500);
+        QCOMPARE(WindowRect(windows.first()).topLeft(), placed);
 
         // A logout's SIGTERM ends it within a second, history written, with a request still hanging.
         QElapsedTimer quitClock;
