@@ -52,7 +52,7 @@ int main(int argc, char** argv)
         cursor.insertText(QStringLiteral("# mine\n")); // an edit of line 1
         QByteArray saved;
         const double save = Best(3, [&] { saved = editor.Text(); });
-        const double hints = Best(3, [&] { (void)varnex::ui::HoldingHints(edit->toPlainText(), codes); });
+        const double hints = Best(3, [&] { (void)varnex::ui::HoldingHints(edit->toPlainText(), codes, 4); });
         if (saved.size() < count * 20)
             return 1;
         const double target = count >= 1'000'000 ? 1.0 : 0.3;

@@ -44,20 +44,25 @@ QString FaultText(const engine::AlertLine& line)
 
 } // namespace
 
-QStringList AlertHints(const QString& rules, const QString& codes)
+QStringList AlertHints(const QString& rules, const QString& codes, int most)
 {
     QSet<QString> listed;
     for (const QString& code : codes.split(QLatin1Char('\n')))
         listed.insert(code.trimmed().toLower());
     const QByteArray bytes = rules.toLocal8Bit();
-    QStringList hints;
+    HintList hints(most);
     for (const auto& line : engine::ReadAlertLines(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())))) {
-        if (line.fault != engine::AlertFault::None)
-            hints << FaultText(line);
-        else if (line.rule && !listed.contains(QString::fromStdString(line.rule->code)))
-            hints << QStringLiteral("第 %1 行：%2 不在代码列表中，不会提醒").arg(line.number).arg(QString::fromStdString(line.rule->code));
+        const bool faulty = line.fault != engine::AlertFault::None;
+        if (!faulty && !(line.rule && !listed.contains(QString::fromStdString(line.rule->code))))
+            continue;
+        if (hints.Full())
+            hints.Count();
+        else if (faulty)
+            hints.Add(FaultText(line));
+        else
+            hints.Add(QStringLiteral("第 %1 行：%2 不在代码列表中，不会提醒").arg(line.number).arg(QString::fromStdString(line.rule->code)));
     }
-    return hints;
+    return hints.Lines();
 }
 
 AlertEditor::AlertEditor(QWidget* parent)

@@ -103,20 +103,25 @@ QString SumsText(const QString& caption, const std::vector<CurrencySum>& sums)
 
 } // namespace
 
-QStringList HoldingHints(const QString& text, const QString& codes)
+QStringList HoldingHints(const QString& text, const QString& codes, int most)
 {
     QSet<quint64> listed;
     for (const QString& code : codes.split(QLatin1Char('\n')))
         listed.insert(engine::CodeNumber(code.trimmed().toStdString()));
     const QByteArray bytes = text.toLocal8Bit();
-    QStringList hints;
+    HintList hints(most);
     for (const auto& line : engine::ReadHoldingLines(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())))) {
-        if (line.fault != engine::HoldingFault::None)
-            hints << FaultText(line);
-        else if (line.lot && !listed.contains(line.lot->codeNumber))
-            hints << QStringLiteral("第 %1 行：%2 不在代码列表中，没有行情可算").arg(line.number).arg(QString::fromStdString(line.lot->code));
+        const bool faulty = line.fault != engine::HoldingFault::None;
+        if (!faulty && !(line.lot && !listed.contains(line.lot->codeNumber)))
+            continue;
+        if (hints.Full())
+            hints.Count();
+        else if (faulty)
+            hints.Add(FaultText(line));
+        else
+            hints.Add(QStringLiteral("第 %1 行：%2 不在代码列表中，没有行情可算").arg(line.number).arg(QString::fromStdString(line.lot->code)));
     }
-    return hints;
+    return hints.Lines();
 }
 
 HoldingEditor::HoldingEditor(QWidget* parent)

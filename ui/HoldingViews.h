@@ -25,7 +25,7 @@ public:
 };
 
 // The hint's lines for the holdings' text and the code list's text.
-QStringList HoldingHints(const QString& text, const QString& codes);
+QStringList HoldingHints(const QString& text, const QString& codes, int most);
 
 // What a held stock made, for its line's tooltip: shares and cost, market value, the day's and the
 // total P/L with their percents; figures not made by the last refresh say of when they are.

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <vector>
 
 namespace varnex::ui {
 
@@ -19,6 +20,14 @@ QString QuotedToken(const std::string& token)
     if (shown.size() > MostShown)
         shown = shown.left(MostShown - 1) + QStringLiteral("…");
     return QStringLiteral("\"%1\"").arg(shown);
+}
+
+QStringList HintList::Lines() const
+{
+    QStringList lines = m_lines;
+    if (m_more > 0)
+        lines << QStringLiteral("……（另有 %1 处）").arg(m_more);
+    return lines;
 }
 
 LineFileEditor::LineFileEditor(const QString& name, const QString& placeholder, Hints hints, QWidget* parent)
@@ -66,23 +75,53 @@ QByteArray LineFileEditor::Text() const
     if (edited.isEmpty())
         return {};
     // A line that reads as one that was set keeps that line's bytes: a comment in another
-    // encoding would not survive the round trip through the editor's text. Equal lines are taken
-    // in their order, each once; one look-up a line keeps a save of a million lines linear.
-    QHash<QString, QList<qsizetype>> setAt;
-    setAt.reserve(m_setLines.size());
-    for (qsizetype i = 0; i < m_setLines.size(); ++i)
-        setAt[m_setLines[i].first].append(i);
-    QHash<QString, qsizetype> taken;
+    // encoding would not survive the round trip through the editor's text. Each line set is
+    // taken once, equal ones in their order. Most lines stand where they were set, so the next
+    // one not taken is tried first; only the others are looked up, in an index made when the
+    // first of them comes: a million lines are saved in one pass.
+    const qsizetype count = m_setLines.size();
+    std::vector<bool> taken(static_cast<size_t>(count), false);
+    struct Places
+    {
+        QList<qsizetype> at; // ascending
+        qsizetype next = 0;  // the first that may not be taken yet
+    };
+    QHash<QStringView, Places> index;
+    bool indexed = false;
+    qsizetype expected = 0;
     QByteArray text;
     text.reserve(edited.size() + edited.size() / 8);
+    const auto take = [&](qsizetype i) {
+        taken[static_cast<size_t>(i)] = true;
+        text += m_setLines[i].second;
+    };
     for (const QStringView line : QStringView(edited).split(QLatin1Char('\n'))) {
-        const QString key = line.toString();
-        const auto found = setAt.constFind(key);
-        qsizetype& next = taken[key];
-        if (found != setAt.constEnd() && next < found->size())
-            text += m_setLines[found->at(next++)].second;
-        else
-            text += line.toLocal8Bit();
+        while (expected < count && taken[static_cast<size_t>(expected)])
+            ++expected;
+        if (expected < count && m_setLines[expected].first == line) {
+            take(expected++);
+        } else {
+            if (!indexed) {
+                indexed = true;
+                index.reserve(count);
+                for (qsizetype i = 0; i < count; ++i)
+                    index[QStringView(m_setLines[i].first)].at.append(i);
+            }
+            qsizetype found = -1;
+            if (const auto places = index.find(line); places != index.end()) {
+                while (places->next < places->at.size() && taken[static_cast<size_t>(places->at[places->next])])
+                    ++places->next;
+                if (places->next < places->at.size())
+                    found = places->at[places->next++];
+            }
+            if (found >= 0) {
+                take(found);
+                if (found >= expected)
+                    expected = found + 1; // the lines between were removed or moved
+            } else {
+                text += line.toLocal8Bit();
+            }
+        }
         text += "\r\n";
     }
     return text;
@@ -96,12 +135,8 @@ void LineFileEditor::SetCodes(const QString& codeText)
 
 void LineFileEditor::UpdateHint()
 {
-    QStringList hints = m_hints(m_edit->toPlainText(), m_codes);
     constexpr int MostShown = 4;
-    if (hints.size() > MostShown) {
-        const auto more = hints.size() - MostShown;
-        hints = hints.mid(0, MostShown) << QStringLiteral("……（另有 %1 处）").arg(more);
-    }
+    const QStringList hints = m_hints(m_edit->toPlainText(), m_codes, MostShown);
     m_hint->setText(hints.join(QLatin1Char('\n')));
     m_hint->setVisible(!hints.isEmpty());
 }

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QPair>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -19,8 +20,9 @@ class LineFileEditor : public QWidget
 {
     Q_OBJECT
 public:
-    // The hint's lines for the editor's text and the code list's text.
-    using Hints = std::function<QStringList(const QString& text, const QString& codes)>;
+    // The hint's lines for the editor's text and the code list's text, at most `most` of them in
+    // full (HintList).
+    using Hints = std::function<QStringList(const QString& text, const QString& codes, int most)>;
     // The names are the objects' names: "alerts" gives "alertsTab", "alertEdit" and "alertHint".
     LineFileEditor(const QString& name, const QString& placeholder, Hints hints, QWidget* parent = nullptr);
 
@@ -44,6 +46,28 @@ private:
     bool m_edited = false;
     // The lines as set, as shown and as their bytes.
     QList<QPair<QString, QByteArray>> m_setLines;
+};
+
+// The hints of a tab: the first ones in full, the others only counted, so that a file of a million
+// faulty lines costs no million texts at every keystroke.
+class HintList
+{
+public:
+    explicit HintList(int most)
+        : m_most(most)
+    {
+    }
+    // True once as many hints are held in full as are shown: a further one is only counted.
+    bool Full() const { return m_lines.size() >= m_most; }
+    void Add(const QString& hint) { m_lines << hint; }
+    void Count() { ++m_more; }
+    // The hints in full, then "……（另有 N 处）" for the others.
+    QStringList Lines() const;
+
+private:
+    int m_most;
+    int m_more = 0;
+    QStringList m_lines;
 };
 
 // A token of a line at fault, quoted, cut short when long: the hint must not widen the dialog.

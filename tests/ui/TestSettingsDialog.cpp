@@ -470,6 +470,21 @@ private slots:
         QVERIFY(!hint->isVisible());
     }
 
+    // A line-file tab keeps the bytes of every line it kept, wherever the line went: moved,
+    // repeated or next to lines added and removed (a comment in another encoding included).
+    void lineFileEditorKeepsTheBytesOfItsLines()
+    {
+        ui::HoldingEditor editor;
+        const QByteArray comment = "# \xC2\xF2"; // GBK: no text in a UTF-8 locale
+        editor.SetText(comment + "\r\na\r\nb\r\na\r\nc\r\n");
+        auto* edit = editor.findChild<QPlainTextEdit*>();
+        const QStringList lines = edit->toPlainText().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 5);
+        edit->setPlainText(QStringList{QStringLiteral("x"), lines[2], lines[1], lines[0], lines[3], lines[3]}.join(QLatin1Char('\n')));
+        QCOMPARE(editor.Text(), QByteArray("x\r\nb\r\na\r\n") + comment + "\r\na\r\na\r\n");
+        QVERIFY(editor.Edited());
+    }
+
     // Every tab shows all of its content at every text size: each text and control has the room
     // its text needs and lies inside its page (the code help was cut, a check box half hidden).
     void everyTabShowsAllOfItsContent()
