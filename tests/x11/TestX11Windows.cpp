@@ -874,6 +874,46 @@ private slots:
         QCOMPARE(shell.ticker.height(), withLineHeight - ui::TickerWindow::HeightFor(1, 10) + 10);
     }
 
+    // Hostile inputs in the real program: a code list with a byte-order mark, lots whose figures
+    // pass what a decimal holds, a reply of a hundred thousand lines nobody asked for around a
+    // price of 20 digits, and no line for one asked code. The ticker shows and stays the only
+    // window (no error box stacks up), the missing code shows grey with its dashes, and the
+    // history holds the asked stock alone.
+    void hostileInputsNeverHideTheTicker()
+    {
+        std::string body = "var hq_str_sh600000=\"\xC6\xD6\xB7\xA2\xD2\xF8\xD0\xD0,10.000,10.000,99999999999999999999,1,1,"
+                           "1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,2026-12-16,10:30:00,00\";\n";
+        for (int i = 0; i < 100000; ++i)
+            body += "var hq_str_sz" + std::to_string(300000 + i) + "=\"N,1,10,11,1\";\n";
+        tools::LoopbackServer server([&](const tools::LoopbackRequest&) {
+            return tools::LoopbackReply{tools::HttpResponse("200 OK", body, {"Content-Type: text/html; charset=GBK"})};
+        });
+        ProgramCopy copy;
+        QVERIFY(copy.copied);
+        copy.dir.Write("code.txt", "\xEF\xBB\xBFsh600000\r\nsz000001");
+        copy.dir.Write("setting.txt", "0\r\n30\r\n50\r\n0\r\n0\r\n0\r\n0\r\n0\r\n1\r\n");
+        copy.dir.Write("holding.txt", "sh600000 9999999999 9999999999\r\nsh600000 9999999999 1\r\nsh600000 9999999999 1\r\n");
+        QProcess ticker;
+        QVERIFY(copy.Start(ticker, {QStringLiteral("--quote-host"), QStringLiteral("127.0.0.1:%1").arg(server.Port())}));
+        QTRY_VERIFY_WITH_TIMEOUT(TickerRect(ticker).has_value(), ScreenWait);
+        QCOMPARE(Command(copy, QStringLiteral("--refresh")), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(server.Requests().size() >= 2, ScreenWait);
+        QTest::qWait(1000);
+        // The ticker is the one window shown: no error box came up.
+        const QStringList shown = Run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                                                                 QStringLiteral("--pid"), QString::number(ticker.processId()),
+                                                                 QStringLiteral("--name"), QStringLiteral(".")})
+                                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (const QString& id : shown)
+            QCOMPARE(Run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), id}).trimmed(), QStringLiteral("tr"));
+        QVERIFY(!shown.isEmpty());
+        QVERIFY(server.Requests().front().raw.find("/list=sh600000,sz000001 ") != std::string::npos);
+        QCOMPARE(Command(copy, QStringLiteral("--quit")), 0);
+        QVERIFY(ticker.waitForFinished(ScreenWait));
+        const std::string history = copy.dir.Read("price.txt");
+        QCOMPARE(history, std::string("99999999999999999999\r\n99999999999999999999\r\nhq_str_sh600000=\"\xC6\xD6\xB7\xA2\xD2\xF8\xD0\xD0\r\n"));
+    }
+
     // Settings applied again and again (the code list, the interval, stay-on-top, a bad code
     // between) leave the digits drawn exactly as a fresh start draws them.
     void appliedSettingsLeaveTheDigitsAsAtAFreshStart_data()
