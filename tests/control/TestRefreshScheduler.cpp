@@ -294,6 +294,47 @@ private slots:
         QCOMPARE(reopened, std::vector<const engine::Market*>{hongKong});
     }
 
+    // A list of Hong Kong and US codes alone follows their sessions, never China's: nothing at
+    // 09:15 in China, every interval through Hong Kong's last minutes before its lunch (China's
+    // lunch already), and after China's close.
+    void onlyHongKongAndNewYorkAreNotPolledOnChinasHours()
+    {
+        Plan plan;
+        plan.scheduler.SetMarkets({engine::MarketOfCode("hk00700"), engine::MarketOfCode("gb_aapl")});
+        plan.scheduler.RefreshStarted(); // Saturday
+        QCOMPARE(plan.timer.wakeAt, std::optional(MondayMorning + hours(1) + minutes(30))); // 09:30 in Hong Kong
+        plan.now = MondayMorning + hours(3) + minutes(45); // 11:45: China at lunch, Hong Kong trades
+        plan.scheduler.RefreshStarted();
+        QCOMPARE(plan.timer.wakeAt, std::optional(plan.now + seconds(8)));
+        plan.now = MondayMorning + hours(7) + minutes(30); // 15:30: China closed, Hong Kong trades
+        plan.scheduler.RefreshStarted();
+        QCOMPARE(plan.timer.wakeAt, std::optional(plan.now + seconds(8)));
+    }
+
+    // New York's holiday verdict is withdrawn by a reply dated today in New York, though China's
+    // date has rolled over already: 13:00 in New York in summer is 01:00 the next day in China.
+    void aNewYorkVerdictIsWithdrawnOnNewYorksDate()
+    {
+        Plan plan;
+        const auto* newYork = engine::MarketOfCode("gb_aapl");
+        std::vector<const engine::Market*> reopened;
+        QObject::connect(&plan.scheduler, &control::RefreshScheduler::Reopened,
+                         [&](const engine::Market* market) { reopened.push_back(market); });
+        plan.scheduler.SetMarkets({newYork});
+        plan.now = Instant(sys_days(year(2026) / 7 / 15)) + hours(16); // Wednesday 12:00 in New York
+        plan.outcome.status = engine::RefreshOutcome::Status::Updated;
+        plan.outcome.tradeDates = {{"2026-07-14", newYork}};
+        plan.scheduler.RefreshStarted();
+        plan.scheduler.RefreshEnded(plan.outcome); // still Tuesday's quotes at noon: a holiday
+        QVERIFY(plan.timer.wakeAt > std::optional(plan.now + hours(12)));
+        plan.now += hours(1); // 13:00 in New York, Thursday 01:00 in China
+        plan.outcome.tradeDates = {{"2026-07-15", newYork}};
+        plan.scheduler.RefreshStarted();
+        plan.scheduler.RefreshEnded(plan.outcome);
+        QCOMPARE(reopened, std::vector<const engine::Market*>{newYork});
+        QCOMPARE(plan.timer.wakeAt, std::optional(plan.now + seconds(8)));
+    }
+
     void stoppedItAsksNothing()
     {
         Plan plan("0\r\n8\r\n50\r\n0\r\n");

@@ -138,6 +138,19 @@ private slots:
         QCOMPARE(s.status.State().nextOpen, std::optional(Instant(sys_days(year(2026) / 12 / 16)) + hours(1) + minutes(15)));
         QCOMPARE(s.status.State().nextOpenMarket, china);
     }
+
+    // A list of Hong Kong and US codes alone names the next opening of its own markets, not
+    // China's: on Saturday, Monday 09:30 in Hong Kong.
+    void onlyItsOwnMarketsOpenNext()
+    {
+        Status s(true);
+        const auto* hongKong = engine::MarketOfCode("hk00700");
+        s.status.SetMarkets({hongKong, engine::MarketOfCode("gb_aapl")});
+        s.now = Instant(sys_days(year(2026) / 12 / 19)) + hours(2); // Saturday 10:00 in China
+        s.status.RefreshEnded(Updated());
+        QCOMPARE(s.status.State().nextOpen, std::optional(Instant(sys_days(year(2026) / 12 / 21)) + hours(1) + minutes(30)));
+        QCOMPARE(s.status.State().nextOpenMarket, hongKong);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTickerStatus)

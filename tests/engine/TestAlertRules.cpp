@@ -166,6 +166,15 @@ INSTANTIATE_TEST_SUITE_P(
         // The daily limit: 1.54 over 1.40 is +10.00 % exactly, as the ticker shows it.
         PathCase{"PercentAtTheLimitExactly", "sh600000 >= +10%", "1.40", {"1.53", "1.54"}, {1}},
         PathCase{"PercentDownExactly", "sh600000 <= -3%", "1.00", {"0.98", "0.97"}, {1}},
+        // At the percent the ticker shows: 2.00 over 20.01 is 9.995 %, shown 10.00; 0.01 over 8.00
+        // is 0.125 %, shown 0.13 (half away from zero).
+        PathCase{"PercentAsShownAtTheLimit", "sh600000 >= +10%", "20.01", {"22.00", "22.01"}, {1}},
+        PathCase{"PercentAsShownHalfUp", "sh600000 >= +0.13%", "8.00", {"8.01"}, {0}},
+        PathCase{"PercentAsShownHalfDown", "sh600000 <= -0.13%", "8.00", {"7.99"}, {0}},
+        // The margin of a percent rule is 0.2 points, and only past it is the value back: 2.80 %
+        // under +3 % is not back, 2.70 % is; the same below -3 %.
+        PathCase{"PercentMarginAbove", "sh600000 >= +3%", "10.00", {"10.30", "10.28", "10.30", "10.27", "10.30"}, {0, 4}},
+        PathCase{"PercentMarginBelow", "sh600000 <= -3%", "10.00", {"9.70", "9.72", "9.70", "9.73", "9.70"}, {0, 4}},
         // A price exactly at the margin (10.50 - 0.021 = 10.479) is not back yet; below it is.
         PathCase{"BackExactlyAtTheMarginIsNotBack", "sh600000 >= 10.50", "10.00", {"10.50", "10.479", "10.50", "10.478", "10.50"}, {0, 4}},
         PathCase{"BackExactlyAtTheMarginBelow", "sh600000 <= 9.00", "10.00", {"9.00", "9.018", "9.00", "9.019", "9.00"}, {0, 4}},
@@ -189,6 +198,10 @@ TEST(AlertWatch, NotificationTextsAndOrder)
     AlertWatch zero;
     zero.SetRules(Rules("sh600000 >= +0%"));
     EXPECT_EQ(zero.Check({Line("sh600000", "10.00", "10.00")}, {"sh600000"}, '.', At(9, 5, 0)).front().body, "10.00 (0.00%) 09:05:00");
+    // The notice shows the percent the ticker shows: 0.125 % as +0.13.
+    AlertWatch half;
+    half.SetRules(Rules("sh600000 >= +0.13%"));
+    EXPECT_EQ(half.Check({Line("sh600000", "8.00", "8.01")}, {"sh600000"}, '.', At(9, 35, 0)).front().body, "8.01 (+0.13%) 09:35:00");
 }
 
 TEST(AlertWatch, SavingRearmsOnlyTheRulesThatChanged)

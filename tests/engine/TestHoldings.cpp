@@ -150,6 +150,22 @@ INSTANTIATE_TEST_SUITE_P(
         // 3.2206 of 190.0059 is +1.694999997 %: rounded once, as the ticker rounds it.
         ReckonCase{"PercentRoundedOnce", "sh600000 1 190.0059", Line("sh600000", "190.0059", "193.2265"),
                    {{"sh600000", "193.23", "+3.22", "+1.69", "+3.22", "+1.69"}}},
+        // An exact half of a cent of a percent rounds away from zero: 0.01 of 8.00 is 0.125 %.
+        ReckonCase{"PercentHalvesAwayFromZero", "sh600000 1 8.00\nsz000001 1 8.00\n",
+                   Line("sh600000", "8.00", "8.01") + Line("sz000001", "8.00", "7.99"),
+                   {{"sh600000", "8.01", "+0.01", "+0.13", "+0.01", "+0.13"},
+                    {"sz000001", "7.99", "-0.01", "-0.13", "-0.01", "-0.13"}}},
+        // A lot bought today: its day counts from what was paid, percent included (+5.00 %, not
+        // the -12.50 % of the close).
+        ReckonCase{"SameDayLotPercentOfItsCost", "sh600000 100 10.00 2026-12-16", Line("sh600000", "12.00", "10.50"),
+                   {{"sh600000", "1050.00", "+50.00", "+5.00", "+50.00", "+5.00"}}},
+        // A line with no trade date: today is the market's today at the time of the reckoning.
+        ReckonCase{"SameDayLotOnALineWithoutADate", "sh600000 100 10.00 2026-12-16",
+                   "var hq_str_sh600000=\"N,1,12.00,10.50,1\";\n",
+                   {{"sh600000", "1050.00", "+50.00", "+5.00", "+50.00", "+5.00"}}},
+        // A gain under half a cent shows as no gain: no "+".
+        ReckonCase{"GainUnderHalfACent", "sh600000 1 10.000", Line("sh600000", "10.000", "10.004"),
+                   {{"sh600000", "10.00", "0.00", "+0.04", "0.00", "+0.04"}}},
         // Before the opening the price is zero: nothing to reckon from.
         ReckonCase{"ZeroPriceBeforeTheOpen", "sh600000 1000 10.00", Line("sh600000", "10.20", "0.000"), {}},
         ReckonCase{"LeftTheCodeList", "sh600000 1000 10.00\nsz000001 100 10\n", Line("sz000001", "10.00", "10.10"),

@@ -165,6 +165,11 @@ INSTANTIATE_TEST_SUITE_P(
         MarketCase{"NewYorkWinterOpen", "gb_aapl", Utc(2026, 3, 6, 14, 30), true, Utc(2026, 3, 6, 14, 30, 8)},
         MarketCase{"NewYorkWinterClose", "gb_aapl", Utc(2026, 12, 15, 20, 59, 55), true, Utc(2026, 12, 15, 21, 0)},
         MarketCase{"NewYorkAcrossSpringForward", "gb_aapl", Utc(2026, 3, 6, 21, 0), false, Utc(2026, 3, 9, 13, 30)},
+        // The week before and the week after the second Sunday of March, at hours the two rules
+        // tell apart: 20:30 UTC is the last half hour of the session in winter (15:30), after the
+        // close in summer (16:30).
+        MarketCase{"NewYorkLastHourTheWeekBeforeTheSwitch", "gb_aapl", Utc(2026, 3, 2, 20, 30), true, Utc(2026, 3, 2, 20, 30, 8)},
+        MarketCase{"NewYorkClosedTheWeekAfterTheSwitch", "gb_aapl", Utc(2026, 3, 10, 20, 30), false, Utc(2026, 3, 11, 13, 30)},
         MarketCase{"NewYorkSummerBeforeOpen", "gb_aapl", Utc(2026, 3, 9, 13, 29, 59), false, Utc(2026, 3, 9, 13, 30)},
         MarketCase{"NewYorkSummerClose", "gb_brk.b", Utc(2026, 7, 15, 19, 59, 55), true, Utc(2026, 7, 15, 20, 0)},
         MarketCase{"NewYorkAcrossFallBack", "gb_aapl", Utc(2026, 10, 30, 20, 0), false, Utc(2026, 11, 2, 14, 30)}),
@@ -180,6 +185,11 @@ TEST(OtherMarketClockTest, HolidaysOnEachMarketsOwnDate)
     EXPECT_FALSE(ClosedToday(us, Utc(2026, 12, 16, 14, 0), {"2026-12-15"}));
     EXPECT_EQ(LocalDate(us, Utc(2026, 12, 16, 14, 0)), "2026-12-16");
     EXPECT_EQ(LocalTimeOfDay(us, Utc(2026, 7, 15, 13, 30)), "09:30");
+    // The times shown around the switch of 8 March 2026: 20:30 UTC is 15:30 the week before, 16:30
+    // the week after.
+    EXPECT_EQ(LocalTimeOfDay(us, Utc(2026, 3, 2, 20, 30)), "15:30");
+    EXPECT_EQ(LocalTimeOfDay(us, Utc(2026, 3, 10, 20, 30)), "16:30");
+    EXPECT_EQ(LocalDate(us, Utc(2026, 3, 7, 4, 30)), "2026-03-06"); // 23:30 on the Friday before
     // Hong Kong's day has a price by 09:30 there.
     EXPECT_FALSE(ClosedToday(hk, Utc(2026, 12, 16, 1, 29), {"2026-12-15"}));
     EXPECT_TRUE(ClosedToday(hk, Utc(2026, 12, 16, 1, 30), {"2026-12-15"}));

@@ -489,6 +489,8 @@ class MarketLineTest : public testing::TestWithParam<MarketLineCase>
 TEST_P(MarketLineTest, ReadByItsRow)
 {
     const MarketLineCase& c = GetParam();
+    ASSERT_NE(MarketOfCode(c.code), nullptr);
+    EXPECT_EQ(MarketOfCode(c.code)->currency, c.market == "cn" ? "CNY" : c.market == "hk" ? "HKD" : "USD");
     PriceHistory history;
     const auto outcome = ApplyQuoteReply(history, c.line + "\n", '.');
     ASSERT_TRUE(outcome.Updated()) << outcome.reason;
@@ -547,6 +549,17 @@ INSTANTIATE_TEST_SUITE_P(
                        "19800.50,-199.50,-0.998,0,0,0,0,0,0,23000,16000,2026/12/16,16:10\";",
                        "hk", "hkHSI", "hq_str_hkHSI", "\xBA\xE3\xC9\xFA\xD6\xB8\xCA\xFD", "20000.00", "19800.50", "2026-12-16",
                        "16:10:00", "-1.00 | 19800.50,\r\n"},
+        // Index names of four to eight capitals are Hong Kong's too: its layout, clock and currency.
+        MarketLineCase{"HongKongIndexOfFiveLetters",
+                       "var hq_str_hkHSCEI=\"HS China Enterprises Index,\xB9\xFA\xC6\xF3\xD6\xB8\xCA\xFD,7100.10,7000.00,"
+                       "7200.00,6900.00,7070.00,70.00,1.000,0,0,0,0,0,0,8000,6000,2026/12/16,16:10\";",
+                       "hk", "hkHSCEI", "hq_str_hkHSCEI", "\xB9\xFA\xC6\xF3\xD6\xB8\xCA\xFD", "7000.00", "7070.00",
+                       "2026-12-16", "16:10:00", "1.00 | 7070.00,\r\n"},
+        MarketLineCase{"HongKongIndexOfEightLetters",
+                       "var hq_str_hkHSTECH=\"HS TECH Index,\xBF\xC6\xBC\xBC\xD6\xB8\xCA\xFD,4100.10,4000.00,4200.00,3900.00,"
+                       "3960.00,-40.00,-1.000,0,0,0,0,0,0,5000,3000,2026/12/16,12:01\";",
+                       "hk", "hkHSTECH", "hq_str_hkHSTECH", "\xBF\xC6\xBC\xBC\xD6\xB8\xCA\xFD", "4000.00", "3960.00",
+                       "2026-12-16", "12:01:00", "-1.00 | 3960.00,\r\n"},
         // 08:59:32 on the 6th in China is 19:59:32 on the 5th in New York, in winter (UTC-5)...
         MarketLineCase{"UnitedStatesWinter", UsLine("hq_str_gb_aapl", "\xC6\xBB\xB9\xFB", "2024-01-06 08:59:32"), "us",
                        "gb_aapl", "hq_str_gb_aapl", "\xC6\xBB\xB9\xFB", "187.4100", "185.1400", "2024-01-05", "19:59:32",

@@ -9,6 +9,7 @@
 #include "quote-sim/QuoteSimulator.h"
 #include "ui/TickerLabel.h"
 
+#include <QHelpEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QRegularExpression>
@@ -93,6 +94,68 @@ private slots:
         QCOMPARE(shell.quotes.Requests(), size_t(2));
         QCOMPARE(shell.ticker.TickerText(), QStringLiteral("20.00 | 12.00,11.00,\r\n20.00 | 12.00,11.00,\r\n"));
         QCOMPARE(shell.ticker.pos(), topLeft);
+    }
+
+    // The day's P/L line takes the colour of its sign with the colours in force: a gain red in
+    // 红涨绿跌 and green in 绿涨红跌, a loss the other way, black in 黑色.
+    void theProfitLineTakesTheColourOfItsSign_data()
+    {
+        QTest::addColumn<int>("scheme");
+        QTest::addColumn<bool>("gain");
+        QTest::addColumn<QColor>("colour");
+        const QColor red(220, 0, 0), green(0, 150, 0);
+        QTest::newRow("红涨绿跌, a gain") << int(engine::TextColour::RedUp) << true << red;
+        QTest::newRow("红涨绿跌, a loss") << int(engine::TextColour::RedUp) << false << green;
+        QTest::newRow("绿涨红跌, a gain") << int(engine::TextColour::GreenUp) << true << green;
+        QTest::newRow("绿涨红跌, a loss") << int(engine::TextColour::GreenUp) << false << red;
+        QTest::newRow("黑色, a gain") << int(engine::TextColour::Black) << true << QColor(Qt::black);
+    }
+
+    void theProfitLineTakesTheColourOfItsSign()
+    {
+        QFETCH(int, scheme);
+        QFETCH(bool, gain);
+        QFETCH(QColor, colour);
+        TempDir dir;
+        dir.Write("code.txt", "sh000001");
+        dir.Write("setting.txt", "0\r\n30\r\n50\r\n0\r\n" + std::to_string(scheme) + "\r\n0\r\n0\r\n0\r\n1\r\n");
+        // The first quote: close 10.00, price 11.00. A lot of today at 12.00 lost 100 on the day.
+        const std::string today = engine::market::LocalDate(engine::ChinaMarket(), std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now()));
+        dir.Write("holding.txt", gain ? "sh000001 100 9.00\r\n" : "sh000001 100 12.00 " + today + "\r\n");
+        Shell shell(dir);
+        QVERIFY(shell.Start());
+        QVERIFY(shell.Settle());
+        QTRY_VERIFY(Label(shell)->Caption().contains(gain ? QStringLiteral("当日盈亏 +100.00 CNY") : QStringLiteral("当日盈亏 -100.00 CNY")));
+        QCOMPARE(Label(shell)->LineColor(1), colour);
+    }
+
+    // A line with no trade (a zero price) draws no chart when hovered, though its stock has
+    // prices recorded; a line with a trade draws one.
+    void aZeroPriceLineDrawsNoChart()
+    {
+        TempDir dir;
+        dir.Write("setting.txt", "0\r\n30\r\n50\r\n");
+        Shell shell(dir);
+        QVERIFY(shell.Start());
+        QVERIFY(shell.Settle());
+        const QPoint onFirstLine(5, shell.ticker.LineSpacing() / 2);
+        const auto hover = [&] {
+            QHelpEvent help(QEvent::ToolTip, onFirstLine, shell.ticker.mapToGlobal(onFirstLine));
+            QCoreApplication::sendEvent(&shell.ticker, &help);
+        };
+        hover();
+        QVERIFY(shell.program.chartHover.Shown() != nullptr);
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(&shell.ticker, &leave);
+        QVERIFY(shell.program.chartHover.Shown() == nullptr);
+
+        shell.quotes.autoAnswer = false;
+        QVERIFY(shell.controller->RefreshNow());
+        shell.quotes.Answer("var quote_sh000001=\"N,10.00,10.00,0.000,1,1\";\nvar quote_sz399001=\"N,10.00,10.00,0.000,1,1\";\n");
+        QVERIFY(shell.Settle());
+        QVERIFY(!shell.ticker.Lines().front().traded);
+        hover();
+        QVERIFY(shell.program.chartHover.Shown() == nullptr);
     }
 
     // A first start, with no settings file at all, reads on any wallpaper and names each stock;
