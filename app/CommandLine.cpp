@@ -15,10 +15,52 @@ namespace varnex::app {
 namespace {
 
 constexpr const char* DataFilesHelp =
-    "Data files (code.txt, setting.txt, price.txt, alert.txt, holding.txt, place.txt): beside the program when\n"
-    "its folder can be written and is not a system program folder such as /usr/bin (a build tree,\n"
-    "an unpacked copy); otherwise, as when installed, in $XDG_DATA_HOME/%1 (by default\n"
-    "~/.local/share/%1).\n";
+    "Data files (code.txt, setting.txt, price.txt, alert.txt, holding.txt, place.txt)\n"
+    "live beside the program when its folder can be written and is not a system\n"
+    "program folder such as /usr/bin (a build tree, an unpacked copy); otherwise, as\n"
+    "when installed, in $XDG_DATA_HOME/%1 (by default ~/.local/share/%1).\n";
+
+constexpr int HelpColumns = 80;
+
+// How many terminal columns a text takes: East Asian wide characters take two.
+int ColumnsOf(const QString& text)
+{
+    int columns = 0;
+    for (const char32_t c : text.toUcs4())
+        columns += (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3)
+                || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60)
+                || (c >= 0xFFE0 && c <= 0xFFE6)
+            ? 2
+            : 1;
+    return columns;
+}
+
+// Lines wider than a terminal broken at a blank, the rest under the description column (the
+// toolkit wraps by characters, and the menu's words are two columns each).
+QString FitToColumns(const QString& help)
+{
+    QStringList fitted;
+    for (QString line : help.split(QLatin1Char('\n'))) {
+        const qsizetype gap = line.indexOf(QLatin1String("  "), line.indexOf(QLatin1String("--")));
+        qsizetype indent = 0;
+        if (line.startsWith(QLatin1Char(' ')) && gap > 0) {
+            indent = gap;
+            while (indent < line.size() && line[indent] == QLatin1Char(' '))
+                ++indent;
+        }
+        while (ColumnsOf(line) > HelpColumns) {
+            qsizetype cut = line.size();
+            while (cut > indent && (line[cut - 1] != QLatin1Char(' ') || ColumnsOf(line.left(cut - 1)) > HelpColumns))
+                --cut;
+            if (cut <= indent)
+                break; // no blank to break at
+            fitted << line.left(cut - 1);
+            line = QString(indent, QLatin1Char(' ')) + line.mid(cut);
+        }
+        fitted << line;
+    }
+    return fitted.join(QLatin1Char('\n'));
+}
 
 } // namespace
 
@@ -53,9 +95,9 @@ CommandLine ParseCommandLine(const QStringList& arguments, const std::string& da
     }
     if (parser.isSet(help)) {
         // The usage line names the program as it is installed, with or without an application object.
-        line.output = parser.helpText().replace(QRegularExpression(QStringLiteral("^Usage: [^\n]*? \\[options\\]")),
-                                                QStringLiteral("Usage: %1 [options]").arg(program))
-            + QLatin1Char('\n') + QString::fromLatin1(DataFilesHelp).arg(program)
+        line.output = FitToColumns(parser.helpText().replace(QRegularExpression(QStringLiteral("^Usage: [^\n]*? \\[options\\]")),
+                                                             QStringLiteral("Usage: %1 [options]").arg(program))
+                                   + QLatin1Char('\n') + QString::fromLatin1(DataFilesHelp).arg(program))
             + QStringLiteral("This copy uses: %1\n").arg(QString::fromStdString(dataFolder));
         line.exitNow = 0;
         return line;

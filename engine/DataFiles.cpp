@@ -205,7 +205,16 @@ std::string CodeTextForSaving(std::string_view editedText)
     const std::string_view trimmed = Trim(editedText);
     if (trimmed.empty())
         return DefaultCodeList().Text(); // each default line carries its own CR LF
-    return std::string(trimmed);
+    // Each code in the form its service knows ("gb_AAPL" as "gb_aapl"); every other byte as typed.
+    std::string saved(trimmed);
+    ForEachLine(trimmed, [&](std::string_view line) {
+        const std::string_view code = Trim(line);
+        if (!code.empty()) {
+            const std::string form = ServiceCode(code);
+            saved.replace(static_cast<size_t>(code.data() - trimmed.data()), code.size(), form);
+        }
+    });
+    return saved;
 }
 
 } // namespace varnex::engine

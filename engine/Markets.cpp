@@ -62,7 +62,8 @@ constexpr std::array<Market, 3> MarketTable = {{
      .pricedBy = At(9, 30),
      .currency = "USD",
      .clockName = "纽约时间",
-     .codeHint = "美股 gb_ 加小写代码（gb_aapl）"},
+     .codeHint = "美股 gb_ 加小写代码（gb_aapl）",
+     .lowerCaseCodes = true},
 }};
 
 bool IsDigit(char c)
@@ -77,7 +78,7 @@ bool IsUpper(char c)
 
 bool IsSymbolChar(char c)
 {
-    return (c >= 'a' && c <= 'z') || IsDigit(c) || c == '.' || c == '-' || c == '$';
+    return (c >= 'a' && c <= 'z') || IsUpper(c) || IsDigit(c) || c == '.' || c == '-' || c == '$';
 }
 
 char Lower(char c)
@@ -115,6 +116,15 @@ bool MatchesAlternative(std::string_view pattern, std::string_view code)
 std::span<const Market> Markets()
 {
     return MarketTable;
+}
+
+std::string ServiceCode(std::string_view code)
+{
+    std::string form(code);
+    if (const Market* market = MarketOfCode(code); market && market->lowerCaseCodes)
+        for (char& c : form)
+            c = Lower(c);
+    return form;
 }
 
 const Market& ChinaMarket()

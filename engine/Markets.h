@@ -54,7 +54,7 @@ struct Market
     std::string_view id; // "cn", "hk", "us": how logs and tests name it
     // The codes it serves, as alternatives cut by '|'. Letters and '_' stand for themselves in
     // either case; '#' is a digit; '+' is one or more upper-case letters, at most 8; '*' is one or
-    // more lower-case letters, digits, '.', '-' or '$', at most 7.
+    // more letters of either case, digits, '.', '-' or '$', at most 7.
     std::string_view codePattern;
     ReplyLayout layout;
     int nameField;          // Quoted only: the name's field; -1 when the key carries it
@@ -71,11 +71,16 @@ struct Market
     std::string_view currency;  // ISO 4217
     std::string_view clockName; // the name its times are shown with: "北京时间"
     std::string_view codeHint;  // its codes, as the hint under the code list words them
+    // Its codes may be written in any case and the service knows them in lower case only: they are
+    // asked for and saved so ("gb_AAPL" as "gb_aapl").
+    bool lowerCaseCodes = false;
 };
 
 // The markets, in the order the hint names them. The first is the one a line of an unknown code
 // is read as, the line's first reading.
 std::span<const Market> Markets();
+// A code in the form its service knows: lower case for a market of lowerCaseCodes, else as written.
+std::string ServiceCode(std::string_view code);
 const Market& ChinaMarket();
 
 // The market a code belongs to, or nothing. Matching is by the whole code.

@@ -664,7 +664,7 @@ QuoteRequest QuoteRequestFor(const LineList& codes, std::string_view baseUrl)
             continue;
         if (!parameter.empty())
             parameter += ',';
-        parameter += code;
+        parameter += ServiceCode(code);
         request.codes.emplace_back(code);
     }
     if (!parameter.empty())

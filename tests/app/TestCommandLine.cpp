@@ -84,6 +84,18 @@ private slots:
         }
         QCOMPARE(words.size(), size_t(5));
     }
+
+    // The help fits a terminal of 80 columns, a Chinese character taking two.
+    void helpFitsEightyColumns()
+    {
+        const QString help = app::ParseCommandLine({QStringLiteral("x"), QStringLiteral("--help")}, "/").output;
+        for (const QString& line : help.split(QLatin1Char('\n'))) {
+            int columns = 0;
+            for (const QChar c : line)
+                columns += c.unicode() >= 0x2E80 ? 2 : 1;
+            QVERIFY2(columns <= 80, qPrintable(line));
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCommandLine)

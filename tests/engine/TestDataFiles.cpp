@@ -312,8 +312,11 @@ TEST(NonMarketCodesTest, FlagsWhatNoMarketKnows)
     // Every market's codes, and what is near them.
     const std::string markets = "bj920118\nhk00700\nrt_hk00700\nhkHSI\ngb_aapl\ngb_brk.b\ngb_$dji\n"
                                 "bj92011\nhk007000\nhkhsi\ngb_\ngb_AAPL\ngb_abcdefgh\nus_aapl\n";
+    // A US symbol in any case is one (the service's own form is saved); a Hong Kong index name is
+    // capitals only.
     EXPECT_EQ(NonMarketCodes(markets), (std::vector<NonMarketCode>{{8, "bj92011"}, {9, "hk007000"}, {10, "hkhsi"}, {11, "gb_"},
-                                                                   {12, "gb_AAPL"}, {13, "gb_abcdefgh"}, {14, "us_aapl"}}));
+                                                                   {13, "gb_abcdefgh"}, {14, "us_aapl"}}));
+    EXPECT_EQ(CodeTextForSaving(" gb_AAPL\r\nSH600000 \r\n\r\nGB_Brk.B\r\nhkHSI "), "gb_aapl\r\nSH600000 \r\n\r\ngb_brk.b\r\nhkHSI");
     EXPECT_TRUE(NonMarketCodes("").empty());
     EXPECT_TRUE(NonMarketCodes("sh000001\nsz399001\n").empty());
 }
