@@ -52,15 +52,13 @@ QStringList AlertHints(const QString& rules, const QString& codes, int most)
     const QByteArray bytes = rules.toLocal8Bit();
     HintList hints(most);
     for (const auto& line : engine::ReadAlertLines(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())))) {
-        const bool faulty = line.fault != engine::AlertFault::None;
-        if (!faulty && !(line.rule && !listed.contains(QString::fromStdString(line.rule->code))))
-            continue;
-        if (hints.Full())
-            hints.Count();
-        else if (faulty)
-            hints.Add(FaultText(line));
-        else
-            hints.Add(QStringLiteral("第 %1 行：%2 不在代码列表中，不会提醒").arg(line.number).arg(QString::fromStdString(line.rule->code)));
+        hints.AddLineHint(line.fault != engine::AlertFault::None,
+                          line.rule && !listed.contains(QString::fromStdString(line.rule->code)), [&] { return FaultText(line); },
+                          [&] {
+                              return QStringLiteral("第 %1 行：%2 不在代码列表中，不会提醒")
+                                  .arg(line.number)
+                                  .arg(QString::fromStdString(line.rule->code));
+                          });
     }
     return hints.Lines();
 }

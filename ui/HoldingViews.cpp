@@ -111,15 +111,13 @@ QStringList HoldingHints(const QString& text, const QString& codes, int most)
     const QByteArray bytes = text.toLocal8Bit();
     HintList hints(most);
     for (const auto& line : engine::ReadHoldingLines(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())))) {
-        const bool faulty = line.fault != engine::HoldingFault::None;
-        if (!faulty && !(line.lot && !listed.contains(line.lot->codeNumber)))
-            continue;
-        if (hints.Full())
-            hints.Count();
-        else if (faulty)
-            hints.Add(FaultText(line));
-        else
-            hints.Add(QStringLiteral("第 %1 行：%2 不在代码列表中，没有行情可算").arg(line.number).arg(QString::fromStdString(line.lot->code)));
+        hints.AddLineHint(line.fault != engine::HoldingFault::None, line.lot && !listed.contains(line.lot->codeNumber),
+                          [&] { return FaultText(line); },
+                          [&] {
+                              return QStringLiteral("第 %1 行：%2 不在代码列表中，没有行情可算")
+                                  .arg(line.number)
+                                  .arg(QString::fromStdString(line.lot->code));
+                          });
     }
     return hints.Lines();
 }

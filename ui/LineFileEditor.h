@@ -59,8 +59,18 @@ public:
     }
     // True once as many hints are held in full as are shown: a further one is only counted.
     bool Full() const { return m_lines.size() >= m_most; }
-    void Add(const QString& hint) { m_lines << hint; }
-    void Count() { ++m_more; }
+    // A line's hint, if it has one: the fault of a line that does not read, else the note of one
+    // whose code is not listed; each text made only when it is shown.
+    template <typename FaultText, typename UnlistedText>
+    void AddLineHint(bool faulty, bool unlisted, FaultText faultText, UnlistedText unlistedText)
+    {
+        if (!faulty && !unlisted)
+            return;
+        if (Full())
+            ++m_more;
+        else
+            m_lines << (faulty ? faultText() : unlistedText());
+    }
     // The hints in full, then "……（另有 N 处）" for the others.
     QStringList Lines() const;
 
