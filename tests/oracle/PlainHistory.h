@@ -317,7 +317,7 @@ inline bool AllOf(std::string_view text, size_t least, size_t most, bool (*ok)(c
 
 inline bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
 inline bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
-inline bool IsSymbolChar(char c) { return (c >= 'a' && c <= 'z') || IsDigitChar(c) || c == '.' || c == '-' || c == '$'; }
+inline bool IsSymbolChar(char c) { return (c >= 'a' && c <= 'z') || IsCapital(c) || IsDigitChar(c) || c == '.' || c == '-' || c == '$'; }
 
 // 0: Shanghai/Shenzhen/Beijing, 1: Hong Kong, 2: US, -1: none.
 inline int MarketOf(std::string_view code)
