@@ -10,6 +10,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <map>
 
 namespace varnex::ui {
@@ -91,14 +92,16 @@ std::vector<CurrencySum> Sums(const std::vector<control::HeldStock>& stocks, boo
     return sums;
 }
 
-QString SumsText(const QString& caption, const std::vector<CurrencySum>& sums)
+QString SumsText(const QString& caption, const std::vector<CurrencySum>& sums, const std::vector<control::HeldStock>& stocks)
 {
     if (sums.empty())
         return {};
     QStringList parts;
     for (const auto& [currency, sum] : sums)
         parts << (sum ? Amount(*sum) : NoFigure) + QLatin1Char(' ') + Text(currency);
-    return caption + QLatin1Char(' ') + parts.join(QStringLiteral("，"));
+    // During an outage, or from recorded prices: said, as on each stock's own figures.
+    const bool current = std::all_of(stocks.begin(), stocks.end(), [](const control::HeldStock& held) { return held.current; });
+    return caption + QLatin1Char(' ') + parts.join(QStringLiteral("，")) + (current ? QString() : QStringLiteral("（按此前的行情计算）"));
 }
 
 } // namespace
@@ -151,12 +154,12 @@ QString HoldingText(const control::HeldStock& held)
 
 QString DayProfitText(const std::vector<control::HeldStock>& stocks)
 {
-    return SumsText(QStringLiteral("当日盈亏"), Sums(stocks, true));
+    return SumsText(QStringLiteral("当日盈亏"), Sums(stocks, true), stocks);
 }
 
 QString TotalProfitText(const std::vector<control::HeldStock>& stocks)
 {
-    return SumsText(QStringLiteral("总盈亏"), Sums(stocks, false));
+    return SumsText(QStringLiteral("总盈亏"), Sums(stocks, false), stocks);
 }
 
 int DayProfitDirection(const std::vector<control::HeldStock>& stocks)

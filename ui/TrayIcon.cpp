@@ -61,7 +61,23 @@ void TrayIcon::Hide()
 
 void TrayIcon::SetToolTipNote(const QString& note)
 {
-    m_trayIcon->setToolTip(note.isEmpty() ? platform::ProgramTitle() : platform::ProgramTitle() + QLatin1Char('\n') + note);
+    m_note = note;
+    UpdateToolTip();
+}
+
+void TrayIcon::SetState(const QString& state)
+{
+    m_state = state;
+    UpdateToolTip();
+}
+
+void TrayIcon::UpdateToolTip()
+{
+    QStringList lines{platform::ProgramTitle()};
+    for (const QString& part : {m_state, m_note})
+        if (!part.isEmpty())
+            lines << part;
+    m_trayIcon->setToolTip(lines.join(QLatin1Char('\n')));
 }
 
 QString TrayIcon::ToolTip() const

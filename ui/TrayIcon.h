@@ -24,6 +24,8 @@ public:
     void Hide();
     // A note under the program's title in the icon's tooltip; empty: the title alone.
     void SetToolTipNote(const QString& note);
+    // The digits' state under the program's name: since when they are current, or why not.
+    void SetState(const QString& state);
     QString ToolTip() const;
     // A message from the icon, where a tray shows it; false where there is none.
     bool ShowMessage(const QString& title, const QString& body);
@@ -35,6 +37,10 @@ signals:
     void Clicked();
 
 private:
+    void UpdateToolTip();
+
+    QString m_state;
+    QString m_note;
     QMenu* m_menu = nullptr; // owned; a menu cannot be a QObject child of a non-widget
     QSystemTrayIcon* m_trayIcon = nullptr;
 };

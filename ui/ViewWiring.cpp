@@ -25,9 +25,11 @@ void ConnectViews(control::TickerController& controller, const Views& views, Tic
     QObject::connect(&controller, &TickerController::TickerLayoutChanged, ticker, &TickerWindow::SetLayout);
     QObject::connect(&controller, &TickerController::SettingsChanged, ticker, &TickerWindow::ApplySettings);
     QObject::connect(&controller, &TickerController::TickerStateChanged, ticker,
-                     [ticker, &controller](const control::TickerState& state) {
-                         ticker->ShowState(state.stale, ToolTipFor(state, controller.Now()),
+                     [ticker, tray, &controller](const control::TickerState& state) {
+                         const QString said = ToolTipFor(state, controller.Now());
+                         ticker->ShowState(state.stale, said,
                                            QList<const engine::Market*>(state.staleMarkets.begin(), state.staleMarkets.end()));
+                         tray->SetState(said);
                      });
     QObject::connect(ticker, &TickerWindow::LocaleChanged, &controller,
                      [&controller] { controller.SetDecimalSeparator(platform::DecimalSeparator()); });

@@ -185,7 +185,9 @@ private slots:
         QVERIFY(shell.Start());
         QVERIFY(shell.Settle());
         const QString title = shell.tray.ToolTip().section(QLatin1Char('\n'), 0, 0);
-        QCOMPARE(shell.tray.ToolTip(), title + QStringLiteral("\n当日盈亏 +300.00 CNY\n总盈亏 +500.00 CNY"));
+        // Under the title, the digits' state, then the sums.
+        QVERIFY(shell.ticker.toolTip().startsWith(QStringLiteral("更新于 ")));
+        QCOMPARE(shell.tray.ToolTip(), title + QLatin1Char('\n') + shell.ticker.toolTip() + QStringLiteral("\n当日盈亏 +300.00 CNY\n总盈亏 +500.00 CNY"));
         const auto* held = shell.program.holdings.Find("sh600000");
         QVERIFY(held);
         QCOMPARE(ui::HoldingText(*held), QStringLiteral("持仓 1000 股，成本 10.0000\n市值 10500.00 CNY\n"
@@ -203,7 +205,8 @@ private slots:
         QCOMPARE(QByteArray::fromStdString(dir.Read("holding.txt")),
                  QByteArray("sh600000 1000 10.00\r\nhk00700 200 390.5\r\nsh600000 0 1\r\nsz000001 100 10\r\n"));
         // Reckoned at once against the lines shown; no sum across currencies.
-        QCOMPARE(shell.tray.ToolTip(), title + QStringLiteral("\n当日盈亏 +300.00 CNY，+480.00 HKD\n总盈亏 +500.00 CNY，+2380.00 HKD"));
+        QCOMPARE(shell.tray.ToolTip(), title + QLatin1Char('\n') + shell.ticker.toolTip()
+                                           + QStringLiteral("\n当日盈亏 +300.00 CNY，+480.00 HKD\n总盈亏 +500.00 CNY，+2380.00 HKD"));
 
         shell.quotes.Answer("garbage\n");
         shell.controller->RefreshNow();
@@ -211,7 +214,12 @@ private slots:
         QCOMPARE(ui::HoldingText(*shell.program.holdings.Find("hk00700")),
                  QStringLiteral("持仓 200 股，成本 390.5000\n市值 80480.00 HKD\n当日盈亏 +480.00（+0.60%）\n"
                                 "总盈亏 +2380.00（+3.05%）\n（按此前的行情计算）"));
-        QCOMPARE(shell.tray.ToolTip(), title + QStringLiteral("\n当日盈亏 +300.00 CNY，+480.00 HKD\n总盈亏 +500.00 CNY，+2380.00 HKD"));
+        // The tray and the P/L line say why and that the sums are not current.
+        QVERIFY(shell.ticker.toolTip().contains(QStringLiteral("行情服务器的回复中没有所请求的行情")));
+        QCOMPARE(shell.tray.ToolTip(), title + QLatin1Char('\n') + shell.ticker.toolTip()
+                                           + QStringLiteral("\n当日盈亏 +300.00 CNY，+480.00 HKD（按此前的行情计算）"
+                                                            "\n总盈亏 +500.00 CNY，+2380.00 HKD（按此前的行情计算）"));
+        QCOMPARE(label->Caption(), shell.ticker.TickerText() + QStringLiteral("当日盈亏 +300.00 CNY，+480.00 HKD（按此前的行情计算）\r\n"));
         QCOMPARE(dir.Read("holding.txt"), std::string("sh600000 1000 10.00\r\nhk00700 200 390.5\r\nsh600000 0 1\r\nsz000001 100 10\r\n"));
 
         // The line goes with the option.
