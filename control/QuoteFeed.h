@@ -26,6 +26,7 @@ public:
 
     bool Busy() const { return m_fetch.Busy(); }
     void SetDecimalSeparator(char separator) { m_decimalSeparator = separator; }
+    char DecimalSeparator() const { return m_decimalSeparator; }
     // The codes of the last request made, trimmed, in order.
     const std::vector<std::string>& Codes() const { return m_codes; }
     // Reads the code list (throws when it cannot: no request then), announces its line count and

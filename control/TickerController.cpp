@@ -143,10 +143,15 @@ void TickerController::Refresh()
     auto markets = engine::MarketsOfCodes(m_feed.Codes());
     m_scheduler.SetMarkets(markets);
     m_status.SetMarkets(std::move(markets));
-    // Until the first quotes arrive the codes show, so that the ticker is seen (and its tooltip
-    // found) at a glance.
-    if (!m_quotesShown && m_feed.Busy())
-        emit TickerTextChanged(QByteArray::fromStdString(engine::AwaitingQuotesText(m_feed.Codes())), {});
+    // Until the first quotes arrive the codes show with the prices the history recorded for them
+    // (offline, the only ones there are), so that the ticker is seen (and its tooltip found) at a
+    // glance.
+    if (!m_quotesShown && m_feed.Busy()) {
+        std::string text;
+        std::vector<engine::QuoteLine> lines =
+            engine::RecordedLines(m_history.History(), m_feed.Codes(), m_feed.DecimalSeparator(), &text);
+        emit TickerTextChanged(QByteArray::fromStdString(text), lines);
+    }
 }
 
 void TickerController::OnRefreshFinished(const engine::RefreshOutcome& outcome)

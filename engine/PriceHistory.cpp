@@ -208,6 +208,16 @@ std::optional<PriceHistory::Pos> PriceHistory::Find(std::string_view key) const
     return found->second;
 }
 
+std::optional<PriceHistory::Pos> PriceHistory::FindStartingWith(std::string_view prefix) const
+{
+    std::optional<Pos> earliest;
+    for (const auto& [text, pos] : m_index)
+        if (text.size() >= prefix.size() && FoldedEqual()(std::string_view(text).substr(0, prefix.size()), prefix)
+            && (!earliest || IsEarlier(pos, *earliest)))
+            earliest = pos;
+    return earliest;
+}
+
 std::optional<PriceHistory::Pos> PriceHistory::ScanFromTop(std::string_view key) const
 {
     const auto inRun = [&](uint64_t base) -> std::optional<Pos> {

@@ -49,6 +49,9 @@ public:
 
     // First entry equal to key, ignoring letter case.
     std::optional<Pos> Find(std::string_view key) const;
+    // The earliest entry that starts with prefix, ignoring letter case, among the entries that
+    // cannot be numbers (the keys): each distinct key is looked at once.
+    std::optional<Pos> FindStartingWith(std::string_view prefix) const;
     Pos Append(std::string_view entry);
     // Inserts before the entry at pos; returns the new entry's place.
     Pos InsertBefore(Pos pos, std::string_view entry);

@@ -455,7 +455,7 @@ void Clear(QuoteLine& record)
 // A record's line of the ticker text: the percent, then the prices shown, each with its comma.
 void AppendLineText(std::string& text, const QuoteLine& record)
 {
-    if (record.missing) {
+    if (record.missing || (record.recorded && record.shown.empty())) {
         text += record.code;
         text += " --\r\n";
         return;
@@ -689,6 +689,41 @@ std::string AwaitingQuotesText(const std::vector<std::string>& codes)
     for (const auto& code : codes)
         text += code + " --\r\n";
     return text;
+}
+
+std::vector<QuoteLine> RecordedLines(const PriceHistory& history, const std::vector<std::string>& codes,
+                                     char decimalSeparator, std::string* text)
+{
+    std::vector<QuoteLine> lines;
+    lines.reserve(codes.size());
+    for (const std::string& code : codes) {
+        QuoteLine& line = lines.emplace_back();
+        line.code = code;
+        if (const Market* market = MarketOfCode(code))
+            line.market = market;
+        const std::string variable = "hq_str_" + ServiceCode(code);
+        auto key = history.Find(variable);
+        if (!key)
+            key = history.FindStartingWith(variable + "=\"");
+        const auto newest = key ? history.Prev(*key) : std::nullopt;
+        if (newest)
+            history.WalkUp(*newest, [&](std::string_view entry) {
+                if (!IsPriceOtherThanMinusOne(entry, decimalSeparator))
+                    return false;
+                line.shown.emplace_back(entry);
+                return line.shown.size() < MostPricesShown;
+            });
+        line.recorded = true;
+        if (!line.shown.empty()) {
+            line.key = history.Entry(*key);
+            line.price = line.shown.front();
+            if (const size_t quote = line.key.find("=\""); quote != std::string::npos)
+                line.name = line.key.substr(quote + 2);
+        }
+        if (text)
+            AppendLineText(*text, line);
+    }
+    return lines;
 }
 
 std::vector<MarketDate> TradeDatesIn(std::string_view body)

@@ -109,7 +109,18 @@ struct QuoteLine
     // Asked for, and the reply had no line for it: the line shows "CODE --", stale, and its record
     // holds nothing but the code and its market.
     bool missing = false;
+    // Not from a reply: the prices the history recorded for the code (none: "CODE --"), shown
+    // until the first reply comes; percent, previous close and the exact values are unknown.
+    bool recorded = false;
 };
+
+// What the ticker shows before its first quotes, from what the history recorded: for each code,
+// its last prices (up to six, newest first) under the key the refreshes put them under (the
+// variable, "hq_str_hk00700", or for Shanghai, Shenzhen and Beijing the variable with the name),
+// the name taken from that key; a code with nothing recorded shows "sh600000 --".
+// The text is the lines' text.
+std::vector<QuoteLine> RecordedLines(const PriceHistory& history, const std::vector<std::string>& codes,
+                                     char decimalSeparator, std::string* text = nullptr);
 
 // For a line with no trade: true when it is still before its market's pricedBy (the line's own
 // time, or else the instant's on the market's clock), so nothing has traded yet; false later in

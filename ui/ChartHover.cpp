@@ -61,6 +61,7 @@ void ChartHover::ShowAt(const QPoint& pos, const QPoint& globalPos)
             series = m_source(record);
         // Which stock: its name and code, or why it shows no trade, which names it too.
         QString stock = record.missing ? MissingLineText(record)
+            : record.recorded ? RecordedLineText(record)
             : record.traded
             ? StockTitle(record)
             : NoTradeText(record, std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now()));

@@ -112,6 +112,11 @@ QString MissingLineText(const engine::QuoteLine& line)
     return QStringLiteral("%1：行情服务器的回复中没有它的行情").arg(StockTitle(line));
 }
 
+QString RecordedLineText(const engine::QuoteLine& line)
+{
+    return line.shown.empty() ? StockTitle(line) : QStringLiteral("%1：记录的价格，尚无新的行情").arg(StockTitle(line));
+}
+
 QString NoTradeText(const engine::QuoteLine& line, engine::market::Instant now)
 {
     const engine::Market& market = *line.market;

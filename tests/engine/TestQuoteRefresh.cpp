@@ -571,4 +571,26 @@ INSTANTIATE_TEST_SUITE_P(
                        "-1.21 | 185.1400,\r\n"}),
     [](const testing::TestParamInfo<MarketLineCase>& info) { return info.param.name; });
 
+// Before any reply (offline), each code shows what the history recorded under the key its
+// refreshes use: the last prices, newest first, the name from the key; nothing recorded: dashes.
+TEST(RecordedLines, TheLastPricesUnderEachCodesKey)
+{
+    PriceHistory history;
+    for (const char* entry : {"7.80", "hq_str_sh600000=\"\xC6\xD6\xB7\xA2\xD2\xF8\xD0\xD0", "400.2", "402.4", "hq_str_hk00700",
+                              "185.14", "hq_str_gb_aapl", "9", "hq_str_sh600001=\"X"})
+        history.Append(entry);
+    history.InsertBefore(*history.Find("hq_str_sh600000=\"\xC6\xD6\xB7\xA2\xD2\xF8\xD0\xD0"), "7.90");
+    std::string text;
+    const auto lines = RecordedLines(history, {"SH600000", "hk00700", "gb_AAPL", "sz000001", "sh60000"}, '.', &text);
+    EXPECT_EQ(text, "7.90,7.80,\r\n402.4,400.2,\r\n185.14,\r\nsz000001 --\r\nsh60000 --\r\n");
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_TRUE(lines[0].recorded);
+    EXPECT_EQ(lines[0].name, "\xC6\xD6\xB7\xA2\xD2\xF8\xD0\xD0");
+    EXPECT_EQ(lines[0].key, "hq_str_sh600000=\"\xC6\xD6\xB7\xA2\xD2\xF8\xD0\xD0");
+    EXPECT_EQ(lines[1].market->id, "hk");
+    EXPECT_EQ(lines[2].key, "hq_str_gb_aapl");
+    EXPECT_TRUE(lines[3].shown.empty());
+    EXPECT_EQ(lines[3].percent, "");
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 #include "loopback/LoopbackServer.h"
 #include "platform/ProgramInfo.h"
 #include "quote-sim/QuoteSimulator.h"
+#include "ui/StatusText.h"
 #include "ui/TickerLabel.h"
 
 #include <QHelpEvent>
@@ -156,6 +157,23 @@ private slots:
         QVERIFY(!shell.ticker.Lines().front().traded);
         hover();
         QVERIFY(shell.program.chartHover.Shown() == nullptr);
+    }
+
+    // Offline, a start shows what the history recorded: each code's last prices, grey, the name
+    // from its key, the tooltip saying they are recorded ones.
+    void anOfflineStartShowsTheRecordedPrices()
+    {
+        TempDir dir;
+        dir.Write("code.txt", "sh600000\r\nhk00700");
+        dir.Write("price.txt", "10.10\r\n10.20\r\nhq_str_sh600000=\"\xC6\xD6\xB7\xA2\xD2\xF8\xD0\xD0\r\n");
+        Shell shell(dir);
+        shell.quotes.autoAnswer = false;
+        shell.quotes.Fail("Could not resolve host");
+        QVERIFY(shell.Start());
+        QCOMPARE(shell.ticker.TickerText(), QStringLiteral("10.20,10.10,\r\nhk00700 --\r\n"));
+        QCOMPARE(Label(shell)->Names(), (QStringList{QStringLiteral("浦发银行"), QString()}));
+        QVERIFY(shell.ticker.IsShownStale());
+        QCOMPARE(ui::RecordedLineText(shell.ticker.Lines().front()), QStringLiteral("浦发银行 sh600000：记录的价格，尚无新的行情"));
     }
 
     // A first start, with no settings file at all, reads on any wallpaper and names each stock;
