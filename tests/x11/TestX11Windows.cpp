@@ -933,12 +933,15 @@ private slots:
             manager.start(QStringLiteral("xcompmgr"), {});
             QVERIFY(manager.waitForStarted(ScreenWait));
         }
-        const std::string reply = "var quote_sh000001=\"N,10.00,10.00,10.58,1,1\";\nvar quote_sz399001=\"N,10.00,10.00,9.38,1,1\";\n";
+        // Names of other widths (a Chinese one and a Latin one), shown: their column must leave
+        // the digits where a fresh start puts them.
+        const std::string reply = "var quote_sh000001=\"\xC9\xCF\xD6\xA4\xD6\xB8\xCA\xFD,10.00,10.00,10.58,1,1\";\n"
+                                  "var quote_sz399001=\"AB,10.00,10.00,9.38,1,1\";\n";
         const auto digits = [](Shell& shell) {
             return QGuiApplication::primaryScreen()->grabWindow(0, shell.ticker.x(), shell.ticker.y(), 300, 60).toImage();
         };
         TempDir freshDir;
-        freshDir.Write("setting.txt", "0\r\n30\r\n50\r\n0\r\n1\r\n0\r\n");
+        freshDir.Write("setting.txt", "0\r\n30\r\n50\r\n0\r\n1\r\n0\r\n0\r\n1\r\n");
         QImage fresh;
         {
             Shell shell(freshDir);
@@ -957,7 +960,7 @@ private slots:
             shell.ticker.hide();
         }
         TempDir dir;
-        dir.Write("setting.txt", "0\r\n30\r\n50\r\n0\r\n1\r\n0\r\n");
+        dir.Write("setting.txt", "0\r\n30\r\n50\r\n0\r\n1\r\n0\r\n0\r\n1\r\n");
         Shell shell(dir);
         shell.quotes.autoAnswer = false;
         for (int i = 0; i < 4; ++i)
@@ -968,11 +971,14 @@ private slots:
         auto* codes = shell.settings.findChild<QPlainTextEdit*>(QStringLiteral("codeEdit"));
         auto* apply = shell.settings.findChild<QPushButton*>(QStringLiteral("applyButton"));
         auto* onTop = shell.settings.findChild<QCheckBox*>(QStringLiteral("stayOnTopBox"));
-        QVERIFY(codes && apply && onTop);
+        auto* names = shell.settings.findChild<QCheckBox*>(QStringLiteral("showNamesBox"));
+        QVERIFY(codes && apply && onTop && names);
+        int round = 0;
         for (const QString& codeText : {QStringLiteral("sh000001\nsz399001\nsh60000"), QStringLiteral("sh000001\nsz399001"),
                                         QStringLiteral("sh000001\nsz399001\n")}) {
             codes->setPlainText(codeText);
             onTop->setChecked(!onTop->isChecked());
+            names->setChecked(round++ > 0); // off, then on again
             apply->click();
             QTest::qWait(300);
         }
