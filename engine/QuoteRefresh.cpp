@@ -3,6 +3,7 @@
 #include "engine/Errors.h"
 #include "engine/Numbers.h"
 #include "engine/PriceHistory.h"
+#include "engine/QuoteService.h"
 #include "engine/Text.h"
 
 #include <algorithm>
@@ -450,6 +451,7 @@ void Clear(QuoteLine& record)
     record.exactPrice.reset();
     record.exactPreviousClose.reset();
     record.missing = false;
+    record.recorded = false;
 }
 
 // A record's line of the ticker text: the percent, then the prices shown, each with its comma.
@@ -701,7 +703,7 @@ std::vector<QuoteLine> RecordedLines(const PriceHistory& history, const std::vec
         line.code = code;
         if (const Market* market = MarketOfCode(code))
             line.market = market;
-        const std::string variable = "hq_str_" + ServiceCode(code);
+        const std::string variable = std::string(QuoteVariablePrefix) + ServiceCode(code);
         auto key = history.Find(variable);
         if (!key)
             key = history.FindStartingWith(variable + "=\"");

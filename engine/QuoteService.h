@@ -18,4 +18,7 @@ inline constexpr ServiceHeader QuoteServiceHeaders[] = {
     {"hq.sinajs.cn", "Referer: https://finance.sina.com.cn/"},
 };
 
+// The variable each reply line sets starts with this, then the code as asked: "hq_str_sh600000".
+inline constexpr std::string_view QuoteVariablePrefix = "hq_str_";
+
 } // namespace varnex::engine
