@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include "engine/QuoteRefresh.h"
+#include "engine/Text.h"
 #include "platform/ProgramInfo.h"
 #include "varnex/BuildConfig.h"
 
@@ -22,16 +23,12 @@ constexpr const char* DataFilesHelp =
 
 constexpr int HelpColumns = 80;
 
-// How many terminal columns a text takes: East Asian wide characters take two.
+// How many terminal columns a text takes.
 int ColumnsOf(const QString& text)
 {
     int columns = 0;
     for (const char32_t c : text.toUcs4())
-        columns += (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3)
-                || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60)
-                || (c >= 0xFFE0 && c <= 0xFFE6)
-            ? 2
-            : 1;
+        columns += engine::IsWideCharacter(c) ? 2 : 1;
     return columns;
 }
 

@@ -67,6 +67,13 @@ inline bool IsRuleBlank(char c)
     return c == ' ' || c == '\t';
 }
 
+// East Asian wide and full-width forms take two columns of a terminal or a name column; the
+// half-width ones are narrow.
+inline bool IsWideCharacter(char32_t c)
+{
+    return c >= 0x1100 && !(c >= 0xFF61 && c <= 0xFFDC) && !(c >= 0x2000 && c < 0x2E80);
+}
+
 inline bool IsAsciiDigit(char c)
 {
     return c >= '0' && c <= '9';

@@ -24,12 +24,6 @@ QString MachineTime(engine::market::Instant instant, engine::market::Instant now
     return at.toString(format) + QLatin1Char(' ') + zone;
 }
 
-bool IsWide(char32_t c)
-{
-    // East Asian wide and full-width forms; the half-width ones are narrow.
-    return c >= 0x1100 && !(c >= 0xFF61 && c <= 0xFFDC) && !(c >= 0x2000 && c < 0x2E80);
-}
-
 } // namespace
 
 QString CodeKindsText(const QString& separator)
@@ -66,7 +60,7 @@ QString NameOnLine(const QString& name)
     QString shown;
     int halves = 0;
     for (const char32_t c : name.toUcs4()) {
-        const int width = IsWide(c) ? 2 : 1;
+        const int width = engine::IsWideCharacter(c) ? 2 : 1;
         if (halves + width > MostHalves)
             break;
         halves += width;
