@@ -34,6 +34,8 @@ TickerProgram::TickerProgram(engine::DataFiles files, control::WallClock clock, 
     QObject::connect(&alerts, &control::AlertWatcher::ErrorReported, &ticker, &platform::Report);
     QObject::connect(controller.get(), &control::TickerController::RefreshFinished, &holdings,
                      &control::HoldingsWatcher::OnRefreshFinished);
+    QObject::connect(controller.get(), &control::TickerController::RecordedShown, &holdings,
+                     &control::HoldingsWatcher::OnRecordedShown);
     QObject::connect(&holdings, &control::HoldingsWatcher::ErrorReported, &ticker, &platform::Report);
     QObject::connect(controller.get(), &control::TickerController::SettingsChanged, &holdingViews,
                      &ui::HoldingViews::ApplySettings);

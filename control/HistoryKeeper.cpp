@@ -23,6 +23,11 @@ void HistoryKeeper::Load()
 {
     // No other copy runs now, so no save of anyone's is under way.
     m_files.RemoveSaveTemporaries();
+    // Before this run writes either file.
+    for (std::string_view name : {engine::PriceFileName, engine::JournalFileName})
+        if (const auto seconds = engine::fs::ModifiedSeconds(m_files.PathOf(name)))
+            if (!m_recordedBy || m_recordedBy->time_since_epoch().count() < *seconds)
+                m_recordedBy = engine::market::Instant(std::chrono::seconds(*seconds));
     // A history that exists but cannot be read stays as it is on disk: writing this run's few
     // prices over it would destroy it.
     try {

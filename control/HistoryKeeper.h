@@ -3,10 +3,13 @@
 #include "control/JournalWriter.h"
 #include "engine/DataFiles.h"
 #include "engine/HistoryJournal.h"
+#include "engine/MarketClock.h"
 #include "engine/PriceHistory.h"
 
 #include <QObject>
 #include <QString>
+
+#include <optional>
 
 namespace varnex::control {
 
@@ -27,6 +30,9 @@ public:
     void Load();
 
     const engine::PriceHistory& History() const { return m_history; }
+    // When the history as loaded was last written to ("price.txt" or the journal of a run that did
+    // not end cleanly): its prices are that old or older. Nothing without either file.
+    std::optional<engine::market::Instant> RecordedBy() const { return m_recordedBy; }
     engine::PriceHistory& History() { return m_history; }
     // Journals what a refresh changed; nothing when it changed nothing.
     void Record(const engine::HistoryChanges& changes);
@@ -50,6 +56,7 @@ private:
     engine::PriceHistory m_history;
     JournalWriter m_journal;
     bool m_unreadable = false;
+    std::optional<engine::market::Instant> m_recordedBy;
     bool m_saved = false;
     bool m_journalFailureReported = false;
 };

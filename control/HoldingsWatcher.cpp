@@ -65,6 +65,13 @@ void HoldingsWatcher::OnRefreshFinished(const engine::RefreshOutcome& outcome)
     emit Changed();
 }
 
+void HoldingsWatcher::OnRecordedShown(const std::vector<engine::QuoteLine>& lines)
+{
+    m_lastLines = lines;
+    m_lastLinesCurrent = false;
+    Reckon(m_lastLines);
+}
+
 void HoldingsWatcher::Reckon(const std::vector<engine::QuoteLine>& lines)
 {
     // Old prices, never old lots: every held stock is reckoned from the newest line that priced
@@ -74,6 +81,9 @@ void HoldingsWatcher::Reckon(const std::vector<engine::QuoteLine>& lines)
         if (!engine::CanReckonFrom(line))
             continue;
         const uint64_t code = engine::CodeNumber(line.code);
+        // A recorded price never stands in for one a reply gave.
+        if (line.recorded && m_pricedLines.contains(code))
+            continue;
         m_pricedLines[code] = line;
         fresh.push_back(code);
     }

@@ -44,6 +44,9 @@ public slots:
     // Writes "holding.txt" and reckons its lots against the last lines shown.
     void Save(const QByteArray& text);
     void OnRefreshFinished(const engine::RefreshOutcome& outcome);
+    // The lines shown before the first reply, from the prices the history recorded: the figures
+    // as of those prices, not current, until a refresh prices the stocks.
+    void OnRecordedShown(const std::vector<engine::QuoteLine>& lines);
 
 signals:
     void Changed();

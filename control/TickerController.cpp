@@ -147,10 +147,13 @@ void TickerController::Refresh()
     // (offline, the only ones there are), so that the ticker is seen (and its tooltip found) at a
     // glance.
     if (!m_quotesShown && m_feed.Busy()) {
-        std::string text;
         std::vector<engine::QuoteLine> lines =
-            engine::RecordedLines(m_history.History(), m_feed.Codes(), m_feed.DecimalSeparator(), &text);
-        emit TickerTextChanged(QByteArray::fromStdString(text), lines);
+            engine::RecordedLines(m_history.History(), m_feed.Codes(), m_feed.DecimalSeparator());
+        for (engine::QuoteLine& line : lines)
+            if (!line.shown.empty())
+                line.recordedBy = m_history.RecordedBy();
+        emit TickerLinesChanged(lines);
+        emit RecordedShown(lines);
     }
 }
 
@@ -158,7 +161,7 @@ void TickerController::OnRefreshFinished(const engine::RefreshOutcome& outcome)
 {
     if (outcome.Updated()) {
         m_quotesShown = true;
-        emit TickerTextChanged(QByteArray::fromStdString(outcome.text), outcome.lines);
+        emit TickerLinesChanged(outcome.lines);
     }
     m_scheduler.RefreshEnded(outcome);
     m_status.RefreshEnded(outcome);

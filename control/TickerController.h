@@ -86,8 +86,10 @@ public slots:
     void SaveHistoryOnce(bool reportErrors = true) { m_history.SaveOnce(reportErrors); }
 
 signals:
-    // The new ticker text and one record per line of it.
-    void TickerTextChanged(const QByteArray& text, const std::vector<engine::QuoteLine>& lines);
+    // The records of the lines the ticker shows now, one per line.
+    void TickerLinesChanged(const std::vector<engine::QuoteLine>& lines);
+    // Before the first reply: the lines of the prices the history recorded, just shown.
+    void RecordedShown(const std::vector<engine::QuoteLine>& lines);
     // The settings in force, at the start and whenever they are applied.
     void SettingsChanged(const engine::TickerSettings& settings);
     // At the start of each refresh: the code list's line count.

@@ -16,7 +16,6 @@ namespace varnex::engine {
 namespace {
 
 constexpr auto IsBlank = IsRuleBlank;
-constexpr auto IsDigit = IsAsciiDigit;
 
 // Digits, and a decimal part after a '.'; nothing else.
 std::optional<Decimal> ReadPlainDecimal(std::string_view text)
@@ -26,7 +25,7 @@ std::optional<Decimal> ReadPlainDecimal(std::string_view text)
     const std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
     if (whole.empty() || (point != std::string_view::npos && fraction.empty()))
         return std::nullopt;
-    if (!std::all_of(whole.begin(), whole.end(), IsDigit) || !std::all_of(fraction.begin(), fraction.end(), IsDigit))
+    if (!std::all_of(whole.begin(), whole.end(), IsAsciiDigit) || !std::all_of(fraction.begin(), fraction.end(), IsAsciiDigit))
         return std::nullopt;
     return Decimal::Read(text, '.');
 }
@@ -94,7 +93,7 @@ AlertLine ReadRule(int number, std::string_view line)
     }
     if (op != ">=" && op != "<=") {
         size_t end = i;
-        while (end < line.size() && !IsBlank(line[end]) && !IsDigit(line[end]) && line[end] != '+' && line[end] != '-')
+        while (end < line.size() && !IsBlank(line[end]) && !IsAsciiDigit(line[end]) && line[end] != '+' && line[end] != '-')
             ++end;
         return fault(AlertFault::Operator, line.substr(i, end - i));
     }

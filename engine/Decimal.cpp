@@ -1,4 +1,5 @@
 #include "engine/Decimal.h"
+#include "engine/Text.h"
 
 #include <limits>
 
@@ -74,7 +75,7 @@ std::optional<Decimal> Decimal::Read(std::string_view text, char separator)
             point = true;
             continue;
         }
-        if (c < '0' || c > '9')
+        if (!IsAsciiDigit(c))
             return std::nullopt;
         if (point ? ++fractionDigits > size_t(Places) : ++wholeDigits > 20)
             return std::nullopt;

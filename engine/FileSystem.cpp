@@ -1,4 +1,5 @@
 #include "engine/FileSystem.h"
+#include "engine/Text.h"
 
 #include "engine/Errors.h"
 
@@ -60,7 +61,7 @@ bool IsSaveTemporaryName(std::string_view name)
         return false;
     const std::string_view random = name.substr(name.size() - SaveTemporaryRandom);
     for (const char c : random)
-        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
+        if (!IsAsciiLetterOrDigit(c))
             return false;
     const std::string_view rest = name.substr(0, name.size() - SaveTemporaryRandom);
     return rest.size() > SaveTemporaryTag.size() + 1
@@ -102,6 +103,14 @@ std::string FileIdentity(const std::string& path)
         return {};
     return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino) + ":" + std::to_string(info.st_size) + ":"
         + std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec);
+}
+
+std::optional<int64_t> ModifiedSeconds(const std::string& path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    return int64_t(info.st_mtim.tv_sec);
 }
 
 void RemoveFile(const std::string& path)

@@ -3,7 +3,9 @@
 #include "engine/FileDescriptor.h"
 
 #include <functional>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +52,8 @@ int RemoveSaveTemporaries(const std::string& directory, const std::vector<std::s
 // What identifies one version of a file: device, inode, size and modification time, as text; empty when
 // there is no file. A file replaced by a rename always gets a new identity.
 std::string FileIdentity(const std::string& path);
+// A file's last modification, in whole seconds since the epoch; nothing when there is no file.
+std::optional<int64_t> ModifiedSeconds(const std::string& path);
 
 // Removes a file; a missing one is no error. Throws "Cannot create file ..." otherwise.
 void RemoveFile(const std::string& path);

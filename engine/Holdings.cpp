@@ -14,7 +14,6 @@ namespace varnex::engine {
 namespace {
 
 constexpr auto IsBlank = IsRuleBlank;
-constexpr auto IsDigit = IsAsciiDigit;
 
 
 // Digits with up to `places` decimals after a '.', above zero.
@@ -25,7 +24,7 @@ std::optional<Decimal> ReadPositive(std::string_view text, size_t places, size_t
     const std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
     if (whole.empty() || whole.size() > wholeDigits || (point != std::string_view::npos && (fraction.empty() || fraction.size() > places)))
         return std::nullopt;
-    if (!std::all_of(whole.begin(), whole.end(), IsDigit) || !std::all_of(fraction.begin(), fraction.end(), IsDigit))
+    if (!std::all_of(whole.begin(), whole.end(), IsAsciiDigit) || !std::all_of(fraction.begin(), fraction.end(), IsAsciiDigit))
         return std::nullopt;
     const auto value = Decimal::Read(text, '.');
     if (!value || value->Sign() <= 0)
@@ -39,7 +38,7 @@ bool IsDate(std::string_view text)
     if (text.size() != 10 || text[4] != '-' || text[7] != '-')
         return false;
     for (size_t i = 0; i < text.size(); ++i)
-        if (i != 4 && i != 7 && !IsDigit(text[i]))
+        if (i != 4 && i != 7 && !IsAsciiDigit(text[i]))
             return false;
     const auto number = [&](size_t at, size_t length) {
         int value = 0;
@@ -75,7 +74,7 @@ HoldingLine ReadLot(int number, std::string_view line)
         return fault(HoldingFault::Code, tokens[0]);
     const std::string_view shares = tokens[1];
     long long shareCount = 0;
-    if (shares.empty() || shares.size() > MostShareDigits || !std::all_of(shares.begin(), shares.end(), IsDigit))
+    if (shares.empty() || shares.size() > MostShareDigits || !std::all_of(shares.begin(), shares.end(), IsAsciiDigit))
         return fault(HoldingFault::Shares, shares);
     for (const char c : shares)
         shareCount = shareCount * 10 + (c - '0');
@@ -143,7 +142,7 @@ std::vector<Lot> LotsOf(const std::vector<HoldingLine>& lines)
 
 bool CanReckonFrom(const QuoteLine& line)
 {
-    return line.traded && line.exactPrice && line.exactPreviousClose && line.exactPrice->Sign() > 0;
+    return line.exactPrice && line.exactPrice->Sign() > 0 && ((line.traded && line.exactPreviousClose) || line.recorded);
 }
 
 std::vector<Reckoning> Reckon(const std::vector<Lot>& lots, const std::vector<QuoteLine>& lines, market::Instant now)
@@ -197,6 +196,7 @@ std::vector<Reckoning> Reckon(const std::vector<Lot>& lots, const std::vector<Qu
             added.market = line.market;
             added.tradeDate = line.tradeDate;
             added.tradeTime = line.tradeTime;
+            added.recorded = line.recorded;
         }
         Reckoning& reckoning = reckonings[static_cast<size_t>(found->reckoning)];
         if (!lot.bought.empty() && found->today.empty())
@@ -204,7 +204,10 @@ std::vector<Reckoning> Reckon(const std::vector<Lot>& lots, const std::vector<Qu
         const long long shares = lot.shares;
         const Decimal price = *line.exactPrice;
         // Bought today: the day's change is counted from what was paid, not from yesterday's close.
-        const Decimal base = !lot.bought.empty() && lot.bought == found->today ? lot.cost : *line.exactPreviousClose;
+        // A recorded price has no close to count from: no day figures.
+        const Decimal base = reckoning.recorded ? price
+            : !lot.bought.empty() && lot.bought == found->today ? lot.cost
+                                                                : *line.exactPreviousClose;
         if (reckoning.overflow)
             continue;
         try {

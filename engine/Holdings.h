@@ -64,6 +64,9 @@ struct Reckoning
     Decimal dayPercent;
     Decimal totalPercent;
     Decimal averageCost; // per share, to 4 places
+    // Reckoned from a price the history recorded (before any reply): it has no previous close,
+    // so there are no day figures, and the figures are those of that price.
+    bool recorded = false;
     // True when a figure is too large to be formed exactly (a price of 10^20 on a large lot): the
     // figures above are then not to be shown.
     bool overflow = false;
@@ -73,8 +76,8 @@ struct Reckoning
     Decimal AverageCost() const { return averageCost; }
 };
 
-// True for a line a stock can be reckoned from: refreshed with a trade, its price above zero and
-// both its price and previous close exact decimals.
+// True for a line a stock can be reckoned from: its price an exact decimal above zero, and either
+// refreshed with a trade and an exact previous close, or recorded (no day figures then).
 bool CanReckonFrom(const QuoteLine& line);
 
 // The reckoning of every held stock whose line this refresh showed with a trade, in the order the

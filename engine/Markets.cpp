@@ -1,4 +1,5 @@
 #include "engine/Markets.h"
+#include "engine/Text.h"
 
 #include <cstring>
 
@@ -66,24 +67,9 @@ constexpr std::array<Market, 3> MarketTable = {{
      .lowerCaseCodes = true},
 }};
 
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-bool IsUpper(char c)
-{
-    return c >= 'A' && c <= 'Z';
-}
-
 bool IsSymbolChar(char c)
 {
-    return (c >= 'a' && c <= 'z') || IsUpper(c) || IsDigit(c) || c == '.' || c == '-' || c == '$';
-}
-
-char Lower(char c)
-{
-    return IsUpper(c) ? static_cast<char>(c - 'A' + 'a') : c;
+    return IsAsciiLetterOrDigit(c) || c == '.' || c == '-' || c == '$';
 }
 
 // One alternative of a pattern against the whole code.
@@ -92,7 +78,7 @@ bool MatchesAlternative(std::string_view pattern, std::string_view code)
     size_t at = 0;
     for (const char p : pattern) {
         if (p == '+' || p == '*') {
-            const auto fits = p == '+' ? IsUpper : IsSymbolChar;
+            const auto fits = p == '+' ? IsAsciiUpper : IsSymbolChar;
             const size_t most = p == '+' ? 8 : 7;
             size_t run = 0;
             while (at + run < code.size() && fits(code[at + run]))
@@ -105,7 +91,7 @@ bool MatchesAlternative(std::string_view pattern, std::string_view code)
         if (at >= code.size())
             return false;
         const char c = code[at++];
-        if (p == '#' ? !IsDigit(c) : Lower(c) != p)
+        if (p == '#' ? !IsAsciiDigit(c) : ToAsciiLower(c) != p)
             return false;
     }
     return at == code.size();
@@ -123,7 +109,7 @@ std::string ServiceCode(std::string_view code)
     std::string form(code);
     if (const Market* market = MarketOfCode(code); market && market->lowerCaseCodes)
         for (char& c : form)
-            c = Lower(c);
+            c = ToAsciiLower(c);
     return form;
 }
 
@@ -151,11 +137,11 @@ uint64_t CodeNumber(std::string_view code)
     uint64_t number = 0;
     for (const char c : code) {
         int digit = 0;
-        if (c >= 'a' && c <= 'z')
+        if (IsAsciiLower(c))
             digit = c - 'a' + 1;
-        else if (c >= 'A' && c <= 'Z')
+        else if (IsAsciiUpper(c))
             digit = c - 'A' + 1;
-        else if (c >= '0' && c <= '9')
+        else if (IsAsciiDigit(c))
             digit = c - '0' + 27;
         else if (const char* mark = std::strchr("_.-$", c); mark && c != '\0')
             digit = static_cast<int>(mark - "_.-$") + 37;
@@ -189,7 +175,7 @@ const Market* MarketOfCode(std::string_view code)
     }();
     if (code.empty())
         return nullptr;
-    const char first = Lower(code.front());
+    const char first = ToAsciiLower(code.front());
     for (const Alternative& alternative : alternatives)
         if (alternative.pattern.front() == first && MatchesAlternative(alternative.pattern, code))
             return alternative.market;

@@ -1,4 +1,5 @@
 #include "engine/Numbers.h"
+#include "engine/Text.h"
 
 #include "engine/Errors.h"
 
@@ -9,12 +10,6 @@
 
 namespace varnex::engine {
 
-namespace {
-inline bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-} // namespace
 
 namespace {
 
@@ -47,13 +42,13 @@ std::optional<NumberParts> ScanNumber(std::string_view text, char decimalSeparat
         ++i;
     }
     const size_t intStart = i;
-    while (i < n && IsDigit(text[i]))
+    while (i < n && IsAsciiDigit(text[i]))
         ++i;
     parts.intDigits = text.substr(intStart, i - intStart);
     if (i < n && text[i] == decimalSeparator) {
         parts.hasSeparator = true;
         const size_t fracStart = ++i;
-        while (i < n && IsDigit(text[i]))
+        while (i < n && IsAsciiDigit(text[i]))
             ++i;
         parts.fracDigits = text.substr(fracStart, i - fracStart);
     }
@@ -65,7 +60,7 @@ std::optional<NumberParts> ScanNumber(std::string_view text, char decimalSeparat
         if (i < n && (text[i] == '+' || text[i] == '-'))
             parts.exponentSign = text[i++];
         const size_t expStart = i;
-        while (i < n && IsDigit(text[i]))
+        while (i < n && IsAsciiDigit(text[i]))
             ++i;
         if (i == expStart)
             return std::nullopt;
@@ -167,7 +162,7 @@ bool IsPriceOtherThanMinusOne(std::string_view text, char decimalSeparator)
     bool separator = false;
     bool plain = !text.empty() && text.size() < 4000; // shorter ones are always in range
     for (const char c : text) {
-        if (IsDigit(c)) {
+        if (IsAsciiDigit(c)) {
             digit = true;
         } else if (c == decimalSeparator && !separator) {
             separator = true;
@@ -205,7 +200,7 @@ std::string FormatTwoDecimalsExact(long double value, char decimalSeparator)
     const size_t ePos = sci.find('e');
     std::string digits;
     for (size_t k = mantissaStart; k < ePos; ++k)
-        if (IsDigit(sci[k]))
+        if (IsAsciiDigit(sci[k]))
             digits += sci[k];
     int exponent = 0;
     std::from_chars(sci.data() + ePos + 1 + (sci[ePos + 1] == '+' ? 1 : 0), sci.data() + sci.size(), exponent);

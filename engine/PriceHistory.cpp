@@ -14,7 +14,7 @@ bool LooksNumeric(std::string_view text)
     if (text.empty())
         return true;
     const char c = text.front();
-    return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == ',' || c == ' ';
+    return IsAsciiDigit(c) || c == '+' || c == '-' || c == '.' || c == ',' || c == ' ';
 }
 
 namespace {
@@ -36,7 +36,7 @@ inline unsigned char FoldedByte(char ch, bool& trail)
     }
     if (c >= 0x81 && c <= 0xFE)
         trail = true;
-    else if (c >= 'a' && c <= 'z')
+    else if (IsAsciiLower(char(c)))
         return static_cast<unsigned char>(c - 'a' + 'A');
     return c;
 }

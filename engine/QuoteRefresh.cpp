@@ -30,7 +30,7 @@ int SignificantDigits(std::string_view text)
     for (const char c : text) {
         if (c == 'e' || c == 'E')
             break;
-        if (c < '0' || c > '9')
+        if (!IsAsciiDigit(c))
             continue;
         if (leading && c == '0')
             continue;
@@ -164,7 +164,6 @@ bool IsClockTime(std::string_view time)
 // The first field of the line that is a date, "YYYY-MM-DD", bounded by a comma, a quote or a blank.
 std::string_view TradeDateIn(std::string_view line)
 {
-    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
     const auto isEdge = [](char c) { return c == ',' || c == '"' || IsBlankOrControl(static_cast<unsigned char>(c)); };
     for (size_t dash = line.find('-', 4); dash != std::string_view::npos; dash = line.find('-', dash + 1)) {
         if (dash + 6 > line.size() || line[dash + 3] != '-')
@@ -173,7 +172,7 @@ std::string_view TradeDateIn(std::string_view line)
         const std::string_view field = line.substr(start, 10);
         bool date = (start == 0 || isEdge(line[start - 1])) && (start + 10 == line.size() || isEdge(line[start + 10]));
         for (size_t i = 0; date && i < field.size(); ++i)
-            date = i == 4 || i == 7 || isDigit(field[i]);
+            date = i == 4 || i == 7 || IsAsciiDigit(field[i]);
         if (date && IsCalendarDate(field))
             return field;
     }
@@ -190,7 +189,7 @@ std::string_view TradeTimeAfter(std::string_view line, std::string_view date)
         return {};
     const std::string_view field = line.substr(start, 8);
     for (size_t i = 0; i < field.size(); ++i)
-        if (i == 2 || i == 5 ? field[i] != ':' : field[i] < '0' || field[i] > '9')
+        if (i == 2 || i == 5 ? field[i] != ':' : !IsAsciiDigit(field[i]))
             return {};
     if (!IsClockTime(field))
         return {};
@@ -286,7 +285,7 @@ std::vector<std::string_view> QuotedFields(std::string_view line, const Market& 
 
 bool AllDigits(std::string_view text)
 {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return !text.empty() && std::all_of(text.begin(), text.end(), IsAsciiDigit);
 }
 
 struct LineDate
@@ -455,11 +454,11 @@ void Clear(QuoteLine& record)
 }
 
 // A record's line of the ticker text: the percent, then the prices shown, each with its comma.
-void AppendLineText(std::string& text, const QuoteLine& record)
+void AppendDigits(std::string& text, const QuoteLine& record)
 {
     if (record.missing || (record.recorded && record.shown.empty())) {
         text += record.code;
-        text += " --\r\n";
+        text += " --";
         return;
     }
     if (!record.percent.empty()) {
@@ -470,10 +469,22 @@ void AppendLineText(std::string& text, const QuoteLine& record)
         text += price;
         text += ',';
     }
+}
+
+void AppendLineText(std::string& text, const QuoteLine& record)
+{
+    AppendDigits(text, record);
     text += "\r\n";
 }
 
 } // namespace
+
+std::string LineText(const QuoteLine& record)
+{
+    std::string text;
+    AppendDigits(text, record);
+    return text;
+}
 
 std::vector<std::string> SplitQuoteLine(std::string_view line)
 {
@@ -604,13 +615,12 @@ bool IsHostAndPort(std::string_view text)
 {
     std::string_view host = text;
     std::string_view port;
-    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
     if (!text.empty() && text.front() == '[') {
         const size_t close = text.find(']');
         if (close == std::string_view::npos || close == 1)
             return false;
         for (char c : text.substr(1, close - 1))
-            if (!(isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == ':' || c == '.'))
+            if (!(IsAsciiDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == ':' || c == '.'))
                 return false;
         host = text.substr(0, close + 1);
         const std::string_view rest = text.substr(close + 1);
@@ -632,7 +642,7 @@ bool IsHostAndPort(std::string_view text)
         if (host.empty())
             return false;
         for (char c : host)
-            if (!(isDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' || c == '_' || c == '-'))
+            if (!(IsAsciiLetterOrDigit(c) || c == '.' || c == '_' || c == '-'))
                 return false;
     }
     if (!port.empty()) {
@@ -640,7 +650,7 @@ bool IsHostAndPort(std::string_view text)
             return false;
         long value = 0;
         for (char c : port) {
-            if (!isDigit(c))
+            if (!IsAsciiDigit(c))
                 return false;
             value = value * 10 + (c - '0');
         }
@@ -719,6 +729,9 @@ std::vector<QuoteLine> RecordedLines(const PriceHistory& history, const std::vec
         if (!line.shown.empty()) {
             line.key = history.Entry(*key);
             line.price = line.shown.front();
+            // Exact, for the holdings' figures as of this price; never for an alert, which waits
+            // for a trade.
+            line.exactPrice = Decimal::Read(line.price, decimalSeparator);
             if (const size_t quote = line.key.find("=\""); quote != std::string::npos)
                 line.name = line.key.substr(quote + 2);
         }
@@ -786,7 +799,7 @@ AskedLines AskedLinesOf(std::string_view body, const std::vector<std::string>& c
             return {};
         folded.assign(code);
         for (char& c : folded)
-            c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+            c = ToAsciiLower(c);
         const auto found = waiting.find(folded);
         if (found == waiting.end() || found->second.empty())
             return {};

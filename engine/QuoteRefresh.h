@@ -110,9 +110,16 @@ struct QuoteLine
     // holds nothing but the code and its market.
     bool missing = false;
     // Not from a reply: the prices the history recorded for the code (none: "CODE --"), shown
-    // until the first reply comes; percent, previous close and the exact values are unknown.
+    // until the first reply comes; percent and previous close are unknown, the exact price is the
+    // newest recorded one.
     bool recorded = false;
+    // A recorded line's age: the history was last written then, so its prices are that old or older.
+    std::optional<market::Instant> recordedBy = {};
 };
+
+// The digits of a line as the ticker shows them: "percent | price,price," as received, "CODE --"
+// for a line with nothing to show. The ticker text is these lines, each ended by CR LF.
+std::string LineText(const QuoteLine& record);
 
 // What the ticker shows before its first quotes, from what the history recorded: for each code,
 // its last prices (up to six, newest first) under the key the refreshes put them under (the

@@ -1,4 +1,5 @@
 #include "engine/RecentPrices.h"
+#include "engine/Text.h"
 
 #include "engine/Numbers.h"
 #include "engine/PriceHistory.h"
@@ -17,7 +18,7 @@ bool IsPlainDecimal(std::string_view text, char separator)
     bool digits = false;
     bool point = false;
     for (const char c : text) {
-        if (c >= '0' && c <= '9')
+        if (IsAsciiDigit(c))
             digits = true;
         else if (c == separator && !point && digits)
             point = true;

@@ -12,8 +12,7 @@ std::string LowerAscii(std::string_view text)
 {
     std::string lowered(text);
     for (char& c : lowered)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+        c = ToAsciiLower(c);
     return lowered;
 }
 
@@ -90,8 +89,8 @@ std::string FoldCase(std::string_view text)
         const auto c = static_cast<unsigned char>(folded[i]);
         if (c >= 0x81 && c <= 0xFE)
             ++i; // the trail byte of a GBK character stays as it is, whatever it looks like
-        else if (c >= 'a' && c <= 'z')
-            folded[i] = static_cast<char>(c - 'a' + 'A');
+        else
+            folded[i] = ToAsciiUpper(folded[i]);
     }
     return folded;
 }

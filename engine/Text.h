@@ -74,9 +74,36 @@ inline bool IsWideCharacter(char32_t c)
     return c >= 0x1100 && !(c >= 0xFF61 && c <= 0xFFDC) && !(c >= 0x2000 && c < 0x2E80);
 }
 
+// ASCII character classes, whatever the locale: files, codes and replies are read byte by byte,
+// and a GBK byte is never a letter or a digit.
 inline bool IsAsciiDigit(char c)
 {
     return c >= '0' && c <= '9';
+}
+
+inline bool IsAsciiUpper(char c)
+{
+    return c >= 'A' && c <= 'Z';
+}
+
+inline bool IsAsciiLower(char c)
+{
+    return c >= 'a' && c <= 'z';
+}
+
+inline bool IsAsciiLetterOrDigit(char c)
+{
+    return IsAsciiDigit(c) || IsAsciiUpper(c) || IsAsciiLower(c);
+}
+
+inline char ToAsciiLower(char c)
+{
+    return IsAsciiUpper(c) ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+inline char ToAsciiUpper(char c)
+{
+    return IsAsciiLower(c) ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 // ASCII letters in lower case, other bytes as they are.

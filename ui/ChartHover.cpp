@@ -60,11 +60,11 @@ void ChartHover::ShowAt(const QPoint& pos, const QPoint& globalPos)
         if (record.priceValue != 0)
             series = m_source(record);
         // Which stock: its name and code, or why it shows no trade, which names it too.
+        const auto now = std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now());
         QString stock = record.missing ? MissingLineText(record)
-            : record.recorded ? RecordedLineText(record)
-            : record.traded
-            ? StockTitle(record)
-            : NoTradeText(record, std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now()));
+            : record.recorded           ? RecordedLineText(record, now)
+            : record.traded             ? StockTitle(record)
+                                        : NoTradeText(record, now);
         if (m_note)
             if (const QString note = m_note(record); !note.isEmpty())
                 stock += QLatin1Char('\n') + note;

@@ -57,12 +57,17 @@ QString FaultText(const engine::HoldingLine& line)
 
 // What a figure too large to be formed shows instead.
 const QString NoFigure = QStringLiteral("—（数额过大，无法计算）");
+// What a day's figure shows when the price is a recorded one, with no previous close to count from.
+const QString NoDayFigure = QStringLiteral("—（记录的价格没有昨收）");
+// Figures as of the prices the history recorded, before any reply.
+const QString RecordedMark = QStringLiteral("（按记录的价格计算）");
 
 // A currency's sum, or none when a figure in it cannot be formed.
 struct CurrencySum
 {
     std::string_view currency;
     std::optional<engine::Decimal> sum;
+    bool recorded = false; // a day's sum with a stock priced from a record: it has none
 };
 
 // The sums of each currency, in the markets' order.
@@ -71,12 +76,14 @@ std::vector<CurrencySum> Sums(const std::vector<control::HeldStock>& stocks, boo
     std::vector<CurrencySum> sums;
     for (const engine::Market& market : engine::Markets()) {
         bool held = false;
+        bool recorded = false;
         std::optional<engine::Decimal> sum = engine::Decimal();
         for (const control::HeldStock& stock : stocks) {
             if (stock.reckoning.market->currency != market.currency)
                 continue;
             held = true;
-            if (!sum || stock.reckoning.overflow) {
+            recorded = recorded || (day && stock.reckoning.recorded);
+            if (!sum || stock.reckoning.overflow || (day && stock.reckoning.recorded)) {
                 sum.reset();
                 continue;
             }
@@ -87,7 +94,7 @@ std::vector<CurrencySum> Sums(const std::vector<control::HeldStock>& stocks, boo
             }
         }
         if (held)
-            sums.push_back({market.currency, sum});
+            sums.push_back({market.currency, sum, recorded});
     }
     return sums;
 }
@@ -97,11 +104,14 @@ QString SumsText(const QString& caption, const std::vector<CurrencySum>& sums, c
     if (sums.empty())
         return {};
     QStringList parts;
-    for (const auto& [currency, sum] : sums)
-        parts << (sum ? Amount(*sum) : NoFigure) + QLatin1Char(' ') + Text(currency);
+    for (const auto& [currency, sum, recorded] : sums)
+        parts << (sum ? Amount(*sum) : recorded ? NoDayFigure : NoFigure) + QLatin1Char(' ') + Text(currency);
     // During an outage, or from recorded prices: said, as on each stock's own figures.
     const bool current = std::all_of(stocks.begin(), stocks.end(), [](const control::HeldStock& held) { return held.current; });
-    return caption + QLatin1Char(' ') + parts.join(QStringLiteral("，")) + (current ? QString() : QStringLiteral("（按此前的行情计算）"));
+    const bool recorded =
+        std::any_of(stocks.begin(), stocks.end(), [](const control::HeldStock& held) { return held.reckoning.recorded; });
+    return caption + QLatin1Char(' ') + parts.join(QStringLiteral("，"))
+        + (current ? QString() : recorded ? RecordedMark : QStringLiteral("（按此前的行情计算）"));
 }
 
 } // namespace
@@ -141,11 +151,13 @@ QString HoldingText(const control::HeldStock& held)
     } else {
         lines << QStringLiteral("持仓 %1 股，成本 %2").arg(r.shares).arg(QString::fromStdString(r.AverageCost().Format(4)));
         lines << QStringLiteral("市值 %1 %2").arg(QString::fromStdString(r.marketValue.Format(2)), Text(r.market->currency));
-        lines << QStringLiteral("当日盈亏 %1（%2）").arg(Amount(r.dayProfit), Percent(r.DayPercent()));
+        lines << (r.recorded ? QStringLiteral("当日盈亏 ") + NoDayFigure
+                             : QStringLiteral("当日盈亏 %1（%2）").arg(Amount(r.dayProfit), Percent(r.DayPercent())));
         lines << QStringLiteral("总盈亏 %1（%2）").arg(Amount(r.totalProfit), Percent(r.TotalPercent()));
     }
     if (!held.current)
-        lines << (r.tradeDate.empty() ? QStringLiteral("（按此前的行情计算）")
+        lines << (r.recorded ? RecordedMark
+                  : r.tradeDate.empty() ? QStringLiteral("（按此前的行情计算）")
                                       : QStringLiteral("（按 %1 %2 的行情计算）")
                                             .arg(QString::fromStdString(r.tradeDate), QString::fromStdString(r.tradeTime))
                                             .replace(QStringLiteral("  "), QStringLiteral(" ")));
@@ -168,8 +180,8 @@ int DayProfitDirection(const std::vector<control::HeldStock>& stocks)
     if (sums.empty() || !sums.front().sum)
         return 0;
     const int first = sums.front().sum->Rounded(2).Sign();
-    for (const auto& [currency, sum] : sums)
-        if (!sum || sum->Rounded(2).Sign() != first)
+    for (const CurrencySum& each : sums)
+        if (!each.sum || each.sum->Rounded(2).Sign() != first)
             return 0;
     return first;
 }

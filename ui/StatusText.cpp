@@ -106,9 +106,13 @@ QString MissingLineText(const engine::QuoteLine& line)
     return QStringLiteral("%1：行情服务器的回复中没有它的行情").arg(StockTitle(line));
 }
 
-QString RecordedLineText(const engine::QuoteLine& line)
+QString RecordedLineText(const engine::QuoteLine& line, engine::market::Instant now)
 {
-    return line.shown.empty() ? StockTitle(line) : QStringLiteral("%1：记录的价格，尚无新的行情").arg(StockTitle(line));
+    if (line.shown.empty())
+        return StockTitle(line);
+    if (!line.recordedBy)
+        return QStringLiteral("%1：记录的价格，尚无新的行情").arg(StockTitle(line));
+    return QStringLiteral("%1：记录的价格，记于 %2 或更早，尚无新的行情").arg(StockTitle(line), MachineTime(*line.recordedBy, now));
 }
 
 QString NoTradeText(const engine::QuoteLine& line, engine::market::Instant now)

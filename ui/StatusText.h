@@ -29,7 +29,7 @@ QString NoTradeText(const engine::QuoteLine& line, engine::market::Instant now);
 // The digits' tooltip: since when they are current, why the last refresh failed, and when the
 // market opens next while it is closed.
 // A line of recorded prices, before any reply: which stock, and that its prices are recorded ones.
-QString RecordedLineText(const engine::QuoteLine& line);
+QString RecordedLineText(const engine::QuoteLine& line, engine::market::Instant now);
 // Why a line asked for shows "CODE --": the reply had no line for it.
 QString MissingLineText(const engine::QuoteLine& line);
 // The ticker's tooltip: since when (on the machine's clock, its zone named, the date when it is

@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <vector>
+
 namespace varnex::ui {
 
 TickerLabel::TickerLabel(QWidget* parent)
@@ -13,24 +15,40 @@ TickerLabel::TickerLabel(QWidget* parent)
     setAttribute(Qt::WA_TransparentForMouseEvents); // the window handles drag and menu
 }
 
-void TickerLabel::SetCaption(const QString& caption)
+bool TickerLabel::SetRows(std::vector<TickerRow> rows)
 {
-    m_caption = caption;
-    QString drawn = caption;
-    drawn.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    drawn.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    if (drawn.endsWith(QLatin1Char('\n')))
-        drawn.chop(1);
-    m_lines = drawn.isEmpty() ? QStringList() : drawn.split(QLatin1Char('\n'));
+    if (rows == m_rows)
+        return false;
+    m_rows = std::move(rows);
     update();
+    return true;
 }
 
-void TickerLabel::SetNames(const QStringList& names)
+QStringList TickerLabel::Names() const
 {
-    if (names == m_names)
-        return;
-    m_names = names;
-    update();
+    QStringList names;
+    if (std::none_of(m_rows.begin(), m_rows.end(), [](const TickerRow& row) { return !row.name.isEmpty(); }))
+        return names;
+    for (const TickerRow& row : m_rows)
+        names << row.name;
+    return names;
+}
+
+QString TickerLabel::Caption() const
+{
+    QString caption;
+    for (const TickerRow& row : m_rows)
+        caption += row.text + QLatin1String("\r\n");
+    return caption;
+}
+
+QSet<int> TickerLabel::MarkedLines() const
+{
+    QSet<int> marked;
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i].marked)
+            marked.insert(int(i));
+    return marked;
 }
 
 int TickerLabel::NameColumnWidth(const QFontMetrics& metrics) const
@@ -38,17 +56,9 @@ int TickerLabel::NameColumnWidth(const QFontMetrics& metrics) const
     // As wide as the widest name shown, and a blank: a Latin name's letters are not all half a
     // Chinese character wide.
     int widest = 0;
-    for (const QString& name : m_names)
-        widest = std::max(widest, metrics.horizontalAdvance(name));
+    for (const TickerRow& row : m_rows)
+        widest = std::max(widest, metrics.horizontalAdvance(row.name));
     return widest > 0 ? widest + metrics.horizontalAdvance(QLatin1Char(' ')) : 0;
-}
-
-void TickerLabel::SetLineColors(const QList<QColor>& colors)
-{
-    if (colors == m_colors)
-        return;
-    m_colors = colors;
-    update();
 }
 
 void TickerLabel::SetOutline(const QColor& color)
@@ -56,14 +66,6 @@ void TickerLabel::SetOutline(const QColor& color)
     if (color == m_outline)
         return;
     m_outline = color;
-    update();
-}
-
-void TickerLabel::SetMarkedLines(const QSet<int>& lines)
-{
-    if (lines == m_marked)
-        return;
-    m_marked = lines;
     update();
 }
 
@@ -81,9 +83,7 @@ void TickerLabel::SetSmooth(bool smooth)
 
 QColor TickerLabel::LineColor(int line) const
 {
-    if (m_colors.isEmpty())
-        return Qt::black;
-    return m_colors.value(line, m_colors.last());
+    return line >= 0 && size_t(line) < m_rows.size() ? m_rows[size_t(line)].colour : QColor(Qt::black);
 }
 
 void TickerLabel::Draw(QPainter& painter) const
@@ -93,39 +93,48 @@ void TickerLabel::Draw(QPainter& painter) const
     // With an outline the text moves one pixel in, so that the outline's left and top show.
     const int inset = m_outline.isValid() ? 1 : 0;
     const int nameWidth = NameColumnWidth(painter.fontMetrics());
-    for (int i = 0; i < m_lines.size(); ++i) {
-        const QRect nameBox = rect().adjusted(inset, inset + i * lineHeight, 0, 0);
-        const QRect box = nameBox.adjusted(nameWidth, 0, 0, 0);
-        const QString name = m_names.value(i);
-        if (m_marked.contains(i)) {
-            // Plain on any wallpaper and in every colour: a block of the line's colour under the
-            // whole line, name included, the glyphs cut out of it in the contrasting one, the
-            // outline (if any) around the block.
-            const QColor ink = LineColor(i);
-            QRect block = painter.fontMetrics().boundingRect(box, DrawFlags, m_lines[i]);
-            if (!name.isEmpty())
-                block |= painter.fontMetrics().boundingRect(nameBox, DrawFlags, name);
+    const auto nameBoxOf = [&](size_t row) { return rect().adjusted(inset, inset + int(row) * lineHeight, 0, 0); };
+    const auto boxOf = [&](size_t row) { return nameBoxOf(row).adjusted(nameWidth, 0, 0, 0); };
+    // First every row's ground (outline, or a marked row's block), then every row's glyphs:
+    // glyphs taller than a row (a name's, in a font of its own) reach into the next, whose
+    // ground must not cover them.
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        const TickerRow& row = m_rows[i];
+        const QRect nameBox = nameBoxOf(i);
+        const QRect box = boxOf(i);
+        if (row.marked) {
+            // Plain on any wallpaper and in every colour: the outline (if any) around the block.
+            QRect block = painter.fontMetrics().boundingRect(box, DrawFlags, row.text);
+            if (!row.name.isEmpty())
+                block |= painter.fontMetrics().boundingRect(nameBox, DrawFlags, row.name);
             block.adjust(-1, 0, 1, 0);
             if (m_outline.isValid())
                 painter.fillRect(block.adjusted(-1, -1, 1, 1), m_outline);
-            painter.fillRect(block, ink);
-            painter.setPen(ink.lightness() > 128 ? QColor(Qt::black) : QColor(Qt::white));
-            painter.drawText(box, DrawFlags, m_lines[i]);
-            painter.drawText(nameBox, DrawFlags, name);
-            continue;
-        }
-        if (m_outline.isValid()) {
+            painter.fillRect(block, row.colour);
+        } else if (m_outline.isValid()) {
             painter.setPen(m_outline);
             for (int dx = -1; dx <= 1; ++dx)
                 for (int dy = -1; dy <= 1; ++dy)
-                    if (dx != 0 || dy != 0) {
-                        painter.drawText(box.translated(dx, dy), DrawFlags, m_lines[i]);
-                        painter.drawText(nameBox.translated(dx, dy), DrawFlags, name);
-                    }
+                    if (dx != 0 || dy != 0)
+                        painter.drawText(box.translated(dx, dy), DrawFlags, row.text);
+            // A name's strokes stand closer than a pixel apart at the small size: an outline
+            // around each would fill the gaps between them and smudge it. It stands on a plain
+            // block of the outline's colour instead, a pixel wider than its glyphs all round.
+            if (!row.name.isEmpty()) {
+                const QRect glyphs = painter.fontMetrics().tightBoundingRect(row.name);
+                painter.fillRect(glyphs.translated(nameBox.left(), nameBox.top() + painter.fontMetrics().ascent()).adjusted(-1, -1, 1, 1),
+                                 m_outline);
+            }
         }
-        painter.setPen(LineColor(i));
-        painter.drawText(box, DrawFlags, m_lines[i]);
-        painter.drawText(nameBox, DrawFlags, name);
+    }
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        const TickerRow& row = m_rows[i];
+        if (row.marked)
+            painter.setPen(row.colour.lightness() > 128 ? QColor(Qt::black) : QColor(Qt::white));
+        else
+            painter.setPen(row.colour);
+        painter.drawText(boxOf(i), DrawFlags, row.text);
+        painter.drawText(nameBoxOf(i), DrawFlags, row.name);
     }
 }
 
@@ -133,38 +142,103 @@ int TickerLabel::TextWidth() const
 {
     const QFontMetrics metrics(font());
     int widest = 0;
-    for (const QString& line : m_lines)
-        widest = std::max(widest, metrics.boundingRect(QRect(0, 0, 1 << 20, 1 << 20), DrawFlags, line).width());
+    for (const TickerRow& row : m_rows)
+        widest = std::max(widest, metrics.boundingRect(QRect(0, 0, 1 << 20, 1 << 20), DrawFlags, row.text).width());
     return widest + NameColumnWidth(metrics) + 2; // the outline, a pixel each side
 }
 
-QRegion TickerLabel::TextRegion(qreal ratio) const
+QImage TickerLabel::Ink(qreal ratio) const
 {
-    if (m_lines.isEmpty() || width() <= 0 || height() <= 0)
+    if (m_rows.empty() || width() <= 0 || height() <= 0)
         return {};
     QImage image((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);
-    {
-        QPainter painter(&image);
-        Draw(painter);
-    }
-    // Every pixel with any ink, a soft edge's included, row by row in runs.
+    QPainter painter(&image);
+    Draw(painter);
+    return image;
+}
+
+namespace {
+
+// The runs of set cells of a grid, row by row, as a region, moved by an offset.
+QRegion RunsOf(const std::vector<bool>& cells, int width, int height, QPoint offset)
+{
     QRegion region;
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width();) {
-            if (qAlpha(row[x]) == 0) {
+    for (int y = 0; y < height; ++y) {
+        const size_t row = size_t(y) * size_t(width);
+        for (int x = 0; x < width;) {
+            if (!cells[row + size_t(x)]) {
                 ++x;
                 continue;
             }
             const int start = x;
-            while (x < image.width() && qAlpha(row[x]) != 0)
+            while (x < width && cells[row + size_t(x)])
                 ++x;
-            region += QRect(start, y, x - start, 1);
+            region += QRect(start + offset.x(), y + offset.y(), x - start, 1);
         }
     }
     return region;
+}
+
+// Sets each cell of `to` that lies within `reach` cells of a set cell of `from`, along lines of
+// `count` cells `step` apart, the lines starting `stride` apart.
+void Widen(const std::vector<bool>& from, std::vector<bool>& to, int count, int lines, size_t step, size_t stride, int reach)
+{
+    for (int line = 0; line < lines; ++line) {
+        const size_t first = size_t(line) * stride;
+        const auto cell = [&](int i) { return first + size_t(i) * step; };
+        int last = -reach - 1; // the last set cell before, too far at first
+        for (int i = 0; i < count; ++i) {
+            if (from[cell(i)])
+                last = i;
+            to[cell(i)] = i - last <= reach;
+        }
+        int next = count + reach; // the next set cell after, too far at first
+        for (int i = count - 1; i >= 0; --i) {
+            if (from[cell(i)])
+                next = i;
+            if (next - i <= reach)
+                to[cell(i)] = true;
+        }
+    }
+}
+
+} // namespace
+
+QRegion TickerLabel::TextRegion(qreal ratio) const
+{
+    // Every pixel with any ink, a soft edge's included.
+    const QImage image = Ink(ratio);
+    std::vector<bool> cells(size_t(image.width()) * size_t(image.height()));
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            cells[size_t(y) * size_t(image.width()) + size_t(x)] = qAlpha(row[x]) != 0;
+    }
+    return RunsOf(cells, image.width(), image.height(), {});
+}
+
+QRegion TickerLabel::ReachRegion(qreal ratio, int reach) const
+{
+    const QImage image = Ink(ratio);
+    if (image.isNull())
+        return {};
+    // The ink on a grid with `reach` free cells about it, widened along the rows and then along
+    // the columns: a square of 2 x reach + 1 cells about every inked pixel.
+    const int width = image.width() + 2 * reach;
+    const int height = image.height() + 2 * reach;
+    std::vector<bool> ink(size_t(width) * size_t(height));
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            ink[size_t(y + reach) * size_t(width) + size_t(x + reach)] = qAlpha(row[x]) != 0;
+    }
+    std::vector<bool> along(ink.size());
+    Widen(ink, along, width, height, 1, size_t(width), reach);
+    std::vector<bool> across(ink.size());
+    Widen(along, across, height, width, size_t(width), 1, reach);
+    return RunsOf(across, width, height, {-reach, -reach});
 }
 
 void TickerLabel::paintEvent(QPaintEvent*)

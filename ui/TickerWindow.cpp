@@ -8,7 +8,9 @@
 #include "ui/TickerLabel.h"
 
 #include "platform/CompositorWatch.h"
+#include "platform/PointerCatcher.h"
 #include "platform/Desktop.h"
+#include "varnex/BuildConfig.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -19,6 +21,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 
 namespace varnex::ui {
 
@@ -26,7 +29,7 @@ TickerWindow::TickerWindow(QWidget* parent)
     : QWidget(parent, Qt::FramelessWindowHint | Qt::Tool | Qt::NoDropShadowWindowHint)
 {
     setObjectName(QStringLiteral("tickerWindow"));
-    setWindowTitle(QStringLiteral("tr"));
+    setWindowTitle(QString::fromUtf8(config::TickerWindowTitle.data(), qsizetype(config::TickerWindowTitle.size())));
     setAttribute(Qt::WA_TranslucentBackground);
     resize(DesignWidth, DesignHeight);
 
@@ -46,6 +49,9 @@ TickerWindow::TickerWindow(QWidget* parent)
     // The native window exists from the start, so stay-on-top only ever flips its flag.
     winId();
     UpdateMask();
+
+    // The strokes alone are hard to hit: the pixels a little beside them take the pointer too.
+    m_pointerCatcher = new platform::PointerCatcher(*this, CatcherMargin);
 
     // A compositor may come and go while the ticker runs.
     auto* compositor = new platform::CompositorWatch(this);
@@ -70,20 +76,7 @@ void TickerWindow::MarkStock(const QString& code)
 
 void TickerWindow::UpdateMarks()
 {
-    if (FindMarkedLines())
-        UpdateMask();
-}
-
-bool TickerWindow::FindMarkedLines()
-{
-    QSet<int> lines;
-    for (int i = 0; i < m_lineCodes.size(); ++i)
-        if (m_marks->IsMarked(m_lineCodes[i]))
-            lines.insert(i);
-    if (lines == m_tickerLabel->MarkedLines())
-        return false;
-    m_tickerLabel->SetMarkedLines(lines);
-    return true;
+    ShowRows();
 }
 
 bool TickerWindow::IsSmooth() const
@@ -145,15 +138,27 @@ bool TickerWindow::IsStayOnTop() const
 
 QString TickerWindow::TickerText() const
 {
-    return m_stockText;
+    QString text;
+    for (size_t i = 0; i < m_lines.size() && i < m_tickerLabel->Rows().size(); ++i)
+        text += m_tickerLabel->Rows()[i].text + QLatin1String("\r\n");
+    return text;
 }
 
-void TickerWindow::ShowCaption()
+void TickerWindow::ShowRows()
 {
-    QString caption = m_stockText;
-    if (!m_extraLine.isEmpty())
-        caption += m_extraLine + QStringLiteral("\r\n");
-    m_tickerLabel->SetCaption(caption);
+    RowState state;
+    state.settings = m_settings;
+    state.stale = m_stale;
+    state.staleMarkets = m_staleMarkets;
+    state.marked = [this](const std::string& code) {
+        return m_marks->IsMarked(QString::fromLatin1(code.data(), static_cast<qsizetype>(code.size())).toLower());
+    };
+    state.extraLine = m_extraLine;
+    state.extraDirection = m_extraDirection;
+    if (!m_tickerLabel->SetRows(RowsFor(m_lines, state)))
+        return;
+    FitWidth();
+    UpdateMask();
 }
 
 void TickerWindow::SetExtraLine(const QString& text, int direction)
@@ -163,13 +168,9 @@ void TickerWindow::SetExtraLine(const QString& text, int direction)
     const bool linesChanged = text.isEmpty() != m_extraLine.isEmpty();
     m_extraLine = text;
     m_extraDirection = direction;
-    ShowCaption();
-    ShowNames();
-    UpdateColors();
+    ShowRows();
     if (linesChanged)
         SetLayout(m_codeLines);
-    FitWidth();
-    UpdateMask();
 }
 
 int TickerWindow::FontPoints() const
@@ -177,33 +178,11 @@ int TickerWindow::FontPoints() const
     return m_tickerLabel->font().pointSize();
 }
 
-void TickerWindow::ShowTickerText(const QByteArray& text, const std::vector<engine::QuoteLine>& lines)
+void TickerWindow::ShowLines(const std::vector<engine::QuoteLine>& lines)
 {
-    m_stockText = QString::fromLocal8Bit(text);
-    ShowCaption();
     m_lines = lines;
-    m_lineCodes.clear();
-    for (const auto& line : lines) {
-        m_lineCodes << QString::fromLatin1(line.code.data(), static_cast<qsizetype>(line.code.size())).toLower();
-    }
-    ShowNames();
-    FindMarkedLines();
-    UpdateColors();
-    FitWidth();
-    UpdateMask();
+    ShowRows();
     emit LinesChanged();
-}
-
-void TickerWindow::ShowNames()
-{
-    QStringList names;
-    if (m_settings.showNames) {
-        for (const auto& line : m_lines)
-            names << NameOnLine(StockName(line));
-        if (!m_extraLine.isEmpty())
-            names << QString(); // the extra line has no stock
-    }
-    m_tickerLabel->SetNames(names);
 }
 
 void TickerWindow::FitWidth()
@@ -231,44 +210,16 @@ QRect TickerWindow::DigitsRect() const
 
 void TickerWindow::ApplySettings(const engine::TickerSettings& settings)
 {
-    const bool lookChanged = settings.colour != m_settings.colour || settings.outline != m_settings.outline;
-    const bool namesChanged = settings.showNames != m_settings.showNames;
     const bool sizeChanged = settings.size != m_settings.size;
     m_settings = settings;
     SetStayOnTop(settings.stayOnTop);
+    // White around dark text, black around white.
+    m_tickerLabel->SetOutline(m_settings.outline ? ColoursOf(m_settings.colour).outline : QColor());
     // A size chosen shows at once, not with the next refresh (which may be in flight for a while).
     if (sizeChanged && m_codeLines > 0)
         SetLayout(m_codeLines);
-    if (namesChanged) {
-        ShowNames();
-        FitWidth();
-    }
-    if (!lookChanged && !namesChanged)
-        return;
-    UpdateColors();
+    ShowRows();
     UpdateMask();
-}
-
-void TickerWindow::UpdateColors()
-{
-    const SchemeColours& scheme = ColoursOf(m_settings.colour);
-    const QColor Grey = StaleColour();
-    const auto byDirection = [&](int direction) {
-        return direction > 0 ? scheme.up : direction < 0 ? scheme.down : scheme.level;
-    };
-    QList<QColor> colors;
-    if (!m_stale) { // stale data overrides every choice
-        // Grey too: the lines of a market that trades and has not been refreshed for too long.
-        for (const auto& line : m_lines)
-            colors << (line.missing || m_staleMarkets.contains(line.market) ? Grey : byDirection(line.direction));
-        if (!m_extraLine.isEmpty())
-            colors << byDirection(m_extraDirection);
-    }
-    if (colors.isEmpty())
-        colors << (m_stale ? Grey : byDirection(0));
-    m_tickerLabel->SetLineColors(colors);
-    // White around dark text, black around white.
-    m_tickerLabel->SetOutline(m_settings.outline ? scheme.outline : QColor());
 }
 
 void TickerWindow::SetLayout(int codeLines)
@@ -298,7 +249,7 @@ void TickerWindow::ShowState(bool stale, const QString& toolTip, const QList<con
 {
     m_stale = stale;
     m_staleMarkets = staleMarkets;
-    UpdateColors();
+    ShowRows();
     setToolTip(toolTip);
 }
 
@@ -321,6 +272,10 @@ void TickerWindow::UpdateMask()
     const qreal ratio = devicePixelRatioF();
     if (ratio != 1 && isVisible())
         platform::SetDeviceShape(this, m_tickerLabel->TextRegion(ratio));
+    if (m_pointerCatcher && m_pointerCatcher->Active()) {
+        const int reach = std::min(CatcherMargin, int(std::lround(PointerReach * ratio)));
+        m_pointerCatcher->SetRegion(m_tickerLabel->ReachRegion(ratio, reach));
+    }
 }
 
 void TickerWindow::showEvent(QShowEvent* event)

@@ -13,13 +13,17 @@
 class QMenu;
 class QTimer;
 
+namespace varnex::platform {
+class PointerCatcher;
+}
+
 namespace varnex::ui {
 
 class StockMarks;
 class TickerLabel;
 
-// The floating ticker: borderless, only the digits show and only they catch the mouse. A left
-// drag moves it, a right click opens the menu.
+// The floating ticker: borderless, only the digits show, and they and a few pixels about them
+// catch the mouse. A left drag moves it, a right click opens the menu.
 class TickerWindow : public QWidget
 {
     Q_OBJECT
@@ -54,9 +58,8 @@ public:
     int FontPoints() const;
 
 public slots:
-    // The bytes of the ticker text, in the system's 8-bit code page, and its line records, whose
-    // directions choose the colours.
-    void ShowTickerText(const QByteArray& text, const std::vector<engine::QuoteLine>& lines);
+    // The stocks' records, one line each: their digits, names, colours and marks.
+    void ShowLines(const std::vector<engine::QuoteLine>& lines);
     // Stay-on-top, the colour choice and the outline at once; the text size with the next layout.
     void ApplySettings(const engine::TickerSettings& settings);
     // Sets the text size in force and sizes the window for this many code lines (and the extra
@@ -96,39 +99,37 @@ private:
     void SetStayOnTop(bool onTop);
     void OpenMenuAt(const QPoint& globalPos);
     void UpdateMask();
-    void UpdateColors();
     void FollowCompositor(bool smooth);
     void ShowOffTheTaskbar();
     void AskToShowAgain();
     void UpdateMarks();
-    // The names before the digits, when they are asked for.
-    void ShowNames();
-    // The stocks' lines and the extra line into the label.
-    void ShowCaption();
+    // The rows of the records, the extra line, the settings and the state into the label.
+    void ShowRows();
     // As wide as the design, or as the longest line when that is wider.
     void FitWidth();
     void Resize(const QSize& size);
-    // The marked stocks' lines, as the lines are now; true when they changed.
-    bool FindMarkedLines();
 
     TickerLabel* m_tickerLabel = nullptr;
     QTimer* m_showingWatch = nullptr;
     int m_showingRequests = 0;
     QMenu* m_contextMenu = nullptr;
     bool m_stale = false;
+    // How far beside a stroke a press still reaches the ticker, in the window's units; the catcher
+    // reaches that far past the window's edges in device pixels, at any display scale up to four.
+    static constexpr int PointerReach = 4;
+    static constexpr int CatcherMargin = 4 * PointerReach;
+    platform::PointerCatcher* m_pointerCatcher = nullptr;
     QRect m_digitsExtent; // the shape's bounding rectangle as last set
     // A drag with the left button: where the pointer and the window were when it went down.
     bool m_pressed = false;
     bool m_dragging = false;
     QPoint m_dragFrom;
     QPoint m_dragStart;
-    QString m_stockText; // the stocks' lines, as the refresh made them
     QString m_extraLine;
     int m_extraDirection = 0;
     int m_codeLines = 0;
     QList<const engine::Market*> m_staleMarkets;
     engine::TickerSettings m_settings;
-    QStringList m_lineCodes; // the stock of each line, lower case
     std::vector<engine::QuoteLine> m_lines;
     StockMarks* m_marks = nullptr;
 };

@@ -21,7 +21,7 @@ void ConnectViews(control::TickerController& controller, const Views& views, Tic
     TrayIcon* tray = &views.tray;
 
     QObject::connect(&controller, &TickerController::ErrorReported, ticker, &platform::Report);
-    QObject::connect(&controller, &TickerController::TickerTextChanged, ticker, &TickerWindow::ShowTickerText);
+    QObject::connect(&controller, &TickerController::TickerLinesChanged, ticker, &TickerWindow::ShowLines);
     QObject::connect(&controller, &TickerController::TickerLayoutChanged, ticker, &TickerWindow::SetLayout);
     QObject::connect(&controller, &TickerController::SettingsChanged, ticker, &TickerWindow::ApplySettings);
     QObject::connect(&controller, &TickerController::TickerStateChanged, ticker,

@@ -44,7 +44,12 @@ struct Rig
         setup.statusTimer = std::make_unique<testing::FakeWakeTimer>();
         controller = std::make_unique<control::TickerController>(std::move(setup));
         using C = control::TickerController;
-        QObject::connect(controller.get(), &C::TickerTextChanged, [this](const QByteArray& t) { texts << t; });
+        QObject::connect(controller.get(), &C::TickerLinesChanged, [this](const std::vector<engine::QuoteLine>& lines) {
+            std::string text;
+            for (const engine::QuoteLine& line : lines)
+                text += engine::LineText(line) + "\r\n";
+            texts << QByteArray::fromStdString(text);
+        });
         QObject::connect(controller.get(), &C::TickerLayoutChanged, [this](int lines) { layouts << lines; });
         QObject::connect(controller.get(), &C::SettingsChanged,
                          [this](const engine::TickerSettings& s) { stayOnTop = s.stayOnTop; });

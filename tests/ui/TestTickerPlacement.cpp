@@ -12,6 +12,7 @@
 using namespace varnex;
 using varnex::testing::Shell;
 using varnex::testing::TempDir;
+using varnex::testing::LinesReading;
 using ui::ScreenArea;
 
 Q_DECLARE_METATYPE(QList<ui::ScreenArea>)
@@ -96,7 +97,7 @@ private slots:
         // Digits that grow inside the window (one price to six) move no edge of it, and are
         // judged again all the same.
         const QSize size = shell.ticker.size();
-        shell.ticker.ShowTickerText("1.00 | 10.00,10.00,10.00,10.00,10.00,10.00,\r\n", {});
+        shell.ticker.ShowLines(LinesReading("1.00 | 10.00,10.00,10.00,10.00,10.00,10.00,\r\n"));
         QCOMPARE(shell.ticker.size(), size);
         QTRY_COMPARE(shell.ticker.x() + shell.ticker.DigitsRect().right(), screen.right());
     }

@@ -7,6 +7,7 @@
 #include "loopback/LoopbackServer.h"
 #include "platform/ProgramInfo.h"
 #include "quote-sim/QuoteSimulator.h"
+#include "ui/HoldingViews.h"
 #include "ui/StatusText.h"
 #include "ui/TickerLabel.h"
 
@@ -19,10 +20,29 @@
 #include <QWindow>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <ctime>
+
 using namespace varnex;
 using varnex::testing::ReportCatcher;
 using varnex::testing::Shell;
 using varnex::testing::TempDir;
+using varnex::testing::LinesReading;
+
+namespace {
+
+// Rows of these texts, with these names (none: no names), black.
+std::vector<ui::TickerRow> Rows(const QStringList& texts, const QStringList& names = {})
+{
+    std::vector<ui::TickerRow> rows;
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        rows.push_back({names.value(i), texts[i], Qt::black, false});
+    return rows;
+}
+
+} // namespace
 
 namespace {
 
@@ -166,6 +186,13 @@ private slots:
         TempDir dir;
         dir.Write("code.txt", "sh600000\r\nhk00700");
         dir.Write("price.txt", "10.10\r\n10.20\r\nhq_str_sh600000=\"\xC6\xD6\xB7\xA2\xD2\xF8\xD0\xD0\r\n");
+        dir.Write("holding.txt", "sh600000 100 10.00\n");
+        // Last written at 15:00:05 on 16 December, Beijing time.
+        const QByteArray zone = qgetenv("TZ");
+        qputenv("TZ", "Asia/Shanghai");
+        tzset();
+        const timespec written[2] = {{1797404405, 0}, {1797404405, 0}};
+        QCOMPARE(::utimensat(AT_FDCWD, (dir.Path() + "/price.txt").c_str(), written, 0), 0);
         Shell shell(dir);
         shell.quotes.autoAnswer = false;
         shell.quotes.Fail("Could not resolve host");
@@ -173,7 +200,18 @@ private slots:
         QCOMPARE(shell.ticker.TickerText(), QStringLiteral("10.20,10.10,\r\nhk00700 --\r\n"));
         QCOMPARE(Label(shell)->Names(), (QStringList{QStringLiteral("浦发银行"), QString()}));
         QVERIFY(shell.ticker.IsShownStale());
-        QCOMPARE(ui::RecordedLineText(shell.ticker.Lines().front()), QStringLiteral("浦发银行 sh600000：记录的价格，尚无新的行情"));
+        // Since when: the history was last written when "price.txt" was.
+        QCOMPARE(ui::RecordedLineText(shell.ticker.Lines().front(), shell.controller->Now()),
+                 QStringLiteral("浦发银行 sh600000：记录的价格，记于 12月16日 15:00:05 北京时间 或更早，尚无新的行情"));
+        // The holdings as of the recorded price, said to be so; a day's figures it cannot give.
+        const control::HeldStock* held = shell.program.holdings.Find("sh600000");
+        QVERIFY(held);
+        QVERIFY(!held->current);
+        QCOMPARE(ui::HoldingText(*held), QStringLiteral("持仓 100 股，成本 10.0000\n市值 1020.00 CNY\n当日盈亏 —（记录的价格没有昨收）\n"
+                                                        "总盈亏 +20.00（+2.00%）\n（按记录的价格计算）"));
+        QCOMPARE(ui::TotalProfitText(shell.program.holdings.Stocks()), QStringLiteral("总盈亏 +20.00 CNY（按记录的价格计算）"));
+        qputenv("TZ", zone);
+        tzset();
     }
 
     // A first start, with no settings file at all, reads on any wallpaper and names each stock;
@@ -219,12 +257,12 @@ private slots:
         dir.Write("setting.txt", "0\r\n30\r\n80\r\n");
         Shell shell(dir);
         QVERIFY(shell.Start());
-        const QByteArray index = "0.25 | 10410.00,10410.00,10410.00,10410.00,10410.00,10410.00,\r\n";
-        shell.ticker.ShowTickerText(index + index, {});
+        const std::string index = "0.25 | 10410.00,10410.00,10410.00,10410.00,10410.00,10410.00,\r\n";
+        shell.ticker.ShowLines(LinesReading(index + index));
         QCOMPARE(shell.ticker.FontPoints(), 14);
         QVERIFY(shell.ticker.width() > ui::TickerWindow::DesignWidth);
         QVERIFY(shell.ticker.DigitsRect().right() < shell.ticker.width() - 1); // nothing cut at the edge
-        shell.ticker.ShowTickerText("1.00 | 10.00,\r\n", {});
+        shell.ticker.ShowLines(LinesReading("1.00 | 10.00,\r\n"));
         QCOMPARE(shell.ticker.width(), ui::TickerWindow::DesignWidth);
     }
 
@@ -243,7 +281,7 @@ private slots:
             "var hq_str_hk00941=\"CHINA MOBILE,\xD6\xD0\xB9\xFA\xD2\xC6\xB6\xAF\xB9\xC9\xB7\xDD,80,80.000,81,79,80.550\";\n",
             '.');
         QVERIFY(shown.Updated());
-        shell.ticker.ShowTickerText(QByteArray::fromStdString(shown.text), shown.lines);
+        shell.ticker.ShowLines(shown.lines);
         QVERIFY(Label(shell)->Names().isEmpty()); // off where the file has no such line
         const int widthWithout = Label(shell)->TextWidth();
         engine::TickerSettings settings = shell.ticker.Settings();
@@ -264,13 +302,14 @@ private slots:
     {
         ui::TickerLabel label;
         label.resize(600, 60);
-        label.SetCaption(QStringLiteral("0.08 | 10.00,\r\n0.13 | 20.00,\r\n"));
+        const QStringList texts{QStringLiteral("0.08 | 10.00,"), QStringLiteral("0.13 | 20.00,")};
+        label.SetRows(Rows(texts));
         const int without = label.TextWidth();
         const QString wide = QStringLiteral("WWWWWWWW");
-        label.SetNames({QStringLiteral("浦发银行"), wide});
+        label.SetRows(Rows(texts, {QStringLiteral("浦发银行"), wide}));
         const QFontMetrics metrics(label.font());
         QVERIFY(label.TextWidth() - without > metrics.horizontalAdvance(wide));
-        label.SetNames({QStringLiteral("浦发"), QStringLiteral("AB")});
+        label.SetRows(Rows(texts, {QStringLiteral("浦发"), QStringLiteral("AB")}));
         QVERIFY(label.TextWidth() - without < metrics.horizontalAdvance(wide));
     }
 
@@ -299,7 +338,7 @@ private slots:
                                                    "var quote_sz000001=\"N,1,10.00,9.50,1\";\n"
                                                    "var quote_sh000001=\"N,1,10.00,10.0004,1\";\n",
                                                    '.');
-        shell.ticker.ShowTickerText(QByteArray::fromStdString(shown.text), shown.lines);
+        shell.ticker.ShowLines(shown.lines);
         engine::TickerSettings settings = shell.ticker.Settings();
         settings.colour = engine::TextColour(scheme);
         shell.ticker.ApplySettings(settings);
@@ -358,6 +397,81 @@ private slots:
         QVERIFY(shell.ticker.isVisible());
     }
 
+    // With the outline on at the small size, names stay crisp: their glyphs as drawn without it,
+    // on a plain block of the outline's colour a pixel wider than them all round (an outline
+    // around each stroke would fill the gaps between them); no outline covers any glyph.
+    void anOutlineKeepsNamesCrisp()
+    {
+        ui::TickerLabel label;
+        QFont font = label.font();
+        font.setStyleStrategy(QFont::NoAntialias);
+        font.setPointSize(8);
+        label.setFont(font);
+        label.resize(400, 80);
+        const QStringList texts{QStringLiteral("0.08 | 10.00,"), QStringLiteral("-0.13 | 20.00,"), QStringLiteral("0.45 | 3301.487,")};
+        const QStringList names{QStringLiteral("上证指数"), QStringLiteral("深证成指"), QStringLiteral("浦发银行")};
+        label.SetRows(Rows(texts, names));
+        const auto drawn = [&label] {
+            QImage image(label.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            label.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+            return image;
+        };
+        label.SetOutline(Qt::white);
+        const QImage outlined = drawn();
+        label.SetOutline(QColor());
+        const QImage plain = drawn();
+        // With the outline the text sits one pixel right and down.
+        const QPoint moved(1, 1);
+        int glyphPixels = 0;
+        for (int y = 0; y < plain.height(); ++y)
+            for (int x = 0; x + 1 < plain.width(); ++x)
+                if (qAlpha(plain.pixel(x, y)) != 0) {
+                    ++glyphPixels;
+                    QCOMPARE(outlined.pixel(QPoint(x, y) + moved) & 0xFFFFFF, 0u);
+                }
+        QVERIFY(glyphPixels > 100);
+        // Each name alone, its digits blank: where its glyphs are.
+        for (int i = 0; i < names.size(); ++i) {
+            QStringList one(names.size());
+            one[i] = names[i];
+            label.SetRows(Rows({QString(), QString(), QString()}, one));
+            const QImage alone = drawn();
+            QRect glyphs;
+            for (int y = 0; y < alone.height(); ++y)
+                for (int x = 0; x < alone.width(); ++x)
+                    if (qAlpha(alone.pixel(x, y)) != 0)
+                        glyphs |= QRect(x, y, 1, 1);
+            QVERIFY(!glyphs.isEmpty());
+            const QRect block = glyphs.translated(moved).adjusted(-1, -1, 1, 1);
+            for (int y = std::max(block.top(), 0); y <= block.bottom(); ++y)
+                for (int x = std::max(block.left(), 0); x <= block.right(); ++x) {
+                    const QRgb pixel = outlined.pixel(x, y);
+                    QVERIFY2(qAlpha(pixel) == 255 && ((pixel & 0xFFFFFF) == 0 || (pixel & 0xFFFFFF) == 0xFFFFFF),
+                             qPrintable(QStringLiteral("%1: (%2, %3)").arg(names[i]).arg(x).arg(y)));
+                }
+        }
+    }
+
+    // Where the text takes the pointer: every pixel within the reach of a glyph's pixel, across,
+    // along or diagonally, and no other; without a reach, the glyphs' own pixels.
+    void thePointerIsTakenWithinReachOfTheGlyphs()
+    {
+        ui::TickerLabel label;
+        label.resize(120, 40);
+        label.SetRows(Rows({QStringLiteral("1 | 2,")}));
+        const QRegion ink = label.TextRegion();
+        QVERIFY(!ink.isEmpty());
+        QCOMPARE(label.ReachRegion(1, 0), ink);
+        constexpr int Reach = 3;
+        const QRegion reach = label.ReachRegion(1, Reach);
+        for (int y = -Reach - 2; y < label.height() + Reach + 2; ++y)
+            for (int x = -Reach - 2; x < label.width() + Reach + 2; ++x) {
+                const bool near = !ink.intersected(QRect(x - Reach, y - Reach, 2 * Reach + 1, 2 * Reach + 1)).isEmpty();
+                QCOMPARE(reach.contains(QPoint(x, y)), near);
+            }
+    }
+
     void onlyTheTextIsPartOfTheWindow()
     {
         TempDir dir;
@@ -382,7 +496,7 @@ private slots:
         QVERIFY(checked > 50);
 
         // With no text, nothing but a single pixel remains.
-        shell.ticker.ShowTickerText({}, {});
+        shell.ticker.ShowLines({});
         QCOMPARE(shell.ticker.mask(), QRegion(0, 0, 1, 1));
     }
 
@@ -396,7 +510,7 @@ private slots:
         std::vector<engine::QuoteLine> lines(3);
         lines[0].direction = 1;
         lines[1].direction = -1;
-        shell.ticker.ShowTickerText("1.25 | 10.530,10.400,\r\n-0.80 | 3304.700,\r\n0.00 | 9.99,\r\n", lines);
+        shell.ticker.ShowLines(LinesReading("1.25 | 10.530,10.400,\r\n-0.80 | 3304.700,\r\n0.00 | 9.99,\r\n", lines));
         engine::TickerSettings settings;
         settings.size = engine::SizeChoice::Large;
         shell.ticker.ApplySettings(settings);

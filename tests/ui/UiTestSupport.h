@@ -19,6 +19,29 @@
 
 namespace varnex::testing {
 
+// Records that the ticker shows as this text, one per CR LF-ended line "percent | price,price,";
+// the records given (for their directions and codes) are filled in, more are added as needed.
+inline std::vector<engine::QuoteLine> LinesReading(std::string_view text, std::vector<engine::QuoteLine> lines = {})
+{
+    size_t index = 0;
+    for (size_t start = 0; start < text.size(); ++index) {
+        const size_t end = text.find("\r\n", start);
+        std::string_view line = text.substr(start, end - start);
+        start = end == std::string_view::npos ? text.size() : end + 2;
+        if (lines.size() <= index)
+            lines.emplace_back();
+        engine::QuoteLine& record = lines[index];
+        if (const size_t bar = line.find(" | "); bar != std::string_view::npos) {
+            record.percent = std::string(line.substr(0, bar));
+            line.remove_prefix(bar + 3);
+        }
+        for (size_t comma; (comma = line.find(',')) != std::string_view::npos; line.remove_prefix(comma + 1))
+            record.shown.emplace_back(line.substr(0, comma));
+    }
+    lines.resize(index);
+    return lines;
+}
+
 // Catches the general error report instead of showing a box.
 class ReportCatcher
 {

@@ -184,7 +184,7 @@ private slots:
         QProcess ticker;
         QVERIFY(copy.Start(ticker, quotes.HostOption()));
         QStringList windows;
-        QTRY_VERIFY_WITH_TIMEOUT(!(windows = WindowsNamed(QStringLiteral("tr"), ticker.processId())).isEmpty(), ScreenWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!(windows = WindowsNamed(TickerTitle(), ticker.processId())).isEmpty(), ScreenWait);
         const QRect window = WindowRect(windows.front());
         // Line 2 (sh600000) is a solid block; line 1 above it is plain digits.
         QTRY_VERIFY_WITH_TIMEOUT(BlockTop(window) > 0, ScreenWait);

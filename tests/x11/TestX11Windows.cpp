@@ -232,7 +232,7 @@ private slots:
         QVERIFY(shell.Start());
         QVERIFY(Exposed(shell.ticker));
         QStringList shown;
-        QTRY_VERIFY(!(shown = WindowsNamed(QStringLiteral("tr"), QCoreApplication::applicationPid())).isEmpty());
+        QTRY_VERIFY(!(shown = WindowsNamed(TickerTitle(), QCoreApplication::applicationPid())).isEmpty());
         QTRY_VERIFY(NetWmState(WId(shown.first().toULong())).contains("_NET_WM_STATE_SKIP_TASKBAR"));
         QVERIFY(NetWmState(WId(shown.first().toULong())).contains("_NET_WM_STATE_ABOVE"));
     }
@@ -299,13 +299,13 @@ private slots:
         QVERIFY(copy.copied);
         QProcess first;
         QVERIFY(copy.Start(first));
-        QTRY_VERIFY_WITH_TIMEOUT(!WindowsNamed(QStringLiteral("tr"), first.processId()).isEmpty(), ScreenWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!WindowsNamed(TickerTitle(), first.processId()).isEmpty(), ScreenWait);
 
         QProcess second;
         QVERIFY(copy.Start(second));
         QStringList box;
         QTRY_VERIFY_WITH_TIMEOUT(!(box = WindowsNamed(QStringLiteral("提示！"), second.processId())).isEmpty(), ScreenWait);
-        QVERIFY(WindowsNamed(QStringLiteral("tr"), second.processId()).isEmpty());
+        QVERIFY(WindowsNamed(TickerTitle(), second.processId()).isEmpty());
         Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), box.first()});
         Xdotool({QStringLiteral("key"), QStringLiteral("--window"), box.first(), QStringLiteral("Return")});
         QVERIFY(second.waitForFinished(ScreenWait));
@@ -319,7 +319,7 @@ private slots:
         QVERIFY(first.waitForFinished(ScreenWait));
         QProcess third;
         QVERIFY(copy.Start(third));
-        QTRY_VERIFY_WITH_TIMEOUT(!WindowsNamed(QStringLiteral("tr"), third.processId()).isEmpty(), ScreenWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!WindowsNamed(TickerTitle(), third.processId()).isEmpty(), ScreenWait);
 
         // A kill ends it as its own quit does: the history is written, exit code 0.
         ::kill(pid_t(third.processId()), SIGTERM);
@@ -349,7 +349,7 @@ private slots:
         QProcess ticker;
         QVERIFY(copy.Start(ticker, {QStringLiteral("--quote-host"), QStringLiteral("127.0.0.1:%1").arg(server.Port())}));
         QStringList windows;
-        QTRY_VERIFY_WITH_TIMEOUT(!(windows = WindowsNamed(QStringLiteral("tr"), ticker.processId())).isEmpty(), ScreenWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!(windows = WindowsNamed(TickerTitle(), ticker.processId())).isEmpty(), ScreenWait);
         // The next refresh, 8 s on, hangs.
         QTRY_VERIFY_WITH_TIMEOUT(server.Requests().size() >= 2, ScreenWait);
         QTest::qWait(300);
@@ -503,7 +503,7 @@ private slots:
         copy.env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
         QProcess ticker;
         QVERIFY(copy.Start(ticker));
-        QTRY_VERIFY_WITH_TIMEOUT(!WindowsNamed(QStringLiteral("tr"), ticker.processId()).isEmpty(), ScreenWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!WindowsNamed(TickerTitle(), ticker.processId()).isEmpty(), ScreenWait);
         ::kill(pid_t(ticker.processId()), SIGTERM);
         QVERIFY(ticker.waitForFinished(ScreenWait));
         QCOMPARE(ticker.exitCode(), 0);
@@ -905,7 +905,7 @@ private slots:
                                                                  QStringLiteral("--name"), QStringLiteral(".")})
                                       .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         for (const QString& id : shown)
-            QCOMPARE(Run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), id}).trimmed(), QStringLiteral("tr"));
+            QCOMPARE(Run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), id}).trimmed(), TickerTitle());
         QVERIFY(!shown.isEmpty());
         QVERIFY(server.Requests().front().raw.find("/list=sh600000,sz000001 ") != std::string::npos);
         QCOMPARE(Command(copy, QStringLiteral("--quit")), 0);
@@ -1047,8 +1047,59 @@ private slots:
         shell.tray.Menu()->close();
         QTRY_VERIFY(!shell.tray.Menu()->isVisible());
         QCOMPARE(below.presses, 0);
-        Click(outlinePixel - QPoint(2, 0), 1);
+        // Well away from the text the desktop takes the click.
+        Click(shell.ticker.pos() + QPoint(shape.boundingRect().left() - 8, first.y()), 1);
         QTRY_COMPARE(below.presses, 1);
+    }
+
+    // Instant right clicks (press and release at once) two to four pixels beside a stroke, between
+    // two glyphs of a line, open our menu; eight pixels beyond the text the window below has them.
+    void theAreaAboutTheStrokesTakesThePointer()
+    {
+        PressRecorder below;
+        QVERIFY(Exposed(below));
+        TempDir dir;
+        dir.Write("setting.txt", "1\r\n30\r\n80\r\n");
+        Shell shell(dir);
+        QVERIFY(shell.Start());
+        QVERIFY(Exposed(shell.ticker));
+        QTest::qWait(300);
+        const QRegion shape = shell.ticker.mask();
+        // A stroke's leftmost pixel with four free pixels to its left and ink further left in its row.
+        QPoint stroke(-1, -1);
+        for (const QRect& r : shape) {
+            const QPoint p = r.topLeft();
+            bool free = true;
+            for (int d = 1; d <= 4; ++d)
+                free = free && !shape.contains(p - QPoint(d, 0));
+            bool inkBefore = false;
+            for (int x = p.x() - 5; x >= 0 && !inkBefore; --x)
+                inkBefore = shape.contains(QPoint(x, p.y()));
+            if (free && inkBefore) {
+                stroke = p;
+                break;
+            }
+        }
+        QVERIFY2(stroke.x() >= 0, "no gap of four pixels between two glyphs");
+        const QPoint origin = shell.ticker.pos();
+        QMenu* menu = shell.tray.Menu();
+        QSignalSpy shown(menu, &QMenu::aboutToShow);
+        for (int d = 2; d <= 4; ++d) {
+            Click(origin + stroke - QPoint(d, 0), 3);
+            QTRY_COMPARE(shown.size(), d - 1);
+            menu->close();
+            QTRY_VERIFY(!menu->isVisible());
+        }
+        // An instant left click beside a stroke moves nothing.
+        Click(origin + stroke - QPoint(3, 0), 1);
+        QTest::qWait(300);
+        QCOMPARE(shell.ticker.pos(), origin);
+        QCOMPARE(below.presses, 0);
+        const QRect text = shape.boundingRect();
+        Click(origin + QPoint(text.left() + text.width() / 2, text.bottom() + 8), 1);
+        QTRY_COMPARE(below.presses, 1);
+        Click(origin + QPoint(text.right() + 8, text.top() + 2), 1);
+        QTRY_COMPARE(below.presses, 2);
     }
 
     // Under a compositor the text has soft edges, and still only the digits (soft edges included)

@@ -6,6 +6,7 @@
 
 #include "loopback/LoopbackServer.h"
 #include "quote-sim/QuoteSimulator.h"
+#include "varnex/BuildConfig.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -31,6 +32,12 @@ namespace varnex::testing {
 constexpr int ScreenWait = 30000;
 
 // Runs a helper program (xdotool) and returns what it printed.
+// The title the ticker's window is found by.
+inline QString TickerTitle()
+{
+    return QString::fromUtf8(config::TickerWindowTitle.data(), qsizetype(config::TickerWindowTitle.size()));
+}
+
 inline QString Run(const QString& program, const QStringList& arguments)
 {
     QProcess process;
@@ -112,7 +119,7 @@ inline int Command(const ProgramCopy& copy, const QString& option, QString* said
 // The ticker's visible window, if any.
 inline std::optional<QRect> TickerRect(const QProcess& ticker)
 {
-    const QStringList windows = WindowsNamed(QStringLiteral("tr"), ticker.processId());
+    const QStringList windows = WindowsNamed(TickerTitle(), ticker.processId());
     if (windows.isEmpty())
         return std::nullopt;
     return WindowRect(windows.front());

@@ -1,0 +1,36 @@
+#include "ui/TickerRows.h"
+
+#include "ui/Colours.h"
+#include "ui/StatusText.h"
+
+namespace varnex::ui {
+
+std::vector<TickerRow> RowsFor(const std::vector<engine::QuoteLine>& lines, const RowState& state)
+{
+    const SchemeColours& scheme = ColoursOf(state.settings.colour);
+    const auto byDirection = [&scheme](int direction) {
+        return direction > 0 ? scheme.up : direction < 0 ? scheme.down : scheme.level;
+    };
+    std::vector<TickerRow> rows;
+    rows.reserve(lines.size() + 1);
+    for (const engine::QuoteLine& line : lines) {
+        TickerRow& row = rows.emplace_back();
+        if (state.settings.showNames)
+            row.name = NameOnLine(StockName(line));
+        const std::string digits = engine::LineText(line);
+        row.text = QString::fromLocal8Bit(digits.data(), static_cast<qsizetype>(digits.size()));
+        // Stale digits override every choice; so do a missing line and a market that trades and
+        // has not been refreshed for too long.
+        row.colour = state.stale || line.missing || state.staleMarkets.contains(line.market) ? StaleColour()
+                                                                                               : byDirection(line.direction);
+        row.marked = state.marked && state.marked(line.code);
+    }
+    if (!state.extraLine.isEmpty()) {
+        TickerRow& row = rows.emplace_back();
+        row.text = state.extraLine;
+        row.colour = state.stale ? StaleColour() : byDirection(state.extraDirection);
+    }
+    return rows;
+}
+
+} // namespace varnex::ui
