@@ -6,24 +6,26 @@ namespace varnex::control {
 
 AlertWatcher::AlertWatcher(engine::DataFiles files, WallClock clock, QObject* parent)
     : QObject(parent)
-    , m_files(std::move(files))
+    , m_files(files)
     , m_clock(std::move(clock))
+    , m_file(std::move(files), engine::AlertFileName, [this](const QByteArray& text) {
+        TakeRules(text);
+        if (m_loaded) // rules saved: those that went are fired no more
+            KeepFiredState();
+    })
 {
+    connect(&m_file, &LineFileWatcher::ErrorReported, this, &AlertWatcher::ErrorReported);
 }
 
 void AlertWatcher::Load()
 {
-    try {
-        TakeRules(QByteArray::fromStdString(m_files.LoadAlertText()));
-    } catch (const std::exception& e) {
-        emit ErrorReported(QString::fromLocal8Bit(e.what()));
-    }
+    m_file.Load();
     // The rules that fired in an earlier run stay fired, across a restart or a login, until they
     // re-arm; a later reading keeps the state the rules have now.
     if (!m_loaded) {
         m_loaded = true;
         try {
-            m_firedText = m_files.LoadAlertStateText();
+            m_firedText = m_files.LoadLineFile(engine::AlertStateFileName);
             m_watch.KeepFired(m_firedText);
         } catch (const std::exception& e) {
             emit ErrorReported(QString::fromLocal8Bit(e.what()));
@@ -38,7 +40,7 @@ void AlertWatcher::KeepFiredState()
     if (fired == m_firedText)
         return;
     try {
-        m_files.SaveAlertStateText(fired);
+        m_files.SaveLineFile(engine::AlertStateFileName, fired);
         m_firedText = std::move(fired);
     } catch (const std::exception& e) {
         if (!m_stateFailing) // once an episode: this is tried again after every refresh
@@ -51,15 +53,7 @@ void AlertWatcher::KeepFiredState()
 
 void AlertWatcher::Save(const QByteArray& text)
 {
-    if (text == m_text)
-        return;
-    try {
-        m_files.SaveAlertText(std::string_view(text.constData(), static_cast<size_t>(text.size())));
-        TakeRules(text);
-        KeepFiredState();
-    } catch (const std::exception& e) {
-        emit ErrorReported(QString::fromLocal8Bit(e.what()));
-    }
+    m_file.Save(text);
 }
 
 void AlertWatcher::TakeRules(const QByteArray& text)
@@ -69,7 +63,6 @@ void AlertWatcher::TakeRules(const QByteArray& text)
         if (line.rule)
             rules.push_back(std::move(*line.rule));
     m_watch.SetRules(std::move(rules));
-    m_text = text;
 }
 
 void AlertWatcher::OnRefreshFinished(const engine::RefreshOutcome& outcome)

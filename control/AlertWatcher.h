@@ -1,5 +1,6 @@
 #pragma once
 
+#include "control/LineFileWatcher.h"
 #include "control/WakeTimer.h"
 #include "engine/AlertRules.h"
 #include "engine/DataFiles.h"
@@ -32,7 +33,9 @@ public:
     // reported and leaves the rules as they were.
     void Load();
     // The file's text as last read or written, for the editor.
-    const QByteArray& Text() const { return m_text; }
+    const QByteArray& Text() const { return m_file.Text(); }
+    // The file, for its tab.
+    LineFileWatcher& File() { return m_file; }
     const engine::AlertWatch& Watch() const { return m_watch; }
 
 public slots:
@@ -51,7 +54,7 @@ private:
 
     engine::DataFiles m_files;
     WallClock m_clock;
-    QByteArray m_text;
+    LineFileWatcher m_file;
     engine::AlertWatch m_watch;
     std::string m_firedText; // as last read or written
     bool m_stateFailing = false;

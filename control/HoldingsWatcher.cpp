@@ -6,36 +6,25 @@ namespace varnex::control {
 
 HoldingsWatcher::HoldingsWatcher(engine::DataFiles files, WallClock clock, QObject* parent)
     : QObject(parent)
-    , m_files(std::move(files))
     , m_clock(std::move(clock))
+    , m_file(std::move(files), engine::HoldingFileName, [this](const QByteArray& text) { TakeLots(text); })
 {
+    connect(&m_file, &LineFileWatcher::ErrorReported, this, &HoldingsWatcher::ErrorReported);
 }
 
 void HoldingsWatcher::Load()
 {
-    try {
-        TakeLots(QByteArray::fromStdString(m_files.LoadHoldingText()));
-    } catch (const std::exception& e) {
-        emit ErrorReported(QString::fromLocal8Bit(e.what()));
-    }
+    m_file.Load();
 }
 
 void HoldingsWatcher::Save(const QByteArray& text)
 {
-    if (text == m_text)
-        return;
-    try {
-        m_files.SaveHoldingText(std::string_view(text.constData(), static_cast<size_t>(text.size())));
-        TakeLots(text);
-    } catch (const std::exception& e) {
-        emit ErrorReported(QString::fromLocal8Bit(e.what()));
-    }
+    m_file.Save(text);
 }
 
 void HoldingsWatcher::TakeLots(const QByteArray& text)
 {
     m_lots = engine::LotsOf(engine::ReadHoldingLines(std::string_view(text.constData(), static_cast<size_t>(text.size()))));
-    m_text = text;
     Reckon(m_lastLines);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "control/LineFileWatcher.h"
 #include "control/WakeTimer.h"
 #include "engine/DataFiles.h"
 #include "engine/Holdings.h"
@@ -34,7 +35,9 @@ public:
     // they were.
     void Load();
     // The file's text as last read or written, for the editor.
-    const QByteArray& Text() const { return m_text; }
+    const QByteArray& Text() const { return m_file.Text(); }
+    // The file, for its tab.
+    LineFileWatcher& File() { return m_file; }
     const std::vector<engine::Lot>& Lots() const { return m_lots; }
     // Each held stock that has been reckoned, in the order the lots first name them.
     const std::vector<HeldStock>& Stocks() const { return m_stocks; }
@@ -58,9 +61,8 @@ private:
     // did, not current.
     void Reckon(const std::vector<engine::QuoteLine>& lines);
 
-    engine::DataFiles m_files;
     WallClock m_clock;
-    QByteArray m_text;
+    LineFileWatcher m_file;
     std::vector<engine::Lot> m_lots;
     std::vector<HeldStock> m_stocks;
     std::vector<engine::QuoteLine> m_lastLines; // of the last refresh that succeeded

@@ -126,37 +126,15 @@ void DataFiles::SaveWindowPlace(const WindowPlace& place) const
     fs::WriteWholeFile(PathOf(PlaceFileName), LineList({std::to_string(place.x), std::to_string(place.y), place.screen}).Text());
 }
 
-std::string DataFiles::LoadAlertText() const
+std::string DataFiles::LoadLineFile(std::string_view fileName) const
 {
-    const std::string path = PathOf(AlertFileName);
+    const std::string path = PathOf(fileName);
     return fs::FileExists(path) ? fs::ReadWholeFile(path) : std::string();
 }
 
-void DataFiles::SaveAlertText(std::string_view text) const
+void DataFiles::SaveLineFile(std::string_view fileName, std::string_view text) const
 {
-    fs::WriteWholeFile(PathOf(AlertFileName), text);
-}
-
-std::string DataFiles::LoadAlertStateText() const
-{
-    const std::string path = PathOf(AlertStateFileName);
-    return fs::FileExists(path) ? fs::ReadWholeFile(path) : std::string();
-}
-
-void DataFiles::SaveAlertStateText(std::string_view text) const
-{
-    fs::WriteWholeFile(PathOf(AlertStateFileName), text);
-}
-
-std::string DataFiles::LoadHoldingText() const
-{
-    const std::string path = PathOf(HoldingFileName);
-    return fs::FileExists(path) ? fs::ReadWholeFile(path) : std::string();
-}
-
-void DataFiles::SaveHoldingText(std::string_view text) const
-{
-    fs::WriteWholeFile(PathOf(HoldingFileName), text);
+    fs::WriteWholeFile(PathOf(fileName), text);
 }
 
 void DataFiles::SaveCodeText(std::string_view text) const

@@ -72,15 +72,10 @@ public:
     // The place as written, or nothing when there is no file or it does not read.
     std::optional<WindowPlace> LoadWindowPlace() const;
     void SaveWindowPlace(const WindowPlace& place) const;
-    // The file's bytes, or nothing when there is no file.
-    std::string LoadAlertText() const;
-    void SaveAlertText(std::string_view text) const;
-    // The file's bytes, or nothing when there is no file.
-    std::string LoadAlertStateText() const;
-    void SaveAlertStateText(std::string_view text) const;
-    // The file's bytes, or nothing when there is no file.
-    std::string LoadHoldingText() const;
-    void SaveHoldingText(std::string_view text) const;
+    // A file of one item a line ("alert.txt", "alert-fired.txt", "holding.txt"): its bytes, or
+    // nothing when there is no file; written atomically, byte for byte.
+    std::string LoadLineFile(std::string_view fileName) const;
+    void SaveLineFile(std::string_view fileName, std::string_view text) const;
     void SaveCodeText(std::string_view text) const;
     void SaveTickerSettings(const LineList& lines) const;
     void SavePriceHistory(const PriceHistory& history) const;

@@ -46,21 +46,10 @@ QString FaultText(const engine::AlertLine& line)
 
 QStringList AlertHints(const QString& rules, const QString& codes, int most)
 {
-    QSet<QString> listed;
-    for (const QString& code : codes.split(QLatin1Char('\n')))
-        listed.insert(code.trimmed().toLower());
     const QByteArray bytes = rules.toLocal8Bit();
-    HintList hints(most);
-    for (const auto& line : engine::ReadAlertLines(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())))) {
-        hints.AddLineHint(line.fault != engine::AlertFault::None,
-                          line.rule && !listed.contains(QString::fromStdString(line.rule->code)), [&] { return FaultText(line); },
-                          [&] {
-                              return QStringLiteral("第 %1 行：%2 不在代码列表中，不会提醒")
-                                  .arg(line.number)
-                                  .arg(QString::fromStdString(line.rule->code));
-                          });
-    }
-    return hints.Lines();
+    return LineHints(engine::ReadAlertLines(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))), codes, most,
+                     QStringLiteral("不会提醒"),
+                     [](const engine::AlertLine& line) { return line.rule ? &line.rule->code : nullptr; }, &FaultText);
 }
 
 AlertEditor::AlertEditor(QWidget* parent)
@@ -75,19 +64,7 @@ AlertViews::AlertViews(control::AlertWatcher& watcher, platform::DesktopNotifica
     : QObject(parent)
     , m_editor(new AlertEditor)
 {
-    settings.AddPage(m_editor, QStringLiteral("提醒"));
-    m_editor->SetCodes(settings.CodeText());
-    connect(&settings, &SettingsDialog::CodesEdited, m_editor, &AlertEditor::SetCodes);
-    // Saved with OK and Apply, as the code list is, when the person changed it: an edit made to
-    // the file meanwhile outside the program is not written over for nothing.
-    connect(&settings, &SettingsDialog::SaveRequested, &watcher, [this, &watcher] {
-        if (!m_editor->Edited())
-            return;
-        const QByteArray text = m_editor->Text();
-        watcher.Save(text);
-        if (watcher.Text() == text) // saved: what is shown is what the file holds now
-            m_editor->SetText(text);
-    });
+    AddLineFileTab(m_editor, QStringLiteral("提醒"), watcher.File(), settings);
 
     connect(&watcher, &control::AlertWatcher::Fired, this, [&notices, &ticker](const control::Alert& alert) {
         notices.Notify(alert.ruleKey, alert.summary, alert.body);

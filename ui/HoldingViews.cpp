@@ -118,21 +118,10 @@ QString SumsText(const QString& caption, const std::vector<CurrencySum>& sums, c
 
 QStringList HoldingHints(const QString& text, const QString& codes, int most)
 {
-    QSet<quint64> listed;
-    for (const QString& code : codes.split(QLatin1Char('\n')))
-        listed.insert(engine::CodeNumber(code.trimmed().toStdString()));
     const QByteArray bytes = text.toLocal8Bit();
-    HintList hints(most);
-    for (const auto& line : engine::ReadHoldingLines(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())))) {
-        hints.AddLineHint(line.fault != engine::HoldingFault::None, line.lot && !listed.contains(line.lot->codeNumber),
-                          [&] { return FaultText(line); },
-                          [&] {
-                              return QStringLiteral("第 %1 行：%2 不在代码列表中，没有行情可算")
-                                  .arg(line.number)
-                                  .arg(QString::fromStdString(line.lot->code));
-                          });
-    }
-    return hints.Lines();
+    return LineHints(engine::ReadHoldingLines(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))), codes, most,
+                     QStringLiteral("没有行情可算"),
+                     [](const engine::HoldingLine& line) { return line.lot ? &line.lot->code : nullptr; }, &FaultText);
 }
 
 HoldingEditor::HoldingEditor(QWidget* parent)
@@ -194,18 +183,7 @@ HoldingViews::HoldingViews(control::HoldingsWatcher& watcher, SettingsDialog& se
     , m_tray(tray)
     , m_editor(new HoldingEditor)
 {
-    settings.AddPage(m_editor, QStringLiteral("持仓"));
-    m_editor->SetCodes(settings.CodeText());
-    connect(&settings, &SettingsDialog::CodesEdited, m_editor, &HoldingEditor::SetCodes);
-    // Saved with OK and Apply when the person changed it, as the alerts are; never blocked.
-    connect(&settings, &SettingsDialog::SaveRequested, &watcher, [this, &watcher] {
-        if (!m_editor->Edited())
-            return;
-        const QByteArray text = m_editor->Text();
-        watcher.Save(text);
-        if (watcher.Text() == text)
-            m_editor->SetText(text);
-    });
+    AddLineFileTab(m_editor, QStringLiteral("持仓"), watcher.File(), settings);
     connect(&watcher, &control::HoldingsWatcher::Changed, this, &HoldingViews::Show);
     chartHover.SetLineNote([&watcher](const engine::QuoteLine& line) {
         const control::HeldStock* held = watcher.Find(line.code);

@@ -1,6 +1,8 @@
 #include "ui/LineFileEditor.h"
 
+#include "control/LineFileWatcher.h"
 #include "engine/Text.h"
+#include "ui/SettingsDialog.h"
 
 #include <QHash>
 #include <QLabel>
@@ -11,6 +13,28 @@
 #include <vector>
 
 namespace varnex::ui {
+
+QSet<quint64> ListedCodes(const QString& codeText)
+{
+    QSet<quint64> listed;
+    for (const QString& code : codeText.split(QLatin1Char('\n')))
+        listed.insert(engine::CodeNumber(code.trimmed().toStdString()));
+    return listed;
+}
+
+void AddLineFileTab(LineFileEditor* editor, const QString& title, control::LineFileWatcher& file, SettingsDialog& settings)
+{
+    settings.AddPage(editor, title);
+    editor->SetCodes(settings.CodeText());
+    QObject::connect(&settings, &SettingsDialog::CodesEdited, editor, &LineFileEditor::SetCodes);
+    QObject::connect(&settings, &SettingsDialog::SaveRequested, editor, [editor, &file] {
+        if (!editor->Edited())
+            return;
+        const QByteArray text = editor->Text();
+        if (file.Save(text)) // saved: what is shown is what the file holds now
+            editor->SetText(text);
+    });
+}
 
 // The token as written, cut short when long: the hint must not widen the dialog.
 QString QuotedToken(const std::string& token)

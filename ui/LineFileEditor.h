@@ -1,17 +1,27 @@
 #pragma once
 
+#include "engine/Markets.h"
+
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QStringList>
 #include <QWidget>
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class QLabel;
 class QPlainTextEdit;
 
+namespace varnex::control {
+class LineFileWatcher;
+}
+
 namespace varnex::ui {
+
+class SettingsDialog;
 
 // A tab that edits one of the data files a line at a time ("alert.txt", "holding.txt"): a plain
 // editor, and under it a hint naming each line that does not read. Saved with OK and Apply only
@@ -82,5 +92,35 @@ private:
 
 // A token of a line at fault, quoted, cut short when long: the hint must not widen the dialog.
 QString QuotedToken(const std::string& token);
+
+// The codes of the code list's text, as the refresh tells them apart (letter case aside).
+QSet<quint64> ListedCodes(const QString& codeText);
+
+// The hints of a line file's lines as read: a line at fault by its fault's text, else a line whose
+// code is not in the code list by "第 N 行：CODE 不在代码列表中，" and what that means for it.
+template <typename Line, typename CodeOf, typename FaultText>
+QStringList LineHints(const std::vector<Line>& lines, const QString& codeText, int most, const QString& unlisted,
+                      CodeOf codeOf, FaultText faultText)
+{
+    const QSet<quint64> listed = ListedCodes(codeText);
+    HintList hints(most);
+    for (const Line& line : lines) {
+        const std::string* code = codeOf(line);
+        hints.AddLineHint(line.fault != decltype(line.fault)::None, code && !listed.contains(engine::CodeNumber(*code)),
+                          [&] { return faultText(line); },
+                          [&] {
+                              return QStringLiteral("第 %1 行：%2 不在代码列表中，%3")
+                                  .arg(line.number)
+                                  .arg(QString::fromStdString(*code), unlisted);
+                          });
+    }
+    return hints.Lines();
+}
+
+// Makes the editor a tab of the dialog, named `title`, over the file: the code list followed as
+// it is edited, the text saved with OK and Apply when the person changed it (an edit made to the
+// file meanwhile outside the program is not written over for nothing), and what the file then
+// holds shown.
+void AddLineFileTab(LineFileEditor* editor, const QString& title, control::LineFileWatcher& file, SettingsDialog& settings);
 
 } // namespace varnex::ui

@@ -94,7 +94,7 @@ TEST(DataFilesTest, SavesWriteThroughALinkToItsTarget)
     std::filesystem::create_symlink(dir.File("dotfiles/alert.txt"), dir.File("alert.txt")); // dangling, absolute
     DataFiles files(dir.Path());
     files.SaveCodeText("sz000001");
-    files.SaveAlertText("sz000001 >= 10\r\n");
+    files.SaveLineFile(AlertFileName, "sz000001 >= 10\r\n");
     EXPECT_TRUE(std::filesystem::is_symlink(dir.File("code.txt")));
     EXPECT_TRUE(std::filesystem::is_symlink(dir.File("alert.txt")));
     EXPECT_EQ(dir.Read("dotfiles/code.txt"), "sz000001");
