@@ -308,7 +308,7 @@ void AlertCheck(benchmark::State& state)
     engine::AlertWatch watch;
     std::vector<engine::AlertRule> parsed;
     for (auto& line : engine::ReadAlertLines(rules))
-        parsed.push_back(*line.rule);
+        parsed.push_back(*line.item);
     watch.SetRules(std::move(parsed));
     const std::tm at{};
     for (auto _ : state)
@@ -327,7 +327,7 @@ void AlertRulesSaved(benchmark::State& state)
     const auto read = [](const std::string& rulesText) {
         std::vector<engine::AlertRule> rules;
         for (auto& line : engine::ReadAlertLines(rulesText))
-            rules.push_back(*line.rule);
+            rules.push_back(*line.item);
         return rules;
     };
     const std::vector<engine::AlertRule> before = read(text);

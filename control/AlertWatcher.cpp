@@ -60,8 +60,8 @@ void AlertWatcher::TakeRules(const QByteArray& text)
 {
     std::vector<engine::AlertRule> rules;
     for (auto& line : engine::ReadAlertLines(std::string_view(text.constData(), static_cast<size_t>(text.size()))))
-        if (line.rule)
-            rules.push_back(std::move(*line.rule));
+        if (line.item)
+            rules.push_back(std::move(*line.item));
     m_watch.SetRules(std::move(rules));
 }
 

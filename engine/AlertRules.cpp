@@ -127,7 +127,7 @@ AlertLine ReadRule(int number, std::string_view line)
     if (!level)
         return fault(AlertFault::Value, value);
     rule.level = *level;
-    read.rule = std::move(rule);
+    read.item = std::move(rule);
     return read;
 }
 
@@ -254,9 +254,9 @@ void AlertWatch::KeepFired(std::string_view text)
         if (m_armed[i])
             armed[m_rules[i].Written()].push_back(i);
     for (const AlertLine& line : ReadAlertLines(text)) {
-        if (!line.rule)
+        if (!line.item)
             continue;
-        const auto found = armed.find(line.rule->Written());
+        const auto found = armed.find(line.item->Written());
         if (found == armed.end() || found->second.empty())
             continue;
         m_armed[found->second.back()] = false;

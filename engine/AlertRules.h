@@ -2,6 +2,7 @@
 
 #include "engine/Decimal.h"
 #include "engine/QuoteRefresh.h"
+#include "engine/Text.h"
 
 #include <cstdint>
 #include <ctime>
@@ -33,13 +34,7 @@ struct AlertRule
 enum class AlertFault { None, Code, Operator, Value, Extra };
 
 // One line of "alert.txt": a rule, or nothing (blank, a comment starting with '#', or a fault).
-struct AlertLine
-{
-    int number = 0; // 1-based
-    std::optional<AlertRule> rule;
-    AlertFault fault = AlertFault::None;
-    std::string token; // the token at fault, as written (empty when it is missing)
-};
+using AlertLine = ItemLine<AlertRule, AlertFault>;
 
 std::vector<AlertLine> ReadAlertLines(std::string_view text);
 

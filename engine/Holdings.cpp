@@ -96,7 +96,7 @@ HoldingLine ReadLot(int number, std::string_view line)
     lot.cost = *cost;
     lot.bought = std::string(tokens[3]);
     lot.codeNumber = CodeNumber(lot.code);
-    read.lot = std::move(lot);
+    read.item = std::move(lot);
     return read;
 }
 
@@ -135,8 +135,8 @@ std::vector<Lot> LotsOf(const std::vector<HoldingLine>& lines)
 {
     std::vector<Lot> lots;
     for (const HoldingLine& line : lines)
-        if (line.lot)
-            lots.push_back(*line.lot);
+        if (line.item)
+            lots.push_back(*line.item);
     return lots;
 }
 

@@ -3,6 +3,7 @@
 #include "engine/Decimal.h"
 #include "engine/MarketClock.h"
 #include "engine/QuoteRefresh.h"
+#include "engine/Text.h"
 
 #include <cstdint>
 #include <optional>
@@ -31,13 +32,7 @@ struct Lot
 enum class HoldingFault { None, Code, Shares, Cost, Date, Extra };
 
 // One line of "holding.txt": a lot, or nothing (blank, a comment starting with '#', or a fault).
-struct HoldingLine
-{
-    int number = 0; // 1-based
-    std::optional<Lot> lot;
-    HoldingFault fault = HoldingFault::None;
-    std::string token; // the token at fault, as written (empty when it is missing)
-};
+using HoldingLine = ItemLine<Lot, HoldingFault>;
 
 std::vector<HoldingLine> ReadHoldingLines(std::string_view text);
 std::vector<Lot> LotsOf(const std::vector<HoldingLine>& lines);

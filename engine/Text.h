@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,6 +61,17 @@ void ForEachRuleLine(std::string_view text, Each each)
         each(++number, trimmed.empty() || trimmed.front() == '#' ? std::string_view() : trimmed);
     });
 }
+
+// One line of a file of one item a line: the item it holds, or nothing (a blank line, a comment
+// starting with '#', or a fault). Fault is the file's own enumeration of what can be wrong, with None.
+template <typename Item, typename Fault>
+struct ItemLine
+{
+    int number = 0; // 1-based
+    std::optional<Item> item;
+    Fault fault = Fault::None;
+    std::string token; // the token at fault, as written (empty when it is missing)
+};
 
 // A blank between the tokens of a rule: space or tab.
 inline bool IsRuleBlank(char c)

@@ -49,7 +49,7 @@ QStringList AlertHints(const QString& rules, const QString& codes, int most)
     const QByteArray bytes = rules.toLocal8Bit();
     return LineHints(engine::ReadAlertLines(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))), codes, most,
                      QStringLiteral("不会提醒"),
-                     [](const engine::AlertLine& line) { return line.rule ? &line.rule->code : nullptr; }, &FaultText);
+                     [](const engine::AlertLine& line) { return line.item ? &line.item->code : nullptr; }, &FaultText);
 }
 
 AlertEditor::AlertEditor(QWidget* parent)

@@ -121,7 +121,7 @@ QStringList HoldingHints(const QString& text, const QString& codes, int most)
     const QByteArray bytes = text.toLocal8Bit();
     return LineHints(engine::ReadHoldingLines(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))), codes, most,
                      QStringLiteral("没有行情可算"),
-                     [](const engine::HoldingLine& line) { return line.lot ? &line.lot->code : nullptr; }, &FaultText);
+                     [](const engine::HoldingLine& line) { return line.item ? &line.item->code : nullptr; }, &FaultText);
 }
 
 HoldingEditor::HoldingEditor(QWidget* parent)

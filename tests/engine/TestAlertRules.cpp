@@ -31,12 +31,12 @@ TEST_P(AlertLineTest, ReadsOrSaysWhichTokenIsWrong)
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].fault, c.fault);
     if (c.fault == AlertFault::None) {
-        ASSERT_TRUE(lines[0].rule);
-        EXPECT_EQ(lines[0].rule->Summary(), c.token);
-        EXPECT_EQ(lines[0].rule->level, *Decimal::Read(c.level));
-        EXPECT_EQ(lines[0].rule->percent, c.percent);
+        ASSERT_TRUE(lines[0].item);
+        EXPECT_EQ(lines[0].item->Summary(), c.token);
+        EXPECT_EQ(lines[0].item->level, *Decimal::Read(c.level));
+        EXPECT_EQ(lines[0].item->percent, c.percent);
     } else {
-        EXPECT_FALSE(lines[0].rule);
+        EXPECT_FALSE(lines[0].item);
         EXPECT_EQ(lines[0].token, c.token);
     }
 }
@@ -72,10 +72,10 @@ TEST(AlertFile, CommentsAndBlankLinesAreKeptAndIgnored)
 {
     const auto lines = ReadAlertLines("# sell half\r\n\r\nsh600000 >= 10.50\r\n  # later\r\nnonsense\r\n");
     ASSERT_EQ(lines.size(), 5u);
-    EXPECT_FALSE(lines[0].rule);
+    EXPECT_FALSE(lines[0].item);
     EXPECT_EQ(lines[0].fault, AlertFault::None);
-    EXPECT_FALSE(lines[1].rule);
-    EXPECT_TRUE(lines[2].rule);
+    EXPECT_FALSE(lines[1].item);
+    EXPECT_TRUE(lines[2].item);
     EXPECT_EQ(lines[2].number, 3);
     EXPECT_EQ(lines[3].fault, AlertFault::None);
     EXPECT_EQ(lines[4].fault, AlertFault::Code);
@@ -88,8 +88,8 @@ std::vector<AlertRule> Rules(const char* text)
 {
     std::vector<AlertRule> rules;
     for (auto& line : ReadAlertLines(text))
-        if (line.rule)
-            rules.push_back(*line.rule);
+        if (line.item)
+            rules.push_back(*line.item);
     return rules;
 }
 

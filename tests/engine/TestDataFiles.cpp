@@ -80,7 +80,7 @@ TEST(DataFilesTest, AByteOrderMarkIsSkippedByEveryReader)
     ASSERT_EQ(LotsOf(ReadHoldingLines(mark + "sh600000 100 10\r\n")).size(), 1u);
     const auto rules = ReadAlertLines(mark + "sh600000 >= 10.50\r\n");
     ASSERT_EQ(rules.size(), 1u);
-    EXPECT_TRUE(rules[0].rule.has_value());
+    EXPECT_TRUE(rules[0].item.has_value());
 }
 
 // A data file that is a symbolic link (into a dotfiles folder) is saved through it: the target

@@ -32,11 +32,11 @@ TEST_P(HoldingLineTest, ReadsOrNamesTheTokenAtFault)
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].fault, c.fault);
     EXPECT_EQ(lines[0].token, c.token);
-    ASSERT_EQ(lines[0].lot.has_value(), c.fault == HoldingFault::None);
-    if (lines[0].lot) {
-        EXPECT_EQ(lines[0].lot->shares, c.shares);
-        EXPECT_EQ(lines[0].lot->cost, *Decimal::Read(c.cost));
-        EXPECT_EQ(lines[0].lot->bought, c.bought);
+    ASSERT_EQ(lines[0].item.has_value(), c.fault == HoldingFault::None);
+    if (lines[0].item) {
+        EXPECT_EQ(lines[0].item->shares, c.shares);
+        EXPECT_EQ(lines[0].item->cost, *Decimal::Read(c.cost));
+        EXPECT_EQ(lines[0].item->bought, c.bought);
     }
 }
 
