@@ -2,6 +2,7 @@
 
 #include "engine/QuoteRefresh.h"
 #include "engine/Text.h"
+#include "net/HttpClient.h"
 #include "platform/ProgramInfo.h"
 #include "varnex/BuildConfig.h"
 
@@ -117,7 +118,7 @@ CommandLine ParseCommandLine(const QStringList& arguments, const std::string& da
     }
     if (parser.isSet(quoteHost)) {
         const std::string host = parser.value(quoteHost).toStdString();
-        if (!engine::IsHostAndPort(host)) {
+        if (!net::ReadHostAndPort(host)) {
             line.error = QStringLiteral("%1: --quote-host must be HOST[:PORT], got '%2'\n").arg(program, parser.value(quoteHost));
             line.exitNow = 2;
             return line;

@@ -24,7 +24,7 @@ TickerProgram::TickerProgram(engine::DataFiles files, control::WallClock clock, 
     , actions(*controller, ticker, settings)
     , alertViews(alerts, notices, settings, ticker, tray)
     , placement(ticker, places)
-    , chartHover(ticker, ui::ChartSourceFor(*controller))
+    , chartHover(ticker, ui::ChartSourceFor(*controller), ui::StateTextFor(*controller), [this] { return controller->Now(); })
     , holdingViews(holdings, settings, ticker, tray, chartHover)
 {
     ui::ConnectViews(*controller, {ticker, settings, tray}, actions);

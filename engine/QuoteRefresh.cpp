@@ -611,55 +611,6 @@ std::string UpdateHistoryFromReply(PriceHistory& history, std::string_view body,
     return text;
 }
 
-bool IsHostAndPort(std::string_view text)
-{
-    std::string_view host = text;
-    std::string_view port;
-    if (!text.empty() && text.front() == '[') {
-        const size_t close = text.find(']');
-        if (close == std::string_view::npos || close == 1)
-            return false;
-        for (char c : text.substr(1, close - 1))
-            if (!(IsAsciiDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == ':' || c == '.'))
-                return false;
-        host = text.substr(0, close + 1);
-        const std::string_view rest = text.substr(close + 1);
-        if (!rest.empty()) {
-            if (rest.front() != ':')
-                return false;
-            port = rest.substr(1);
-            if (port.empty())
-                return false;
-        }
-    } else {
-        const size_t colon = text.find(':');
-        if (colon != std::string_view::npos) {
-            host = text.substr(0, colon);
-            port = text.substr(colon + 1);
-            if (port.empty())
-                return false;
-        }
-        if (host.empty())
-            return false;
-        for (char c : host)
-            if (!(IsAsciiLetterOrDigit(c) || c == '.' || c == '_' || c == '-'))
-                return false;
-    }
-    if (!port.empty()) {
-        if (port.size() > 5)
-            return false;
-        long value = 0;
-        for (char c : port) {
-            if (!IsAsciiDigit(c))
-                return false;
-            value = value * 10 + (c - '0');
-        }
-        if (value < 1 || value > 65535)
-            return false;
-    }
-    return true;
-}
-
 std::string QuoteBaseUrlFor(std::string_view hostAndPort)
 {
     return "http://" + std::string(hostAndPort) + "/list=";

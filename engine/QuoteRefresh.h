@@ -19,10 +19,6 @@ class PriceHistory;
 // The reply line tokenizer: comma-delimited, double-quote quoted, blanks also separate.
 std::vector<std::string> SplitQuoteLine(std::string_view line);
 
-// True for "host[:port]": a name of letters, digits, ".", "_" and "-", or a bracketed IPv6
-// address, with an optional port of 1 to 65535.
-bool IsHostAndPort(std::string_view text);
-
 // The quote request's prefix for a host[:port]: "http://" + host + "/list=".
 std::string QuoteBaseUrlFor(std::string_view hostAndPort);
 

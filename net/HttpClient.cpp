@@ -11,6 +11,52 @@
 
 namespace varnex::net {
 
+std::optional<HostAndPort> ReadHostAndPort(std::string_view text)
+{
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    HostAndPort read;
+    std::string_view port;
+    if (!text.empty() && text.front() == '[') {
+        const size_t close = text.find(']');
+        if (close == std::string_view::npos || close == 1)
+            return std::nullopt;
+        for (const char c : text.substr(1, close - 1))
+            if (!(isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == ':' || c == '.'))
+                return std::nullopt;
+        read.host = std::string(text.substr(0, close + 1));
+        read.name = std::string(text.substr(1, close - 1));
+        const std::string_view rest = text.substr(close + 1);
+        if (!rest.empty()) {
+            if (rest.front() != ':' || rest.size() == 1)
+                return std::nullopt;
+            port = rest.substr(1);
+        }
+    } else {
+        const size_t colon = text.find(':');
+        read.host = std::string(text.substr(0, colon));
+        if (colon != std::string_view::npos) {
+            port = text.substr(colon + 1);
+            if (port.empty())
+                return std::nullopt;
+        }
+        if (read.host.empty())
+            return std::nullopt;
+        for (const char c : read.host)
+            if (!(isDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' || c == '_' || c == '-'))
+                return std::nullopt;
+        read.name = read.host;
+    }
+    if (!port.empty()) {
+        if (port.size() > 5 || !std::all_of(port.begin(), port.end(), isDigit))
+            return std::nullopt;
+        const unsigned value = unsigned(std::stoul(std::string(port)));
+        if (value < 1 || value > 65535)
+            return std::nullopt;
+        read.port = value;
+    }
+    return read;
+}
+
 namespace {
 
 constexpr const char* UserAgent = "Mozilla/3.0 (compatible; Indy Library)";
@@ -68,34 +114,13 @@ ParsedUrl ParseUrl(const std::string& url)
     if (parsed.hostPort.empty() || std::any_of(url.begin(), url.end(), [](char c) { return IsUnsafeByte(c); }))
         throw HttpError("invalid URL");
 
-    std::string port;
-    if (parsed.hostPort[0] == '[') {
-        const auto close = parsed.hostPort.find(']');
-        if (close == std::string::npos)
-            throw HttpError("invalid URL");
-        parsed.host = parsed.hostPort.substr(1, close - 1);
-        if (close + 1 < parsed.hostPort.size()) {
-            if (parsed.hostPort[close + 1] != ':')
-                throw HttpError("invalid URL");
-            port = parsed.hostPort.substr(close + 2);
-        }
-        parsed.hostHeader = parsed.hostPort.substr(0, close + 1);
-    } else {
-        const auto colon = parsed.hostPort.find(':');
-        parsed.host = parsed.hostPort.substr(0, colon);
-        if (colon != std::string::npos)
-            port = parsed.hostPort.substr(colon + 1);
-        parsed.hostHeader = parsed.host;
-    }
-    if (parsed.host.empty() || parsed.host.find_first_of("@/?#\\") != std::string::npos)
+    const auto authority = ReadHostAndPort(parsed.hostPort);
+    if (!authority)
         throw HttpError("invalid URL");
-    if (!port.empty()) {
-        if (port.size() > 5 || !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; })
-            || std::stoul(port) > 65535)
-            throw HttpError("invalid URL");
-        if (std::stoul(port) != 80)
-            parsed.hostHeader += ":" + port;
-    }
+    parsed.host = authority->name;
+    parsed.hostHeader = authority->host;
+    if (authority->port != 80)
+        parsed.hostHeader += ":" + std::to_string(authority->port);
     return parsed;
 }
 

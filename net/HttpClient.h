@@ -5,8 +5,10 @@
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace varnex::net {
@@ -30,6 +32,16 @@ private:
     Kind m_kind;
     long m_status;
 };
+
+// A URL's "host[:port]" as this client takes it: the host a name of letters, digits, ".", "_"
+// and "-", or an IPv6 address in brackets; the port 1 to 65535. Nothing when the text is not one.
+struct HostAndPort
+{
+    std::string host;   // as written, brackets included
+    std::string name;   // without brackets: what cookies are kept for
+    unsigned port = 80; // 80 when none is written
+};
+std::optional<HostAndPort> ReadHostAndPort(std::string_view text);
 
 // Every request is bounded, so a broken or hostile server cannot hold the caller for long.
 struct HttpLimits

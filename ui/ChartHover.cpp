@@ -11,10 +11,12 @@
 
 namespace varnex::ui {
 
-ChartHover::ChartHover(TickerWindow& ticker, ChartSource source, QObject* parent)
+ChartHover::ChartHover(TickerWindow& ticker, ChartSource source, StateText state, Clock clock, QObject* parent)
     : QObject(parent)
     , m_ticker(ticker)
     , m_source(std::move(source))
+    , m_state(std::move(state))
+    , m_clock(std::move(clock))
 {
     m_ticker.setMouseTracking(true); // a chart that shows follows the pointer from line to line
     m_ticker.installEventFilter(this);
@@ -54,13 +56,13 @@ void ChartHover::ShowAt(const QPoint& pos, const QPoint& globalPos)
     const int line = LineAt(pos);
     const auto& lines = m_ticker.Lines();
     ChartSeries series;
-    QString text = m_ticker.toolTip();
+    QString text = m_state();
     if (line >= 0 && line < int(lines.size())) {
         const engine::QuoteLine& record = lines[size_t(line)];
         if (record.priceValue != 0)
             series = m_source(record);
         // Which stock: its name and code, or why it shows no trade, which names it too.
-        const auto now = std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now());
+        const engine::market::Instant now = m_clock();
         QString stock = record.missing ? MissingLineText(record)
             : record.recorded           ? RecordedLineText(record, now)
             : record.traded             ? StockTitle(record)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/MarketClock.h"
 #include "engine/QuoteRefresh.h"
 #include "ui/PriceChart.h"
 
@@ -22,8 +23,11 @@ class ChartHover : public QObject
 public:
     // Where a line's chart comes from: its recorded prices and previous close.
     using ChartSource = std::function<ChartSeries(const engine::QuoteLine& line)>;
+    // The digits' state in words (since when they are current, and why not), under the stock's.
+    using StateText = std::function<QString()>;
+    using Clock = std::function<engine::market::Instant()>;
 
-    ChartHover(TickerWindow& ticker, ChartSource source, QObject* parent = nullptr);
+    ChartHover(TickerWindow& ticker, ChartSource source, StateText state, Clock clock, QObject* parent = nullptr);
     ~ChartHover() override;
 
     // The chart showing now, if any.
@@ -42,6 +46,8 @@ private:
 
     TickerWindow& m_ticker;
     ChartSource m_source;
+    StateText m_state;
+    Clock m_clock;
     LineNote m_note;
     std::unique_ptr<ChartTip> m_tip;
     int m_line = -1; // the line whose chart shows

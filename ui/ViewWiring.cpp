@@ -55,6 +55,11 @@ ChartHover::ChartSource ChartSourceFor(const control::TickerController& controll
     };
 }
 
+ChartHover::StateText StateTextFor(const control::TickerController& controller)
+{
+    return [&controller] { return ToolTipFor(controller.Status(), controller.Now()); };
+}
+
 void FillSettingsDialog(control::TickerController& controller, SettingsDialog& settings)
 {
     if (const auto editable = controller.ReadEditableSettings())

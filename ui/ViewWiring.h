@@ -27,6 +27,8 @@ void ConnectViews(control::TickerController& controller, const Views& views, Tic
 
 // The charts' prices, from the controller's history.
 ChartHover::ChartSource ChartSourceFor(const control::TickerController& controller);
+// The digits' state as their tooltip words it, for the hover tip.
+ChartHover::StateText StateTextFor(const control::TickerController& controller);
 
 // Fills the dialog from the data files, as they are now.
 void FillSettingsDialog(control::TickerController& controller, SettingsDialog& settings);

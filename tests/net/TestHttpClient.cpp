@@ -335,3 +335,33 @@ TEST(HttpClientTest, ReusedConnectionDroppedMidRequestIsNotRetried)
 }
 
 } // namespace
+
+namespace {
+
+struct HostCase
+{
+    const char* text;
+    bool valid;
+    friend void PrintTo(const HostCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+};
+
+class HostAndPortTest : public testing::TestWithParam<HostCase>
+{
+};
+
+TEST_P(HostAndPortTest, CheckedLikeTheBuildSetting)
+{
+    EXPECT_EQ(ReadHostAndPort(GetParam().text).has_value(), GetParam().valid) << GetParam().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hosts, HostAndPortTest,
+    testing::Values(HostCase{"127.0.0.1:8770", true}, HostCase{"quotes.example.com", true},
+                    HostCase{"my_host-1:80", true}, HostCase{"[::1]:8080", true}, HostCase{"[fe80::1]", true},
+                    HostCase{"host:65535", true}, HostCase{"", false}, HostCase{":80", false},
+                    HostCase{"host:", false}, HostCase{"host:0", false}, HostCase{"host:65536", false},
+                    HostCase{"host:12a", false}, HostCase{"host/path", false}, HostCase{"user@host", false},
+                    HostCase{"host name", false}, HostCase{"[::1", false}, HostCase{"[]", false},
+                    HostCase{"[::1]x", false}, HostCase{"[::g]", false}, HostCase{"a:1:2", false}));
+
+} // namespace

@@ -359,26 +359,37 @@ inline std::optional<QuotedMarket> QuotedMarketOf(std::string_view line, std::st
     return std::nullopt;
 }
 
-// The fields between the first quote after the '=' and the last quote, cut at commas.
+// The fields of a quoted line, read a character at a time: what follows the first '"' after the
+// '=' up to the line's last '"' (to its end when no other follows), split at every comma.
 inline std::vector<std::string> QuotedFields(std::string_view line)
 {
-    std::vector<std::string> fields;
-    const size_t open = line.find('"', line.find('='));
-    if (open == std::string_view::npos)
-        return fields;
-    size_t close = line.rfind('"');
-    if (close <= open)
-        close = line.size();
-    std::string_view value = line.substr(open + 1, close - open - 1);
-    if (value.empty())
-        return fields;
-    while (true) {
-        const size_t comma = value.find(',');
-        fields.emplace_back(value.substr(0, comma));
-        if (comma == std::string_view::npos)
-            return fields;
-        value.remove_prefix(comma + 1);
+    std::string inside;
+    bool equalsSeen = false;
+    bool opened = false;
+    for (const char c : line) {
+        if (opened)
+            inside += c;
+        else if (equalsSeen && c == '"')
+            opened = true;
+        else if (c == '=')
+            equalsSeen = true;
     }
+    for (size_t i = inside.size(); i-- > 0;)
+        if (inside[i] == '"') { // the line's last quote ends the value
+            inside.resize(i);
+            break;
+        }
+    std::vector<std::string> fields;
+    if (inside.empty())
+        return fields;
+    fields.emplace_back();
+    for (const char c : inside) {
+        if (c == ',')
+            fields.emplace_back();
+        else
+            fields.back() += c;
+    }
+    return fields;
 }
 } // namespace detail
 
