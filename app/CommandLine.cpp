@@ -3,7 +3,7 @@
 #include "engine/QuoteRefresh.h"
 #include "engine/Text.h"
 #include "net/HttpClient.h"
-#include "platform/ProgramInfo.h"
+#include "base/ProgramInfo.h"
 #include "varnex/BuildConfig.h"
 
 #include <QCommandLineParser>
@@ -64,23 +64,23 @@ QString FitToColumns(const QString& help)
 
 CommandLine ParseCommandLine(const QStringList& arguments, const std::string& dataFolder)
 {
-    const QString program = platform::TextOf(config::ExecutableName);
+    const QString program = base::TextOf(config::ExecutableName);
     QCommandLineParser parser;
-    parser.setApplicationDescription(platform::TextOf(config::ProgramName) + QStringLiteral(": a tiny desktop stock ticker."));
+    parser.setApplicationDescription(base::TextOf(config::ProgramName) + QStringLiteral(": a tiny desktop stock ticker."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption quoteHost(
         QStringLiteral("quote-host"),
-        QStringLiteral("The quote service to ask for this run, instead of the built-in one (%1).").arg(platform::TextOf(config::QuoteHost)),
+        QStringLiteral("The quote service to ask for this run, instead of the built-in one (%1).").arg(base::TextOf(config::QuoteHost)),
         QStringLiteral("HOST[:PORT]"));
     parser.addOption(quoteHost);
     std::vector<std::pair<platform::Command, QCommandLineOption>> commands;
     for (const platform::CommandRow& row : platform::Commands) {
         // The menu's words first, where the menu has the command.
-        QString text = platform::TextOf(row.help);
+        QString text = base::TextOf(row.help);
         if (!row.label.empty())
-            text = QStringLiteral("\"%1\": ").arg(platform::TextOf(row.label)) + text;
-        commands.emplace_back(row.command, QCommandLineOption(platform::TextOf(row.word), text));
+            text = QStringLiteral("\"%1\": ").arg(base::TextOf(row.label)) + text;
+        commands.emplace_back(row.command, QCommandLineOption(base::TextOf(row.word), text));
         parser.addOption(commands.back().second);
     }
 
@@ -101,7 +101,7 @@ CommandLine ParseCommandLine(const QStringList& arguments, const std::string& da
         return line;
     }
     if (parser.isSet(version)) {
-        line.output = QStringLiteral("%1 %2\n").arg(program, platform::TextOf(config::Version));
+        line.output = QStringLiteral("%1 %2\n").arg(program, base::TextOf(config::Version));
         line.exitNow = 0;
         return line;
     }

@@ -1,7 +1,7 @@
 #include "app/TickerProgram.h"
 
-#include "platform/ErrorReport.h"
-#include "platform/ProgramInfo.h"
+#include "platform/Application.h"
+#include "base/ProgramInfo.h"
 #include "ui/ViewWiring.h"
 #include "varnex/BuildConfig.h"
 
@@ -20,7 +20,7 @@ TickerProgram::TickerProgram(engine::DataFiles files, control::WallClock clock, 
     , alerts(files, clock)
     , holdings(files, std::move(clock))
     , places(std::move(files))
-    , notices(std::move(bus), platform::TextOf(config::ProgramName), platform::TextOf(config::AppId))
+    , notices(std::move(bus), base::TextOf(config::ProgramName), base::TextOf(config::AppId))
     , actions(*controller, ticker, settings)
     , alertViews(alerts, notices, settings, ticker, tray)
     , placement(ticker, places)

@@ -4,7 +4,7 @@
 #include "app/RunningCopy.h"
 #include "engine/DataFiles.h"
 #include "platform/Application.h"
-#include "platform/ProgramInfo.h"
+#include "base/ProgramInfo.h"
 #include "ui/Icons.h"
 #include "varnex/BuildConfig.h"
 
@@ -27,8 +27,8 @@ void PreferX11OnWayland()
 int main(int argc, char** argv)
 {
     using namespace varnex;
-    QCoreApplication::setApplicationName(platform::TextOf(config::ExecutableName));
-    QCoreApplication::setApplicationVersion(platform::TextOf(config::Version));
+    QCoreApplication::setApplicationName(base::TextOf(config::ExecutableName));
+    QCoreApplication::setApplicationVersion(base::TextOf(config::Version));
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
@@ -45,7 +45,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
         std::fprintf(stderr, "%s: needs a desktop session (neither DISPLAY nor WAYLAND_DISPLAY is set)\n",
-                     qPrintable(platform::TextOf(config::ExecutableName)));
+                     qPrintable(base::TextOf(config::ExecutableName)));
         return 1;
     }
     PreferX11OnWayland();

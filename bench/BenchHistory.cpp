@@ -6,7 +6,7 @@
 #include "engine/AlertRules.h"
 #include "engine/RecentPrices.h"
 #include "engine/DataFiles.h"
-#include "engine/FileSystem.h"
+#include "base/FileSystem.h"
 #include "engine/HistoryJournal.h"
 #include "engine/Holdings.h"
 #include "engine/PriceHistory.h"
@@ -171,7 +171,7 @@ void LoadSave(benchmark::State& state)
 {
     const engine::DataFiles files(BenchDirectory());
     const std::string& text = HistoryText(state.range(0));
-    engine::fs::WriteWholeFile(files.PathOf(engine::PriceFileName), text);
+    base::fs::WriteWholeFile(files.PathOf(engine::PriceFileName), text);
     for (auto _ : state) {
         engine::PriceHistory history;
         files.LoadPriceHistory(history);
@@ -185,9 +185,9 @@ void PlainReadWrite(benchmark::State& state)
 {
     const std::string path = BenchDirectory() + "plain.txt";
     const std::string& text = HistoryText(state.range(0));
-    engine::fs::WriteWholeFile(path, text);
+    base::fs::WriteWholeFile(path, text);
     for (auto _ : state) {
-        std::string bytes = engine::fs::ReadWholeFile(path);
+        std::string bytes = base::fs::ReadWholeFile(path);
         const int fd = ::open((path + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         size_t done = 0;
         while (done < bytes.size()) {
@@ -211,12 +211,12 @@ void MemoryAfterLoad(benchmark::State& state)
 {
     const std::string& text = HistoryText(state.range(0));
     const std::string path = BenchDirectory() + "memory.txt";
-    engine::fs::WriteWholeFile(path, text);
+    base::fs::WriteWholeFile(path, text);
     double ratio = 0;
     for (auto _ : state) {
         const long before = AllocatedBytes();
         engine::PriceHistory history;
-        history.Load(engine::fs::ReadWholeFile(path));
+        history.Load(base::fs::ReadWholeFile(path));
         const long after = AllocatedBytes();
         ratio = static_cast<double>(after - before) / static_cast<double>(text.size());
         benchmark::DoNotOptimize(history);
@@ -257,7 +257,7 @@ void JournalAppend(benchmark::State& state)
     const std::string record = engine::JournalRecord(changes);
     // Beside the build, on the disk the data files would be on, not in a memory file system.
     const std::string path = std::filesystem::current_path().string() + "/bench-journal";
-    auto file = engine::fs::AppendOnlyFile::Create(path, engine::JournalHeader("bench"));
+    auto file = base::fs::AppendOnlyFile::Create(path, engine::JournalHeader("bench"));
     for (auto _ : state)
         file.AppendDurably(record);
     std::filesystem::remove(path);

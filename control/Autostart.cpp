@@ -1,11 +1,11 @@
 #include "control/Autostart.h"
 
-#include "platform/ProgramInfo.h"
+#include "base/ProgramInfo.h"
 #include "varnex/BuildConfig.h"
 
 #include "engine/DataFiles.h"
 #include "engine/Errors.h"
-#include "engine/FileSystem.h"
+#include "base/FileSystem.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -78,7 +78,7 @@ void Autostart::Set(bool on) const
 {
     const std::string path = QFile::encodeName(m_entryPath).toStdString();
     if (!on) {
-        engine::fs::RemoveFile(path);
+        base::fs::RemoveFile(path);
         return;
     }
     const QString folder = QFileInfo(m_entryPath).absolutePath();
@@ -92,11 +92,11 @@ void Autostart::Set(bool on) const
                                          "TryExec=%3\n"
                                          "Terminal=false\n"
                                          "X-GNOME-Autostart-enabled=true\n")
-                              .arg(platform::TextOf(config::ProgramName), DesktopExecValue(m_command),
+                              .arg(base::TextOf(config::ProgramName), DesktopExecValue(m_command),
                                    // Once the program is removed, a login runs nothing.
                                    QString(m_command.value(0)).replace(QLatin1Char('\\'), QLatin1String("\\\\")));
     const QByteArray bytes = entry.toUtf8();
-    engine::fs::WriteWholeFile(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+    base::fs::WriteWholeFile(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
 }
 
 } // namespace varnex::control

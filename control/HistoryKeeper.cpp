@@ -1,9 +1,9 @@
 #include "control/HistoryKeeper.h"
 
-#include "platform/Logging.h"
+#include "base/Logging.h"
 
 #include "engine/Errors.h"
-#include "engine/FileSystem.h"
+#include "base/FileSystem.h"
 
 namespace varnex::control {
 
@@ -25,7 +25,7 @@ void HistoryKeeper::Load()
     m_files.RemoveSaveTemporaries();
     // Before this run writes either file.
     for (std::string_view name : {engine::PriceFileName, engine::JournalFileName})
-        if (const auto seconds = engine::fs::ModifiedSeconds(m_files.PathOf(name)))
+        if (const auto seconds = base::fs::ModifiedSeconds(m_files.PathOf(name)))
             if (!m_recordedBy || m_recordedBy->time_since_epoch().count() < *seconds)
                 m_recordedBy = engine::market::Instant(std::chrono::seconds(*seconds));
     // A history that exists but cannot be read stays as it is on disk: writing this run's few
@@ -41,7 +41,7 @@ void HistoryKeeper::Load()
 
 void HistoryKeeper::OpenJournal()
 {
-    namespace fs = engine::fs;
+    namespace fs = base::fs;
     const std::string journalPath = m_files.PathOf(engine::JournalFileName);
     const std::string pricePath = m_files.PathOf(engine::PriceFileName);
     try {
@@ -89,7 +89,7 @@ void HistoryKeeper::Record(const engine::HistoryChanges& changes)
 {
     if (changes.empty())
         return;
-    qCDebug(platform::LogHistory) << changes.size() << "prices to the journal";
+    qCDebug(base::LogHistory) << changes.size() << "prices to the journal";
     m_journal.Append(engine::JournalRecord(changes));
 }
 
@@ -104,8 +104,8 @@ void HistoryKeeper::SaveOnce(bool reportErrors)
     try {
         m_files.SavePriceHistory(m_history);
         const std::string journalPath = m_files.PathOf(engine::JournalFileName);
-        if (engine::fs::FileExists(journalPath))
-            engine::fs::RemoveFile(journalPath);
+        if (base::fs::FileExists(journalPath))
+            base::fs::RemoveFile(journalPath);
     } catch (const std::exception& e) {
         // Without reporting there is nowhere left to say it; the old file and the journal stay.
         if (reportErrors)

@@ -12,7 +12,7 @@ JournalWriter::~JournalWriter()
     Finish();
 }
 
-void JournalWriter::Start(engine::fs::AppendOnlyFile file)
+void JournalWriter::Start(base::fs::AppendOnlyFile file)
 {
     Finish();
     std::lock_guard lock(m_mutex);

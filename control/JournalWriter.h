@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/FileSystem.h"
+#include "base/FileSystem.h"
 
 #include <QObject>
 #include <QString>
@@ -27,7 +27,7 @@ public:
     JournalWriter(const JournalWriter&) = delete;
     JournalWriter& operator=(const JournalWriter&) = delete;
 
-    void Start(engine::fs::AppendOnlyFile file);
+    void Start(base::fs::AppendOnlyFile file);
     // True from Start until Finish or a failure.
     bool Active() const;
     void Append(std::string record);
@@ -42,7 +42,7 @@ signals:
 private:
     void Run();
 
-    std::optional<engine::fs::AppendOnlyFile> m_file;
+    std::optional<base::fs::AppendOnlyFile> m_file;
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_idle;

@@ -1,6 +1,6 @@
 #include "control/QuoteFeed.h"
 
-#include "platform/Logging.h"
+#include "base/Logging.h"
 
 #include "control/HistoryKeeper.h"
 #include "engine/QuoteService.h"
@@ -61,7 +61,7 @@ void QuoteFeed::Refresh()
         emit Finished({});
         return;
     }
-    qCDebug(platform::LogQuote).noquote() << "GET" << QString::fromStdString(request.url);
+    qCDebug(base::LogQuote).noquote() << "GET" << QString::fromStdString(request.url);
     m_fetch.Start(request.url);
 }
 
@@ -71,24 +71,24 @@ void QuoteFeed::LogOutcome(const engine::RefreshOutcome& outcome)
     const bool failed = outcome.status == engine::RefreshOutcome::Status::RequestFailed
         || outcome.status == engine::RefreshOutcome::Status::ReplyRejected;
     if (failed && !m_failing)
-        qCWarning(platform::LogQuote).noquote() << "refresh failed:" << QString::fromLocal8Bit(outcome.reason.c_str())
+        qCWarning(base::LogQuote).noquote() << "refresh failed:" << QString::fromLocal8Bit(outcome.reason.c_str())
                                                 << "(the next failures are not logged until a refresh succeeds)";
     else if (!failed && m_failing)
-        qCWarning(platform::LogQuote).noquote() << "refresh succeeded again";
+        qCWarning(base::LogQuote).noquote() << "refresh succeeded again";
     m_failing = failed;
 }
 
 void QuoteFeed::OnFetched(bool succeeded, const QByteArray& body, const GetFailure& failure)
 {
     if (!succeeded) {
-        qCDebug(platform::LogQuote).noquote() << "failed:" << failure.message;
+        qCDebug(base::LogQuote).noquote() << "failed:" << failure.message;
         const engine::RefreshOutcome outcome =
             engine::RefreshOutcome::RequestFailed(failure.message.toLocal8Bit().toStdString(), RefreshFailureOf(failure));
         LogOutcome(outcome);
         emit Finished(outcome);
         return;
     }
-    qCDebug(platform::LogQuote) << "reply of" << body.size() << "bytes";
+    qCDebug(base::LogQuote) << "reply of" << body.size() << "bytes";
     // Only the lines of the codes asked are read: a reply of any size costs no more than the list.
     engine::RefreshOutcome outcome =
         engine::ApplyQuoteReply(m_history.History(), std::string_view(body.constData(), static_cast<size_t>(body.size())),

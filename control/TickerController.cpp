@@ -1,6 +1,6 @@
 #include "control/TickerController.h"
 
-#include "platform/ProgramInfo.h"
+#include "base/ProgramInfo.h"
 #include "varnex/BuildConfig.h"
 
 #include <QCoreApplication>
@@ -17,7 +17,7 @@ std::string OrDefault(std::string given, std::string_view fallback)
 Autostart AutostartFor(const ControllerSetup& setup)
 {
     const QString entry = !setup.autostartEntry.isEmpty() ? setup.autostartEntry
-        : Autostart::EntryPathFor(platform::TextOf(config::AppId));
+        : Autostart::EntryPathFor(base::TextOf(config::AppId));
     const QStringList command = !setup.autostartCommand.isEmpty() ? setup.autostartCommand
                                                                   : QStringList{QCoreApplication::applicationFilePath()};
     return Autostart(entry, command);

@@ -1,6 +1,6 @@
 #include "control/WakeTimer.h"
 
-#include "platform/WallClockAlarm.h"
+#include "base/WallClockAlarm.h"
 
 #include <QTimer>
 
@@ -14,11 +14,11 @@ WallClock SystemWallClock()
 SystemWakeTimer::SystemWakeTimer(QObject* parent)
     : WakeTimer(parent)
     , m_ticks(new QTimer(this))
-    , m_alarm(new platform::WallClockAlarm(this))
+    , m_alarm(new base::WallClockAlarm(this))
 {
     m_ticks->setObjectName(QStringLiteral("refreshTimer"));
     connect(m_ticks, &QTimer::timeout, this, &WakeTimer::Woke);
-    connect(m_alarm, &platform::WallClockAlarm::Rang, this, &WakeTimer::Woke);
+    connect(m_alarm, &base::WallClockAlarm::Rang, this, &WakeTimer::Woke);
 }
 
 void SystemWakeTimer::Repeat(std::chrono::milliseconds interval)

@@ -9,7 +9,7 @@
 
 class QTimer;
 
-namespace varnex::platform {
+namespace varnex::base {
 class WallClockAlarm;
 }
 
@@ -52,7 +52,7 @@ public:
 
 private:
     QTimer* m_ticks;
-    platform::WallClockAlarm* m_alarm;
+    base::WallClockAlarm* m_alarm;
 };
 
 } // namespace varnex::control

@@ -4,13 +4,15 @@
 
 #include "engine/Markets.h"
 
-#include "engine/FileSystem.h"
+#include "base/FileSystem.h"
 #include "engine/PriceHistory.h"
 
 #include <charconv>
 #include <cstdlib>
 
 namespace varnex::engine {
+
+namespace fs = base::fs;
 
 std::string DataDirectoryFor(const std::string& executableDirectory, bool executableDirectoryWritable,
                              std::string_view xdgDataHome, std::string_view home)

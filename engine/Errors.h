@@ -1,28 +1,21 @@
 #pragma once
 
-#include <stdexcept>
+#include "base/Errors.h"
+
 #include <string>
 
 namespace varnex::engine {
 
-// Every failure the engine raises carries the message the user will read in the error report.
-class EngineError : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
+// The engine's failures are the program's: one kind, whose message the user reads.
+using EngineError = base::Error;
+using base::CreateFileError;
+using base::OpenFileError;
+using base::SystemErrorText;
 
 class ListIndexError : public EngineError
 {
 public:
     explicit ListIndexError(long long index);
 };
-
-// "Cannot open file "<path>". <system text>" for the given errno.
-EngineError OpenFileError(const std::string& path, int errorNumber);
-// "Cannot create file "<path>". <system text>" for the given errno.
-EngineError CreateFileError(const std::string& path, int errorNumber);
-
-std::string SystemErrorText(int errorNumber);
 
 } // namespace varnex::engine

@@ -17,6 +17,23 @@ void Application::Report(const QString& message)
         ShowErrorReport(message);
 }
 
+void Report(const QString& message)
+{
+    if (auto* app = dynamic_cast<Application*>(QCoreApplication::instance()))
+        app->Report(message);
+    else
+        ShowErrorReport(message);
+}
+
+void RunReported(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const std::exception& e) {
+        Report(QString::fromLocal8Bit(e.what()));
+    }
+}
+
 bool Application::notify(QObject* receiver, QEvent* event)
 {
     try {

@@ -25,4 +25,11 @@ private:
     Reporter m_reporter;
 };
 
+// Hands a failure to the general error report of the running application (the box alone when
+// the application is not ours).
+void Report(const QString& message);
+
+// Runs action and reports what it throws, for work done outside an event (start-up, shutdown).
+void RunReported(const std::function<void()>& action);
+
 } // namespace varnex::platform

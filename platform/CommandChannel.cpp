@@ -1,6 +1,6 @@
 #include "platform/CommandChannel.h"
 
-#include "platform/Logging.h"
+#include "base/Logging.h"
 
 #include <QSocketNotifier>
 #include <QTimer>
@@ -49,7 +49,7 @@ std::string CommandSocketPath(const std::string& markerPath)
 
 struct CommandServer::Client
 {
-    engine::FileDescriptor fd;
+    base::FileDescriptor fd;
     QSocketNotifier* readable = nullptr;
     QTimer* deadline = nullptr;
     std::string received;
@@ -82,7 +82,7 @@ CommandServer::~CommandServer()
 void CommandServer::Accept()
 {
     for (;;) {
-        engine::FileDescriptor fd(::accept4(m_fd.Get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+        base::FileDescriptor fd(::accept4(m_fd.Get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
         if (!fd.IsOpen())
             return; // none left now (EAGAIN), or one that went away meanwhile
         ucred peer{};
@@ -90,7 +90,7 @@ void CommandServer::Accept()
         if (::getsockopt(fd.Get(), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != ::getuid()) {
             // Only the same user: the connection closes here.
             if (!m_refusalLogged)
-                qCWarning(LogCommands) << "refused a command connection from user" << peer.uid << "(pid" << peer.pid << ")";
+                qCWarning(base::LogCommands) << "refused a command connection from user" << peer.uid << "(pid" << peer.pid << ")";
             m_refusalLogged = true;
             continue;
         }
@@ -136,7 +136,7 @@ void CommandServer::Read(Client* client)
     // answers and closes it.
     const std::unique_ptr<Client> sender = Detach(client);
     m_refusalLogged = false;
-    qCDebug(LogCommands) << "command" << CommandWord(*command).data();
+    qCDebug(base::LogCommands) << "command" << CommandWord(*command).data();
     emit Received(*command);
     // Small enough for any socket buffer: never waits.
     (void)::send(sender->fd.Get(), "ok\n", 3, MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -173,7 +173,7 @@ SendResult SendCommand(const std::string& path, Command command, std::string& er
         error = e.what();
         return SendResult::Failed;
     }
-    const engine::FileDescriptor connection(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const base::FileDescriptor connection(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     const int fd = connection.Get();
     if (fd < 0) {
         error = Errno("cannot make a socket");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/FileDescriptor.h"
+#include "base/FileDescriptor.h"
 #include "platform/Commands.h"
 
 #include <QObject>
@@ -48,7 +48,7 @@ private:
     std::unique_ptr<Client> Detach(Client* client);
 
     std::string m_path;
-    engine::FileDescriptor m_fd;
+    base::FileDescriptor m_fd;
     bool m_refusalLogged = false; // once an episode, until a command is taken
     std::deque<std::unique_ptr<Client>> m_clients;
 };

@@ -1,6 +1,6 @@
 #include "platform/DesktopNotifications.h"
 
-#include "platform/Logging.h"
+#include "base/Logging.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -22,7 +22,7 @@ void DesktopNotifications::Notify(const QString& key, const QString& summary, co
 {
     if (!m_bus.isConnected()) {
         if (!m_undeliveredLogged)
-            qCWarning(LogAlerts) << "no session bus for notifications: the tray's message is used";
+            qCWarning(base::LogAlerts) << "no session bus for notifications: the tray's message is used";
         m_undeliveredLogged = true;
         QTimer::singleShot(0, this, [=, this] { emit Undelivered(key, summary, body); });
         return;
@@ -38,7 +38,7 @@ void DesktopNotifications::Notify(const QString& key, const QString& summary, co
         finished->deleteLater();
         if (reply.isError()) {
             if (!m_undeliveredLogged)
-                qCWarning(LogAlerts).noquote() << "a notification was not delivered:" << reply.error().message()
+                qCWarning(base::LogAlerts).noquote() << "a notification was not delivered:" << reply.error().message()
                                                << "(the tray's message is used until one is)";
             m_undeliveredLogged = true;
             m_shown.remove(key);

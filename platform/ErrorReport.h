@@ -15,10 +15,5 @@ QString ErrorReportText(const QString& message);
 void ShowErrorReport(const QString& message);
 
 
-// Hands a failure to the general error report of the running application.
-void Report(const QString& message);
-
-// Runs action and reports what it throws, for work done outside an event (start-up, shutdown).
-void RunReported(const std::function<void()>& action);
 
 } // namespace varnex::platform

@@ -63,7 +63,7 @@ std::optional<SingleInstanceLock> SingleInstanceLock::TryAcquire(const std::stri
 {
     std::string path = PathFor(name, std::move(directory));
 
-    engine::FileDescriptor file(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    base::FileDescriptor file(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (!file.IsOpen())
         throw std::runtime_error("cannot open " + path + ": " + std::strerror(errno));
     if (::flock(file.Get(), LOCK_EX | LOCK_NB) != 0) {
@@ -75,7 +75,7 @@ std::optional<SingleInstanceLock> SingleInstanceLock::TryAcquire(const std::stri
     return SingleInstanceLock(std::move(file), std::move(path));
 }
 
-SingleInstanceLock::SingleInstanceLock(engine::FileDescriptor fd, std::string path)
+SingleInstanceLock::SingleInstanceLock(base::FileDescriptor fd, std::string path)
     : m_fd(std::move(fd))
     , m_path(std::move(path))
 {

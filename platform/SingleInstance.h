@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/FileDescriptor.h"
+#include "base/FileDescriptor.h"
 
 #include <optional>
 #include <string>
@@ -25,8 +25,8 @@ public:
     const std::string& Path() const { return m_path; }
 
 private:
-    SingleInstanceLock(engine::FileDescriptor fd, std::string path);
-    engine::FileDescriptor m_fd;
+    SingleInstanceLock(base::FileDescriptor fd, std::string path);
+    base::FileDescriptor m_fd;
     std::string m_path;
 };
 

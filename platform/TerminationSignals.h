@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/FileDescriptor.h"
+#include "base/FileDescriptor.h"
 
 #include <QObject>
 
@@ -22,8 +22,8 @@ signals:
 
 private:
     void OnReadable();
-    engine::FileDescriptor m_readEnd;
-    engine::FileDescriptor m_writeEnd;
+    base::FileDescriptor m_readEnd;
+    base::FileDescriptor m_writeEnd;
     QSocketNotifier* m_notifier = nullptr;
 };
 

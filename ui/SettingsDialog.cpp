@@ -7,7 +7,7 @@
 
 #include "engine/DataFiles.h"
 #include "platform/Desktop.h"
-#include "platform/ProgramInfo.h"
+#include "base/ProgramInfo.h"
 #include "varnex/BuildConfig.h"
 
 #include <QButtonGroup>
@@ -136,7 +136,7 @@ QString FromBytes(const std::string& bytes)
 
 QString HomePageUrl()
 {
-    return platform::TextOf(config::HomePageUrl);
+    return base::TextOf(config::HomePageUrl);
 }
 
 QLabel* LabelAt(const QString& text, QWidget* parent, const QPoint& topLeft)
@@ -264,11 +264,11 @@ SettingsDialog::SettingsDialog(QWidget* parent)
     logo->setGeometry(Place::Logo);
     logo->setAlignment(Qt::AlignCenter);
     logo->setPixmap(QPixmap(QStringLiteral(":/varnex/logo.jpg")));
-    auto* name = new QLabel(platform::TextOf(config::ProgramName), aboutTab);
+    auto* name = new QLabel(base::TextOf(config::ProgramName), aboutTab);
     name->setFont(PixelFont(QStringLiteral("Verdana"), 19));
     name->move(Place::ProgramName);
     name->adjustSize();
-    LabelAt(QStringLiteral("v") + platform::TextOf(config::Version), aboutTab, QPoint(name->geometry().right() + 1 + Place::VersionGap, Place::VersionTop));
+    LabelAt(QStringLiteral("v") + base::TextOf(config::Version), aboutTab, QPoint(name->geometry().right() + 1 + Place::VersionGap, Place::VersionTop));
     QLabel* linkCaption = LabelAt(QStringLiteral("官方主页："), aboutTab, Place::HomePageCaption);
     m_homePageLink = new QLabel(HomePageUrl(), aboutTab);
     m_homePageLink->setObjectName(QStringLiteral("homePageLink"));

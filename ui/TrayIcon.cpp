@@ -2,7 +2,7 @@
 
 #include "ui/Icons.h"
 
-#include "platform/ProgramInfo.h"
+#include "base/ProgramInfo.h"
 
 #include <QAction>
 #include <QMenu>
@@ -20,14 +20,14 @@ TrayIcon::TrayIcon(QObject* parent)
         if (row.label.empty())
             continue;
         const platform::Command command = row.command;
-        QAction* action = m_menu->addAction(platform::TextOf(row.label), this,
+        QAction* action = m_menu->addAction(base::TextOf(row.label), this,
                                             [this, command] { emit Chosen(command); });
-        action->setObjectName(platform::TextOf(row.word) + QStringLiteral("Action"));
+        action->setObjectName(base::TextOf(row.word) + QStringLiteral("Action"));
     }
 
     m_trayIcon = new QSystemTrayIcon(ApplicationIcon(), this);
     m_trayIcon->setObjectName(QStringLiteral("trayIcon"));
-    m_trayIcon->setToolTip(platform::ProgramTitle());
+    m_trayIcon->setToolTip(base::ProgramTitle());
     m_trayIcon->setContextMenu(m_menu);
     connect(m_trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger)
@@ -73,7 +73,7 @@ void TrayIcon::SetState(const QString& state)
 
 void TrayIcon::UpdateToolTip()
 {
-    QStringList lines{platform::ProgramTitle()};
+    QStringList lines{base::ProgramTitle()};
     for (const QString& part : {m_state, m_note})
         if (!part.isEmpty())
             lines << part;

@@ -8,8 +8,8 @@
 
 #include "control/TickerController.h"
 #include "engine/RecentPrices.h"
-#include "platform/ErrorReport.h"
-#include "platform/ProgramInfo.h"
+#include "platform/Application.h"
+#include "base/ProgramInfo.h"
 
 namespace varnex::ui {
 
@@ -32,8 +32,8 @@ void ConnectViews(control::TickerController& controller, const Views& views, Tic
                          tray->SetState(said);
                      });
     QObject::connect(ticker, &TickerWindow::LocaleChanged, &controller,
-                     [&controller] { controller.SetDecimalSeparator(platform::DecimalSeparator()); });
-    controller.SetDecimalSeparator(platform::DecimalSeparator());
+                     [&controller] { controller.SetDecimalSeparator(base::DecimalSeparator()); });
+    controller.SetDecimalSeparator(base::DecimalSeparator());
 
     QObject::connect(settings, &SettingsDialog::SaveRequested, &controller, &TickerController::SaveSettings);
     QObject::connect(&controller, &TickerController::SettingsSaved, settings, &SettingsDialog::OnSettingsSaved);
@@ -49,7 +49,7 @@ ChartHover::ChartSource ChartSourceFor(const control::TickerController& controll
     return [&controller](const engine::QuoteLine& line) {
         const size_t most = engine::TradingDayPoints(engine::RefreshInterval(controller.Settings().refresh));
         ChartSeries series;
-        series.prices = engine::RecentPrices(controller.History(), line.key, most, platform::DecimalSeparator(), &series.texts);
+        series.prices = engine::RecentPrices(controller.History(), line.key, most, base::DecimalSeparator(), &series.texts);
         series.previousClose = static_cast<double>(line.previousCloseValue);
         return series;
     };

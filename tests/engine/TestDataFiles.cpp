@@ -5,8 +5,8 @@
 #include "engine/Holdings.h"
 #include "engine/Settings.h"
 #include "engine/Errors.h"
-#include "engine/FileDescriptor.h"
-#include "engine/FileSystem.h"
+#include "base/FileDescriptor.h"
+#include "base/FileSystem.h"
 #include "engine/PriceHistory.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 
 using namespace varnex::engine;
+namespace fs = varnex::base::fs;
 using varnex::testing::TempDir;
 
 namespace {
@@ -337,10 +338,10 @@ TEST(FileDescriptor, ClosesOnceByItsLastOwner)
     const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
     {
-        varnex::engine::FileDescriptor first(fd);
-        varnex::engine::FileDescriptor second(std::move(first));
+        varnex::base::FileDescriptor first(fd);
+        varnex::base::FileDescriptor second(std::move(first));
         EXPECT_FALSE(first.IsOpen());
-        varnex::engine::FileDescriptor third;
+        varnex::base::FileDescriptor third;
         third = std::move(second);
         EXPECT_TRUE(IsOpenDescriptor(fd));
         EXPECT_EQ(third.Get(), fd);
@@ -348,7 +349,7 @@ TEST(FileDescriptor, ClosesOnceByItsLastOwner)
     EXPECT_FALSE(IsOpenDescriptor(fd));
 
     const int a = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    varnex::engine::FileDescriptor owner(a);
+    varnex::base::FileDescriptor owner(a);
     const int b = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     owner.Reset(b);
     EXPECT_FALSE(IsOpenDescriptor(a));

@@ -5,7 +5,7 @@
 #include "engine/Errors.h"
 #include "engine/PriceHistory.h"
 #include "loopback/LoopbackServer.h"
-#include "platform/ProgramInfo.h"
+#include "base/ProgramInfo.h"
 #include "quote-sim/QuoteSimulator.h"
 #include "ui/HoldingViews.h"
 #include "ui/StatusText.h"
@@ -84,7 +84,7 @@ private slots:
         const auto* icon = shell.tray.findChild<QSystemTrayIcon*>(QStringLiteral("trayIcon"));
         QVERIFY(icon);
         QCOMPARE(icon->contextMenu(), shell.tray.Menu());
-        QCOMPARE(icon->toolTip(), platform::ProgramTitle());
+        QCOMPARE(icon->toolTip(), base::ProgramTitle());
         QVERIFY(icon->icon().availableSizes().contains(QSize(16, 16)));
         QVERIFY(icon->icon().availableSizes().contains(QSize(128, 128)));
         QCOMPARE(shell.quotes.Requests(), size_t(0)); // nothing is asked before the start
@@ -652,7 +652,7 @@ private slots:
     {
         QFETCH(QString, path);
         QFETCH(QString, title);
-        QCOMPARE(platform::ProgramTitleFor(path), title);
+        QCOMPARE(base::ProgramTitleFor(path), title);
     }
 
     void exceptionsEscapingAnEventAreReported()

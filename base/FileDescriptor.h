@@ -4,7 +4,7 @@
 
 #include <unistd.h>
 
-namespace varnex::engine {
+namespace varnex::base {
 
 // One open file descriptor and its one owner: closed when the owner goes, moved, never copied.
 class FileDescriptor
@@ -51,4 +51,4 @@ private:
     int m_fd = -1;
 };
 
-} // namespace varnex::engine
+} // namespace varnex::base

@@ -1,7 +1,6 @@
-#include "engine/FileSystem.h"
-#include "engine/Text.h"
+#include "base/FileSystem.h"
 
-#include "engine/Errors.h"
+#include "base/Errors.h"
 
 #include <cerrno>
 #include <climits>
@@ -15,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-namespace varnex::engine::fs {
+namespace varnex::base::fs {
 
 namespace {
 
@@ -61,7 +60,7 @@ bool IsSaveTemporaryName(std::string_view name)
         return false;
     const std::string_view random = name.substr(name.size() - SaveTemporaryRandom);
     for (const char c : random)
-        if (!IsAsciiLetterOrDigit(c))
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
             return false;
     const std::string_view rest = name.substr(0, name.size() - SaveTemporaryRandom);
     return rest.size() > SaveTemporaryTag.size() + 1
@@ -159,7 +158,7 @@ std::string ExecutableDirectory()
     for (;;) {
         const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
         if (length < 0)
-            throw EngineError("Cannot find the program's own path. " + SystemErrorText(errno));
+            throw Error("Cannot find the program's own path. " + SystemErrorText(errno));
         if (static_cast<size_t>(length) < buffer.size())
             return DirectoryOf(std::string(buffer.data(), static_cast<size_t>(length)));
         buffer.resize(buffer.size() * 2);
@@ -315,4 +314,4 @@ void WriteWholeFile(const std::string& shownPath, const std::function<void(const
         ::fsync(dir.Get());
 }
 
-} // namespace varnex::engine::fs
+} // namespace varnex::base::fs

@@ -1,4 +1,4 @@
-#include "platform/WallClockAlarm.h"
+#include "base/WallClockAlarm.h"
 
 #include <QSocketNotifier>
 
@@ -11,7 +11,7 @@
 #include <sys/timerfd.h>
 #include <unistd.h>
 
-namespace varnex::platform {
+namespace varnex::base {
 
 WallClockAlarm::WallClockAlarm(QObject* parent)
     : QObject(parent)
@@ -52,4 +52,4 @@ void WallClockAlarm::OnReadable()
     emit Rang();
 }
 
-} // namespace varnex::platform
+} // namespace varnex::base

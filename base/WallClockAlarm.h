@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/FileDescriptor.h"
+#include "base/FileDescriptor.h"
 
 #include <QObject>
 
@@ -8,7 +8,7 @@
 
 class QSocketNotifier;
 
-namespace varnex::platform {
+namespace varnex::base {
 
 // One alarm at an instant of the wall clock, kept by the kernel (a timerfd on CLOCK_REALTIME with
 // an absolute deadline): nothing wakes before it rings. A deadline that passes while the machine
@@ -35,8 +35,8 @@ signals:
 private:
     void OnReadable();
 
-    engine::FileDescriptor m_fd;
+    FileDescriptor m_fd;
     QSocketNotifier* m_notifier = nullptr;
 };
 
-} // namespace varnex::platform
+} // namespace varnex::base

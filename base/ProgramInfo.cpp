@@ -1,10 +1,10 @@
-#include "platform/ProgramInfo.h"
+#include "base/ProgramInfo.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLocale>
 
-namespace varnex::platform {
+namespace varnex::base {
 
 QString ProgramTitleFor(const QString& executablePath)
 {
@@ -30,4 +30,4 @@ char DecimalSeparator()
     return '.';
 }
 
-} // namespace varnex::platform
+} // namespace varnex::base

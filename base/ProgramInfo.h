@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace varnex::platform {
+namespace varnex::base {
 
 // The executable's file name without directory, cut at its first ".", every character after the
 // first in lower case, at most 127 characters.
@@ -20,4 +20,4 @@ inline QString TextOf(std::string_view utf8)
 // First character of the user's decimal separator, "." when it is not a single byte.
 char DecimalSeparator();
 
-} // namespace varnex::platform
+} // namespace varnex::base

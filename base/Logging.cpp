@@ -1,6 +1,6 @@
-#include "platform/Logging.h"
+#include "base/Logging.h"
 
-namespace varnex::platform {
+namespace varnex::base {
 
 Q_LOGGING_CATEGORY(LogQuote, "varnex.quote", QtWarningMsg)
 Q_LOGGING_CATEGORY(LogHistory, "varnex.history", QtWarningMsg)
@@ -8,4 +8,4 @@ Q_LOGGING_CATEGORY(LogReports, "varnex.reports", QtWarningMsg)
 Q_LOGGING_CATEGORY(LogAlerts, "varnex.alerts", QtWarningMsg)
 Q_LOGGING_CATEGORY(LogCommands, "varnex.commands", QtWarningMsg)
 
-} // namespace varnex::platform
+} // namespace varnex::base

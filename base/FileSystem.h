@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/FileDescriptor.h"
+#include "base/FileDescriptor.h"
 
 #include <functional>
 #include <cstdint>
@@ -11,7 +11,7 @@
 #include <vector>
 
 // The engine's only calls into the operating system.
-namespace varnex::engine::fs {
+namespace varnex::base::fs {
 
 // Directory of the running executable, with the final '/'.
 std::string ExecutableDirectory();
@@ -80,4 +80,4 @@ private:
     std::string m_path;
 };
 
-} // namespace varnex::engine::fs
+} // namespace varnex::base::fs
