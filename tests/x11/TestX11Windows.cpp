@@ -25,6 +25,7 @@
 #include <QProcess>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QCheckBox>
 #include <QCursor>
 #include <QtTest>
@@ -118,6 +119,16 @@ bool Exposed(QWidget& widget)
              int(widget.isVisible()), mapState(id), parent, parent == root ? "the root" : "a frame", mapState(parent),
              int(managerThere));
     return false;
+}
+
+// A window's size as the X server holds it, not as the toolkit last asked for it.
+QSize ExtentOf(const QWidget& widget)
+{
+    const auto id = static_cast<xcb_window_t>(widget.windowHandle() ? widget.windowHandle()->winId() : 0);
+    auto* reply = xcb_get_geometry_reply(Connection(), xcb_get_geometry(Connection(), id), nullptr);
+    const QSize size = reply ? QSize(reply->width, reply->height) : QSize();
+    free(reply);
+    return size;
 }
 
 void Click(const QPoint& global, int button)
@@ -327,6 +338,46 @@ private slots:
         QCOMPARE(third.exitStatus(), QProcess::NormalExit);
         QCOMPARE(third.exitCode(), 0);
         QVERIFY(copy.dir.Exists("price.txt"));
+    }
+
+    // A size chosen in the dialog and applied shows on the screen at once, while a request to a
+    // service that holds its answer is in flight and the next refresh is half a minute away.
+    void aSizeAppliedWhileAReplyHangsShowsAtOnce()
+    {
+        tools::QuoteSimulator simulator(5);
+        std::atomic<int> served{0};
+        tools::LoopbackServer server([&](const tools::LoopbackRequest& request) {
+            if (served++ == 0)
+                return simulator.Handle(request);
+            return tools::LoopbackReply{{}, false, true};
+        });
+        TempDir dir;
+        dir.Write("setting.txt", "0\r\n30\r\n50\r\n");
+        Shell shell(dir, {}, "http://127.0.0.1:" + std::to_string(server.Port()) + "/list=");
+        QVERIFY(shell.Start());
+        QVERIFY(Exposed(shell.ticker));
+        QTRY_VERIFY_WITH_TIMEOUT(!shell.ticker.TickerText().contains(QStringLiteral("--")), ScreenWait);
+        QVERIFY(shell.controller->RefreshNow()); // held by the service
+        QTRY_COMPARE(served.load(), 2);
+        QVERIFY(shell.controller->RefreshInFlight());
+        const int smallHeight = ExtentOf(shell.ticker).height();
+
+        shell.program.settings.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shell.program.settings));
+        auto* large = shell.program.settings.findChild<QRadioButton*>(QStringLiteral("largeTextButton"));
+        auto* apply = shell.program.settings.findChild<QPushButton*>(QStringLiteral("applyButton"));
+        QVERIFY(large && apply);
+        large->setChecked(true);
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mouseClick(apply, Qt::LeftButton);
+        // On the server's side of the screen: the window the X server holds is the new height.
+        QTRY_COMPARE_WITH_TIMEOUT(ExtentOf(shell.ticker).height(), 2 * 14 * 2 + 10, ScreenWait);
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(ExtentOf(shell.ticker).height() > smallHeight);
+        QCOMPARE(shell.ticker.FontPoints(), 14);
+        QVERIFY(shell.controller->RefreshInFlight()); // still held
+        shell.program.settings.hide();
     }
 
     // Once the first reply is in, every later request hangs: the program must stay as quick to use
