@@ -1,6 +1,7 @@
 #include "engine/Settings.h"
 
-#include <array>
+#include <string>
+#include <type_traits>
 
 namespace varnex::engine {
 
@@ -24,94 +25,103 @@ int FontSizePoints(SizeChoice choice)
 
 namespace {
 
-// One line of "setting.txt": its stored texts and the value each stands for. Values are compared
-// whole and byte for byte. A new line is one more row of the table below.
 constexpr bool Required = false;
 constexpr bool Optional = true;
 
-struct LineRule
+template <auto Field>
+int GetField(const TickerSettings& settings)
 {
-    bool optional; // a missing line gives the setting's default (TickerSettings); else it is required
-    void (*read)(const std::string& text, TickerSettings& settings);
-    std::string (*write)(const TickerSettings& settings);
-};
+    return static_cast<int>(settings.*Field);
+}
 
-template <typename Choice, size_t N>
-struct ChoiceTexts
+template <auto Field>
+void SetField(TickerSettings& settings, int value)
 {
-    std::array<std::pair<Choice, const char*>, N> texts;
+    using Value = std::remove_reference_t<decltype(settings.*Field)>;
+    settings.*Field = static_cast<Value>(value);
+}
 
-    bool Read(const std::string& text, Choice& choice) const
-    {
-        for (const auto& [value, stored] : texts)
-            if (text == stored) {
-                choice = value;
-                return true;
-            }
-        return false;
+template <auto Field>
+SettingRow Flag(bool optional, const char* tab, int place, const char* label, const char* objectName)
+{
+    return {optional, tab, place, label, objectName, {}, false, &GetField<Field>, &SetField<Field>};
+}
+
+template <auto Field>
+SettingRow Choices(bool optional, const char* tab, int place, const char* label, std::vector<SettingRow::Choice> choices,
+                   bool unknownIsDefault = false)
+{
+    return {optional, tab, place, label, nullptr, std::move(choices), unknownIsDefault, &GetField<Field>, &SetField<Field>};
+}
+
+void ReadLine(const SettingRow& row, const std::string& text, TickerSettings& settings)
+{
+    if (row.choices.empty()) {
+        row.set(settings, text == "1" ? 1 : 0);
+        return;
     }
-    std::string Write(Choice choice) const
-    {
-        for (const auto& [value, stored] : texts)
-            if (value == choice)
-                return stored;
-        return {};
-    }
-};
+    for (const SettingRow::Choice& choice : row.choices)
+        if (text == choice.stored) {
+            row.set(settings, choice.value);
+            return;
+        }
+    if (row.unknownIsDefault)
+        row.set(settings, row.get(TickerSettings{}));
+}
 
-constexpr ChoiceTexts<RefreshChoice, 2> RefreshTexts{{{{RefreshChoice::Every8s, "8"}, {RefreshChoice::Every30s, "30"}}}};
-constexpr ChoiceTexts<SizeChoice, 3> SizeTexts{
-    {{{SizeChoice::Small, "30"}, {SizeChoice::Normal, "50"}, {SizeChoice::Large, "80"}}}};
-
-constexpr ChoiceTexts<TextColour, 4> ColourTexts{{{{TextColour::Black, "0"},
-                                                   {TextColour::RedUp, "1"},
-                                                   {TextColour::GreenUp, "2"},
-                                                   {TextColour::White, "3"}}}};
-
-constexpr LineRule Rules[] = {
-    // 1: stay on top, "1" or anything else
-    {Required, [](const std::string& text, TickerSettings& s) { s.stayOnTop = text == "1"; },
-     [](const TickerSettings& s) -> std::string { return s.stayOnTop ? "1" : "0"; }},
-    // 2: refresh interval
-    {Required, [](const std::string& text, TickerSettings& s) { RefreshTexts.Read(text, s.refresh); },
-     [](const TickerSettings& s) { return RefreshTexts.Write(s.refresh); }},
-    // 3: text size
-    {Required, [](const std::string& text, TickerSettings& s) { SizeTexts.Read(text, s.size); },
-     [](const TickerSettings& s) { return SizeTexts.Write(s.size); }},
-    // 4: refresh only while the market trades, "1" or anything else
-    {Optional, [](const std::string& text, TickerSettings& s) { s.tradingHoursOnly = text == "1"; },
-     [](const TickerSettings& s) -> std::string { return s.tradingHoursOnly ? "1" : "0"; }},
-    // 5: text colour, "0" to "3"; anything else is black
-    {Optional,
-     [](const std::string& text, TickerSettings& s) {
-         s.colour = TickerSettings{}.colour;
-         ColourTexts.Read(text, s.colour);
-     },
-     [](const TickerSettings& s) { return ColourTexts.Write(s.colour); }},
-    // 6: outline, "1" or anything else
-    {Optional, [](const std::string& text, TickerSettings& s) { s.outline = text == "1"; },
-     [](const TickerSettings& s) -> std::string { return s.outline ? "1" : "0"; }},
-    // 7: remember the window's place, "1" or anything else
-    {Optional, [](const std::string& text, TickerSettings& s) { s.rememberPlace = text == "1"; },
-     [](const TickerSettings& s) -> std::string { return s.rememberPlace ? "1" : "0"; }},
-    // 8: each line starts with the stock's name, "1" or anything else
-    {Optional, [](const std::string& text, TickerSettings& s) { s.showNames = text == "1"; },
-     [](const TickerSettings& s) -> std::string { return s.showNames ? "1" : "0"; }},
-    // 9: one more ticker line with the holdings' P/L of the day, "1" or anything else
-    {Optional, [](const std::string& text, TickerSettings& s) { s.showDayProfit = text == "1"; },
-     [](const TickerSettings& s) -> std::string { return s.showDayProfit ? "1" : "0"; }},
-};
+std::string WriteLine(const SettingRow& row, const TickerSettings& settings)
+{
+    const int value = row.get(settings);
+    if (row.choices.empty())
+        return value != 0 ? "1" : "0";
+    for (const SettingRow::Choice& choice : row.choices)
+        if (choice.value == value)
+            return choice.stored;
+    return {};
+}
 
 } // namespace
+
+const std::vector<SettingRow>& SettingRows()
+{
+    using S = TickerSettings;
+    const char* const basic = "basicTab";
+    const char* const more = "moreTab";
+    static const std::vector<SettingRow> rows = {
+        Flag<&S::stayOnTop>(Required, basic, 3, "保持在所有窗口最前", "stayOnTopBox"),
+        Choices<&S::refresh>(Required, basic, 1, "更新频率：",
+                             {{int(RefreshChoice::Every8s), "8", "8秒", "every8sButton"},
+                              {int(RefreshChoice::Every30s), "30", "30秒", "every30sButton"}}),
+        Choices<&S::size>(Required, basic, 2, "字体大小：",
+                          {{int(SizeChoice::Small), "30", "小", "smallTextButton"},
+                           {int(SizeChoice::Normal), "50", "普通", "normalTextButton"},
+                           {int(SizeChoice::Large), "80", "大", "largeTextButton"}}),
+        // Refresh on the timer only while the market trades.
+        Flag<&S::tradingHoursOnly>(Optional, more, 1, "仅在交易时段刷新", "tradingHoursBox"),
+        // "0" to "3"; anything else is black.
+        Choices<&S::colour>(Optional, more, 2, "文字颜色：",
+                            {{int(TextColour::Black), "0", "黑色", "blackTextButton"},
+                             {int(TextColour::RedUp), "1", "红涨绿跌", "redUpButton"},
+                             {int(TextColour::GreenUp), "2", "绿涨红跌", "greenUpButton"},
+                             {int(TextColour::White), "3", "白色", "whiteTextButton"}},
+                            true),
+        Flag<&S::outline>(Optional, more, 3, "描边", "outlineBox"),
+        Flag<&S::rememberPlace>(Optional, basic, 4, "记住窗口位置", "rememberPlaceBox"),
+        Flag<&S::showNames>(Optional, more, 4, "显示名称", "showNamesBox"),
+        // One more ticker line with the holdings' P/L of the day.
+        Flag<&S::showDayProfit>(Optional, more, 5, "显示当日盈亏", "showDayProfitBox"),
+    };
+    return rows;
+}
 
 void ReadSettingLines(const LineList& lines, TickerSettings& settings)
 {
     long long index = 0;
-    for (const LineRule& rule : Rules) {
-        if (index >= lines.Count() && rule.optional)
-            rule.read(rule.write(TickerSettings{}), settings); // the default, as the settings state it
+    for (const SettingRow& row : SettingRows()) {
+        if (index >= lines.Count() && row.optional)
+            row.set(settings, row.get(TickerSettings{})); // the default, as the settings state it
         else
-            rule.read(lines.At(index), settings); // throws for a missing required line
+            ReadLine(row, lines.At(index), settings); // throws for a missing required line
         ++index;
     }
 }
@@ -119,8 +129,8 @@ void ReadSettingLines(const LineList& lines, TickerSettings& settings)
 LineList WriteSettingLines(const TickerSettings& settings)
 {
     LineList lines;
-    for (const LineRule& rule : Rules)
-        lines.Append(rule.write(settings));
+    for (const SettingRow& row : SettingRows())
+        lines.Append(WriteLine(row, settings));
     return lines;
 }
 

@@ -3,6 +3,7 @@
 #include "engine/Text.h"
 
 #include <chrono>
+#include <vector>
 
 namespace varnex::engine {
 
@@ -38,6 +39,37 @@ struct TickerSettings
 // outline on) and saying which stock each line is (names on). A file's missing line still reads
 // as the defaults above.
 TickerSettings FirstStartSettings();
+
+// One setting, once: its line of "setting.txt" (the rows stand in the file's order), how the line
+// reads and is written, and the control that edits it in the dialog with its label.
+//   - A flag (no choices) is written "1" or "0"; "1" reads as on, anything else as off.
+//   - A setting of choices is written as its choice's stored text. A text that matches none leaves
+//     the value as it was, or gives the default where unknownIsDefault says so.
+//   - A required line that is missing throws; a missing optional one gives the default.
+// In the dialog a flag is a check box labelled `label`; a setting of choices is a row captioned
+// `label` with one button per choice. `tab` and `place` say where (places count from 1 in a tab).
+struct SettingRow
+{
+    struct Choice
+    {
+        int value;
+        const char* stored;     // in the file
+        const char* label;      // UTF-8, on its button
+        const char* objectName; // its button's
+    };
+    bool optional;
+    const char* tab;        // the object name of the dialog's tab
+    int place;
+    const char* label;      // UTF-8
+    const char* objectName; // a flag's check box; choices name their own buttons
+    std::vector<Choice> choices;
+    bool unknownIsDefault;
+    int (*get)(const TickerSettings& settings);
+    void (*set)(TickerSettings& settings, int value);
+};
+
+// Every setting, in the file's order.
+const std::vector<SettingRow>& SettingRows();
 
 // Reads the file's lines onto settings, line by line. A line whose value matches nothing leaves
 // that value as it was. Lines 1 to 3 are required: a missing one throws ListIndexError, with every

@@ -27,76 +27,9 @@
 
 namespace varnex::ui {
 
-// One field of the settings as the dialog shows it: a check box, or a caption with one radio
-// button per choice. A line added to "setting.txt" is one more row of SettingRows below.
-struct SettingRow
-{
-    struct Choice
-    {
-        const char* text; // UTF-8
-        const char* objectName;
-        int value;
-    };
-
-    const char* tab;        // the tab's object name
-    const char* caption;    // UTF-8: the check box's text, or the row's caption
-    const char* objectName; // the check box's; choices name their own buttons
-    std::vector<Choice> choices; // empty: a check box, 1 or 0
-    int (*get)(const engine::TickerSettings& settings);
-    void (*set)(engine::TickerSettings& settings, int value);
-};
-
 namespace {
 
-template <auto Field>
-int GetField(const engine::TickerSettings& settings)
-{
-    return static_cast<int>(settings.*Field);
-}
-
-template <auto Field>
-void SetField(engine::TickerSettings& settings, int value)
-{
-    using Value = std::remove_reference_t<decltype(settings.*Field)>;
-    settings.*Field = static_cast<Value>(value);
-}
-
-template <auto Field>
-SettingRow Row(const char* tab, const char* caption, const char* objectName, std::vector<SettingRow::Choice> choices = {})
-{
-    return {tab, caption, objectName, std::move(choices), &GetField<Field>, &SetField<Field>};
-}
-
-const std::vector<SettingRow>& SettingRows()
-{
-    using engine::RefreshChoice;
-    using engine::SizeChoice;
-    using engine::TextColour;
-    using S = engine::TickerSettings;
-    const char* const basic = "basicTab";
-    const char* const more = "moreTab";
-    static const std::vector<SettingRow> rows = {
-        Row<&S::refresh>(basic, "更新频率：", nullptr,
-                         {{"8秒", "every8sButton", int(RefreshChoice::Every8s)},
-                          {"30秒", "every30sButton", int(RefreshChoice::Every30s)}}),
-        Row<&S::size>(basic, "字体大小：", nullptr,
-                      {{"小", "smallTextButton", int(SizeChoice::Small)},
-                       {"普通", "normalTextButton", int(SizeChoice::Normal)},
-                       {"大", "largeTextButton", int(SizeChoice::Large)}}),
-        Row<&S::stayOnTop>(basic, "保持在所有窗口最前", "stayOnTopBox"),
-        Row<&S::rememberPlace>(basic, "记住窗口位置", "rememberPlaceBox"),
-        Row<&S::tradingHoursOnly>(more, "仅在交易时段刷新", "tradingHoursBox"),
-        Row<&S::colour>(more, "文字颜色：", nullptr,
-                        {{"黑色", "blackTextButton", int(TextColour::Black)},
-                         {"红涨绿跌", "redUpButton", int(TextColour::RedUp)},
-                         {"绿涨红跌", "greenUpButton", int(TextColour::GreenUp)},
-                         {"白色", "whiteTextButton", int(TextColour::White)}}),
-        Row<&S::outline>(more, "描边", "outlineBox"),
-        Row<&S::showNames>(more, "显示名称", "showNamesBox"),
-        Row<&S::showDayProfit>(more, "显示当日盈亏", "showDayProfitBox"),
-    };
-    return rows;
-}
+using engine::SettingRow;
 
 // Where the controls sit, in their parent's pixels. A label placed by a point is sized to its text.
 namespace Place {
@@ -154,17 +87,17 @@ QList<QAbstractButton*> RowButtons(QWidget* tab, const SettingRow& setting, int 
     QList<QAbstractButton*> buttons;
     if (setting.choices.empty()) {
         row->setGeometry(0, top, Place::RowWidth, Place::CheckHeight);
-        auto* box = new QCheckBox(QString::fromUtf8(setting.caption), row);
+        auto* box = new QCheckBox(QString::fromUtf8(setting.label), row);
         box->setObjectName(QLatin1String(setting.objectName));
         box->setGeometry(Place::CheckBox);
         return {box};
     }
     row->setGeometry(0, top, Place::RowWidth, Place::RowHeight);
-    (new QLabel(QString::fromUtf8(setting.caption), row))->setGeometry(Place::RowCaption);
+    (new QLabel(QString::fromUtf8(setting.label), row))->setGeometry(Place::RowCaption);
     auto* group = new QButtonGroup(row);
     QRect buttonPlace = Place::FirstChoice;
     for (const auto& choice : setting.choices) {
-        auto* button = new QRadioButton(QString::fromUtf8(choice.text), row);
+        auto* button = new QRadioButton(QString::fromUtf8(choice.label), row);
         button->setObjectName(QLatin1String(choice.objectName));
         button->setGeometry(buttonPlace);
         group->addButton(button);
@@ -296,11 +229,15 @@ SettingsDialog::SettingsDialog(QWidget* parent)
 
 void SettingsDialog::AddRows(QWidget* tab, int top)
 {
-    for (const SettingRow& row : SettingRows()) {
-        if (tab->objectName() != QLatin1String(row.tab))
-            continue;
-        m_rows.push_back({&row, RowButtons(tab, row, top)});
-        top += row.choices.empty() ? Place::CheckHeight : Place::RowHeight;
+    // The tab's settings in their places there, whatever their lines in the file.
+    std::vector<const SettingRow*> rows;
+    for (const SettingRow& row : engine::SettingRows())
+        if (tab->objectName() == QLatin1String(row.tab))
+            rows.push_back(&row);
+    std::sort(rows.begin(), rows.end(), [](const SettingRow* a, const SettingRow* b) { return a->place < b->place; });
+    for (const SettingRow* row : rows) {
+        m_rows.push_back({row, RowButtons(tab, *row, top)});
+        top += row->choices.empty() ? Place::CheckHeight : Place::RowHeight;
     }
 }
 

@@ -18,10 +18,8 @@ class QTabWidget;
 
 namespace varnex::ui {
 
-struct SettingRow;
-
-// The settings dialog: the code list, one control per line of "setting.txt" (from the row table
-// in its source), start at login, and the about tab.
+// The settings dialog: the code list, one control per line of "setting.txt" (from the engine's
+// table of settings), start at login, and the about tab.
 // Created hidden at start-up, shown modeless from the menu, hidden (never destroyed) on close.
 // It keeps its controls' state for the whole run; saving is asked of whoever listens.
 class SettingsDialog : public QDialog
@@ -82,7 +80,7 @@ private:
     // Each row of the table with its buttons: a check box, or one radio button per choice.
     struct RowControls
     {
-        const SettingRow* row;
+        const engine::SettingRow* row;
         QList<QAbstractButton*> buttons;
     };
     // The table's rows for this tab, stacked from top down.
