@@ -47,6 +47,8 @@ public:
     // Those pixels and every pixel at most `reach` device pixels from one of them, across or
     // along (so it may reach past the label's edges): where the text takes the pointer.
     QRegion ReachRegion(qreal ratio, int reach) const;
+    // The text as drawn at a display scale, on a transparent ground (none without rows).
+    QImage Ink(qreal ratio) const;
     // The width the caption needs, its outline included.
     int TextWidth() const;
 
@@ -56,8 +58,6 @@ protected:
 private:
     static constexpr int DrawFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextExpandTabs | Qt::TextShowMnemonic;
     void Draw(QPainter& painter) const;
-    // The text as drawn at a display scale, on a transparent ground.
-    QImage Ink(qreal ratio) const;
     // The width of the names' column, a gap included; 0 without names.
     int NameColumnWidth(const QFontMetrics& metrics) const;
 

@@ -1,6 +1,7 @@
 #include "ui/TickerWindow.h"
 
 #include "ui/Colours.h"
+#include "ui/InkRegion.h"
 
 #include "ui/StatusText.h"
 
@@ -255,7 +256,9 @@ void TickerWindow::ShowState(bool stale, const QString& toolTip, const QList<con
 
 void TickerWindow::UpdateMask()
 {
-    QRegion region = m_tickerLabel->TextRegion();
+    // The text drawn once at the window's scale, and once more at the device's when that differs.
+    const QImage ink = m_tickerLabel->Ink(1);
+    QRegion region = InkRegion(ink);
     // An empty region would mean no shape at all, the whole window showing: keep one pixel instead.
     if (region.isEmpty())
         region = QRegion(0, 0, 1, 1);
@@ -270,11 +273,12 @@ void TickerWindow::UpdateMask()
     // At a display scale other than 1 the text is drawn at the device's resolution: the shape is
     // given in exactly those pixels, over the one Qt scales from the window's units.
     const qreal ratio = devicePixelRatioF();
+    const QImage deviceInk = ratio != 1 ? m_tickerLabel->Ink(ratio) : ink;
     if (ratio != 1 && isVisible())
-        platform::SetDeviceShape(this, m_tickerLabel->TextRegion(ratio));
+        platform::SetDeviceShape(this, InkRegion(deviceInk));
     if (m_pointerCatcher && m_pointerCatcher->Active()) {
         const int reach = std::min(CatcherMargin, int(std::lround(PointerReach * ratio)));
-        m_pointerCatcher->SetRegion(m_tickerLabel->ReachRegion(ratio, reach));
+        m_pointerCatcher->SetRegion(InkRegion(deviceInk, reach));
     }
 }
 
