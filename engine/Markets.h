@@ -46,6 +46,10 @@ enum class DateForm {
     Dashed,        // "YYYY-MM-DD", the market's own date; the field is found by its form
     Slashed,       // "YYYY/MM/DD", the market's own date
     ChinaDateTime, // "YYYY-MM-DD HH:MM:SS", the time in China, whatever the market's own clock
+    // The date and the time together, on the market's own clock:
+    Compact,       // "YYYYMMDDHHMMSS"
+    SlashedTime,   // "YYYY/MM/DD HH:MM:SS"
+    DashedTime,    // "YYYY-MM-DD HH:MM:SS"
 };
 
 // One market the quote service serves: everything that differs from one market to another.

@@ -1,5 +1,12 @@
 #pragma once
 
+#include "engine/Markets.h"
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 
 namespace varnex::engine {
@@ -18,7 +25,47 @@ inline constexpr ServiceHeader QuoteServiceHeaders[] = {
     {"hq.sinajs.cn", "Referer: https://finance.sina.com.cn/"},
 };
 
-// The variable each reply line sets starts with this, then the code as asked: "hq_str_sh600000".
+// The variable each reply line of the first service sets starts with this, then the code as
+// asked: "hq_str_sh600000". Every stock's history key starts so, whichever service answered.
 inline constexpr std::string_view QuoteVariablePrefix = "hq_str_";
+
+// How a service's reply lines are written.
+enum class ReplyForm {
+    // var hq_str_<code>="<fields cut at commas>"; each market's fields as its row of the market
+    // table places them.
+    Listed,
+    // v_<code as asked>="<fields cut at '~'>"; the same places for every market: the name at 1, the
+    // price at 3, the previous close at 4, the date and time at 30.
+    Tilde,
+};
+
+// One public quote service: how a request is made from the code list and how its reply is read.
+// Its extra header lines are in the header table above, by host.
+struct QuoteService
+{
+    std::string_view id;          // "first", "second": how logs and tests name it
+    std::string_view name;        // UTF-8, how a person knows it: "新浪"
+    std::string_view path;        // the request's path up to the codes: "/list="
+    char separator;               // between two codes in the path
+    size_t mostCodes;             // at most this many codes a request; 0: any number
+    ReplyForm form;
+    std::string_view variablePrefix; // each reply line's variable starts so, then the code as asked
+    // The code of the line by which the service says it knows a code asked for by none; empty:
+    // it answers such a code with an empty quote under the code's own variable.
+    std::string_view noMatchCode;
+    // Tilde only: how each market's line writes its date and time, by the market's id.
+    std::array<std::pair<std::string_view, DateForm>, 3> stamps;
+};
+
+// The services, the one asked first first.
+std::span<const QuoteService> QuoteServices();
+const QuoteService& FirstService();
+const QuoteService& SecondService();
+
+// The code as the service knows it, or nothing when the service has no form for it (a code of no
+// market). The first service: lower case for a market of lowerCaseCodes, else as written. The
+// second: "sh600000" as it is (letters lower-cased), "hk00700", "rt_hk00700" and "hkHSI" as
+// "r_hk00700" and "r_hkHSI", "gb_brk.b" as "usBRK.B".
+std::optional<std::string> ServiceCodeFor(const QuoteService& service, std::string_view code);
 
 } // namespace varnex::engine

@@ -3,6 +3,7 @@
 #include "engine/DataFiles.h"
 #include "engine/Errors.h"
 #include "engine/PriceHistory.h"
+#include "engine/QuoteReader.h"
 #include "engine/QuoteRefresh.h"
 
 #include <gtest/gtest.h>

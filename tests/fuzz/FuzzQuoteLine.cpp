@@ -1,4 +1,5 @@
 // SplitQuoteLine on any bytes: no crash, and an unquoted token never holds a comma or a blank.
+#include "engine/QuoteReader.h"
 #include "engine/QuoteRefresh.h"
 
 #include <cstdlib>

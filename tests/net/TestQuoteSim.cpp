@@ -1,5 +1,6 @@
 #include "engine/DataFiles.h"
 #include "engine/PriceHistory.h"
+#include "engine/QuoteReader.h"
 #include "engine/QuoteRefresh.h"
 #include "engine/QuoteService.h"
 #include "engine/Text.h"

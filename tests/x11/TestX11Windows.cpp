@@ -5,6 +5,7 @@
 #include "X11TestSupport.h"
 
 #include "engine/Numbers.h"
+#include "engine/QuoteReader.h"
 #include "engine/Text.h"
 #include "loopback/LoopbackServer.h"
 #include "quote-sim/QuoteSimulator.h"

@@ -1,0 +1,554 @@
+#include "engine/QuoteReader.h"
+
+#include "engine/Errors.h"
+#include "engine/Text.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <utility>
+
+namespace varnex::engine {
+
+namespace {
+
+inline bool IsBlankOrControl(unsigned char c)
+{
+    return c >= 1 && c <= 32;
+}
+
+// The tokenizer's walk. each(raw, quoted) gets every token in order: raw is the token's bytes as
+// they stand in the line, without the quotes of a quoted token, in which a doubled quote still
+// stands for one. Returning false from each ends the walk.
+template <typename Each>
+void ForEachQuoteToken(std::string_view line, Each each)
+{
+    const size_t n = line.size();
+    size_t i = 0;
+    auto skipBlanks = [&] {
+        while (i < n && IsBlankOrControl(static_cast<unsigned char>(line[i])))
+            ++i;
+    };
+    skipBlanks();
+    while (i < n) {
+        bool more = true;
+        if (line[i] == '"') {
+            const size_t start = ++i;
+            // Up to the next lone quote. An unclosed quote runs to the end.
+            while (i < n) {
+                if (line[i] == '"') {
+                    if (i + 1 < n && line[i + 1] == '"') {
+                        i += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++i;
+            }
+            more = each(line.substr(start, i - start), true);
+            if (i < n)
+                ++i; // the closing quote
+        } else {
+            const size_t start = i;
+            while (i < n && line[i] != ',' && !IsBlankOrControl(static_cast<unsigned char>(line[i])))
+                ++i;
+            more = each(line.substr(start, i - start), false);
+        }
+        if (!more)
+            return;
+        skipBlanks();
+        if (i < n && line[i] == ',') {
+            if (i == n - 1 && !each(std::string_view(), false))
+                return;
+            ++i;
+            skipBlanks();
+        }
+    }
+}
+
+void AppendToken(std::string& out, std::string_view raw, bool quoted)
+{
+    if (!quoted || raw.find('"') == std::string_view::npos) {
+        out.append(raw);
+        return;
+    }
+    for (size_t k = 0; k < raw.size(); ++k) {
+        out += raw[k];
+        if (raw[k] == '"')
+            ++k; // a doubled quote stands for one
+    }
+}
+
+// The first tokens of a reply line, as views; a quoted token with doubled quotes is unescaped
+// into storage of its own. Built in place and never moved, so the views stay valid.
+struct LeadingTokens
+{
+    static constexpr size_t Wanted = 5; // the key is token 1, the previous close 3, the price 4
+
+    explicit LeadingTokens(std::string_view line)
+    {
+        ForEachQuoteToken(line, [this](std::string_view raw, bool quoted) {
+            if (quoted && raw.find('"') != std::string_view::npos) {
+                AppendToken(unescaped[count], raw, quoted);
+                views[count] = unescaped[count];
+            } else {
+                views[count] = raw;
+            }
+            return ++count < Wanted;
+        });
+    }
+    LeadingTokens(const LeadingTokens&) = delete;
+    LeadingTokens& operator=(const LeadingTokens&) = delete;
+
+    std::string_view At(size_t index) const
+    {
+        if (index >= count)
+            throw ListIndexError(static_cast<long long>(index));
+        return views[index];
+    }
+
+    std::array<std::string_view, Wanted> views;
+    std::array<std::string, Wanted> unescaped;
+    size_t count = 0;
+};
+
+int TwoDigits(std::string_view text, size_t at)
+{
+    return (text[at] - '0') * 10 + (text[at + 1] - '0');
+}
+
+// "YYYY?MM?DD" of digits (checked before) that names a day of the calendar.
+bool IsCalendarDate(std::string_view date)
+{
+    using namespace std::chrono;
+    const int yearNumber = TwoDigits(date, 0) * 100 + TwoDigits(date, 2);
+    return year_month_day(year(yearNumber), month(static_cast<unsigned>(TwoDigits(date, 5))),
+                          day(static_cast<unsigned>(TwoDigits(date, 8))))
+        .ok();
+}
+
+// "HH:MM:SS" of digits (checked before) within a day; a leap second's :60 too.
+bool IsClockTime(std::string_view time)
+{
+    return TwoDigits(time, 0) < 24 && TwoDigits(time, 3) < 60 && TwoDigits(time, 6) <= 60;
+}
+
+// The first field of the line that is a date, "YYYY-MM-DD", bounded by a comma, a quote or a blank.
+std::string_view TradeDateIn(std::string_view line)
+{
+    const auto isEdge = [](char c) { return c == ',' || c == '"' || IsBlankOrControl(static_cast<unsigned char>(c)); };
+    for (size_t dash = line.find('-', 4); dash != std::string_view::npos; dash = line.find('-', dash + 1)) {
+        if (dash + 6 > line.size() || line[dash + 3] != '-')
+            continue;
+        const size_t start = dash - 4;
+        const std::string_view field = line.substr(start, 10);
+        bool date = (start == 0 || isEdge(line[start - 1])) && (start + 10 == line.size() || isEdge(line[start + 10]));
+        for (size_t i = 0; date && i < field.size(); ++i)
+            date = i == 4 || i == 7 || IsAsciiDigit(field[i]);
+        if (date && IsCalendarDate(field))
+            return field;
+    }
+    return {};
+}
+
+// The "HH:MM:SS" field right after the date field (a view into the line), if there is one.
+std::string_view TradeTimeAfter(std::string_view line, std::string_view date)
+{
+    if (date.empty())
+        return {};
+    const size_t start = static_cast<size_t>(date.data() - line.data()) + date.size() + 1;
+    if (start + 8 > line.size() || line[start - 1] != ',')
+        return {};
+    const std::string_view field = line.substr(start, 8);
+    for (size_t i = 0; i < field.size(); ++i)
+        if (i == 2 || i == 5 ? field[i] != ':' : !IsAsciiDigit(field[i]))
+            return {};
+    if (!IsClockTime(field))
+        return {};
+    if (start + 8 < line.size() && line[start + 8] != ',' && line[start + 8] != '"')
+        return {};
+    return field;
+}
+
+struct LineCode
+{
+    std::string_view code;
+    const Market* market = nullptr;
+};
+
+// The code a variable names and its market: the longest part that follows a '_' (or the whole
+// name) that a market's pattern knows, "gb_aapl" in "hq_str_gb_aapl". A code no row knows is
+// the part after the last '_'.
+LineCode CodeOfVariable(std::string_view variable)
+{
+    for (size_t from = 0;;) {
+        const std::string_view part = variable.substr(from);
+        if (const Market* market = MarketOfCode(part))
+            return {part, market};
+        const size_t underscore = variable.find('_', from);
+        if (underscore == std::string_view::npos)
+            break;
+        from = underscore + 1;
+    }
+    const size_t underscore = variable.rfind('_');
+    return {underscore == std::string_view::npos ? variable : variable.substr(underscore + 1), nullptr};
+}
+
+// The fields inside a line's quotes, cut at commas only: as many as the market reads.
+std::vector<std::string_view> QuotedFields(std::string_view line, const Market& market)
+{
+    const size_t wanted = static_cast<size_t>(std::max({market.nameField, market.previousCloseField, market.priceField,
+                                                        market.dateField, market.timeField}))
+        + 1;
+    std::vector<std::string_view> fields;
+    const size_t open = line.find('"', line.find('='));
+    if (open == std::string_view::npos)
+        return fields;
+    size_t close = line.rfind('"');
+    if (close <= open)
+        close = line.size();
+    const std::string_view value = line.substr(open + 1, close - open - 1);
+    if (value.empty())
+        return fields;
+    fields.reserve(wanted);
+    for (size_t start = 0; fields.size() < wanted;) {
+        const size_t comma = value.find(',', start);
+        fields.push_back(value.substr(start, comma - start));
+        if (comma == std::string_view::npos)
+            break;
+        start = comma + 1;
+    }
+    return fields;
+}
+
+bool AllDigits(std::string_view text)
+{
+    return !text.empty() && std::all_of(text.begin(), text.end(), IsAsciiDigit);
+}
+
+struct LineDate
+{
+    std::string date; // "YYYY-MM-DD" on the market's clock, or empty
+    std::string time; // "HH:MM:SS" on the market's clock, or empty
+};
+
+// A Quoted line's date and time, brought to the market's own clock and form.
+LineDate QuotedDate(const Market& market, const std::vector<std::string_view>& fields)
+{
+    LineDate read;
+    if (market.dateField < 0 || static_cast<size_t>(market.dateField) >= fields.size())
+        return read;
+    const std::string_view date = Trim(fields[static_cast<size_t>(market.dateField)]);
+    const char dateMark = market.dateForm == DateForm::Slashed ? '/' : '-';
+    if (date.size() < 10 || date[4] != dateMark || date[7] != dateMark || !AllDigits(date.substr(0, 4))
+        || !AllDigits(date.substr(5, 2)) || !AllDigits(date.substr(8, 2)) || !IsCalendarDate(date))
+        return read;
+    const auto timeOf = [](std::string_view text) -> std::string {
+        if (text.size() != 5 && text.size() != 8)
+            return {};
+        if (text[2] != ':' || !AllDigits(text.substr(0, 2)) || !AllDigits(text.substr(3, 2))
+            || (text.size() == 8 && (text[5] != ':' || !AllDigits(text.substr(6, 2)))))
+            return {};
+        std::string time = text.size() == 8 ? std::string(text) : std::string(text) + ":00";
+        return IsClockTime(time) ? time : std::string();
+    };
+    if (market.dateForm == DateForm::ChinaDateTime) {
+        // China's date and time of the trade, as the market's own.
+        if (date.size() != 19 || date[10] != ' ')
+            return read;
+        const std::string time = timeOf(date.substr(11));
+        if (time.empty())
+            return read;
+        using namespace std::chrono;
+        const auto number = [](std::string_view digits) { return std::stoi(std::string(digits)); };
+        const year_month_day day{year(number(date.substr(0, 4))), month(static_cast<unsigned>(number(date.substr(5, 2)))),
+                                 std::chrono::day(static_cast<unsigned>(number(date.substr(8, 2))))};
+        if (!day.ok())
+            return read;
+        const market::Instant instant = market::FromLocal(ChinaMarket(), sys_days(day),
+                                                          hours(number(time.substr(0, 2))) + minutes(number(time.substr(3, 2)))
+                                                              + seconds(number(time.substr(6, 2))));
+        read.date = market::LocalDate(market, instant);
+        read.time = market::LocalTimeOfDay(market, instant) + time.substr(5);
+        return read;
+    }
+    read.date = std::string(date.substr(0, 10));
+    read.date[4] = read.date[7] = '-';
+    if (date.size() != 10)
+        read.date.clear();
+    if (market.timeField >= 0 && static_cast<size_t>(market.timeField) < fields.size())
+        read.time = timeOf(Trim(fields[static_cast<size_t>(market.timeField)]));
+    return read;
+}
+
+// The date and time of any line, by its market's row.
+LineDate DateOfLine(std::string_view line, LineCode* found = nullptr)
+{
+    const LineCode code = CodeOfVariable(VariableOf(line));
+    if (found)
+        *found = code;
+    if (code.market && code.market->layout == ReplyLayout::Quoted)
+        return QuotedDate(*code.market, QuotedFields(line, *code.market));
+    const std::string_view date = TradeDateIn(line);
+    return {std::string(date), std::string(TradeTimeAfter(line, date))};
+}
+
+std::string ListIndexMessage(int index)
+{
+    return "List index out of bounds (" + std::to_string(index) + ")";
+}
+
+// A reply line read by its market's row into a record: key, code, previous close, price, and
+// (when asked for) name and date. A line that is too short is told in fault, after keepKey has
+// seen its key when it has one; the record is then incomplete.
+template <typename KeepKey>
+bool ReadQuoteLine(QuoteLine& record, std::string_view line, int lineNumber, KeepKey keepKey, bool full,
+                   std::optional<ReplyError>& fault)
+{
+    const std::string_view variable = VariableOf(line);
+    const LineCode code = CodeOfVariable(variable);
+    if (code.market)
+        record.market = code.market;
+    record.code = code.code;
+    const Market& market = *record.market;
+    LineDate date;
+    if (market.layout == ReplyLayout::Quoted) {
+        const std::vector<std::string_view> fields = QuotedFields(line, market);
+        if (full)
+            date = QuotedDate(market, fields);
+        const std::string_view key = variable;
+        const int needed = std::max({market.nameField, market.previousCloseField, market.priceField});
+        if (fields.size() <= static_cast<size_t>(needed)) {
+            keepKey(key);
+            const auto kind = fields.empty() ? RefreshFailure::Kind::NoQuote : RefreshFailure::Kind::TooFewFields;
+            fault.emplace(ListIndexMessage(needed),
+                          RefreshFailure{kind, 0, lineNumber, fields.empty() ? record.code : std::string()});
+            return false;
+        }
+        record.key = key;
+        record.name = fields[static_cast<size_t>(market.nameField)];
+        record.previousClose = Trim(fields[static_cast<size_t>(market.previousCloseField)]);
+        record.price = Trim(fields[static_cast<size_t>(market.priceField)]);
+    } else {
+        if (full) {
+            const std::string_view tradeDate = TradeDateIn(line);
+            date = {std::string(tradeDate), std::string(TradeTimeAfter(line, tradeDate))};
+        }
+        const LeadingTokens tokens(line);
+        if (tokens.count < 5) {
+            const std::string message = ListIndexMessage(tokens.count < 2 ? 1 : 4);
+            if (tokens.count < 2) {
+                fault.emplace(message, RefreshFailure{RefreshFailure::Kind::TooFewFields, 0, lineNumber, {}});
+                return false;
+            }
+            const std::string_view key = tokens.At(1);
+            keepKey(key);
+            // An empty quoted value is a code the service does not know.
+            const size_t equals = key.find('=');
+            const bool noQuote =
+                tokens.count == 2 && equals != std::string_view::npos && key.substr(equals).rfind("=\"\"", 0) == 0;
+            fault.emplace(message, noQuote ? RefreshFailure{RefreshFailure::Kind::NoQuote, 0, lineNumber, record.code}
+                                           : RefreshFailure{RefreshFailure::Kind::TooFewFields, 0, lineNumber, {}});
+            return false;
+        }
+        record.key = tokens.At(1);
+        record.previousClose = tokens.At(static_cast<size_t>(market.previousCloseField));
+        record.price = tokens.At(static_cast<size_t>(market.priceField));
+        // The name: from the opening quote to the first comma, blanks and all.
+        if (const size_t equals = full ? line.find('=') : std::string_view::npos; equals != std::string_view::npos) {
+            std::string_view name = line.substr(equals + 1);
+            if (!name.empty() && name.front() == '"')
+                name.remove_prefix(1);
+            record.name = name.substr(0, name.find_first_of(",\""));
+        }
+    }
+    record.tradeDate = std::move(date.date);
+    record.tradeTime = std::move(date.time);
+    return true;
+}
+
+
+// The fields of a Tilde line's value, cut at '~' only: as many as wanted. None for an empty value.
+std::vector<std::string_view> TildeFields(std::string_view line, size_t wanted)
+{
+    std::vector<std::string_view> fields;
+    const size_t equals = line.find('=');
+    const size_t open = equals == std::string_view::npos ? equals : line.find('"', equals);
+    if (open == std::string_view::npos)
+        return fields;
+    size_t close = line.rfind('"');
+    if (close <= open)
+        close = line.size();
+    const std::string_view value = line.substr(open + 1, close - open - 1);
+    if (value.empty())
+        return fields;
+    fields.reserve(wanted);
+    for (size_t start = 0; fields.size() < wanted;) {
+        const size_t tilde = value.find('~', start);
+        fields.push_back(value.substr(start, tilde - start));
+        if (tilde == std::string_view::npos)
+            break;
+        start = tilde + 1;
+    }
+    return fields;
+}
+
+// The places of a Tilde line's fields, the same for every market.
+constexpr size_t TildeName = 1;
+constexpr size_t TildePrice = 3;
+constexpr size_t TildeClose = 4;
+constexpr size_t TildeStamp = 30;
+
+// A date and time written together on the market's own clock, in one of the forms of DateForm.
+LineDate StampDate(DateForm form, std::string_view stamp)
+{
+    std::string date;
+    std::string time;
+    if (form == DateForm::Compact) {
+        if (stamp.size() != 14 || !AllDigits(stamp))
+            return {};
+        date = std::string(stamp.substr(0, 4)) + '-' + std::string(stamp.substr(4, 2)) + '-' + std::string(stamp.substr(6, 2));
+        time = std::string(stamp.substr(8, 2)) + ':' + std::string(stamp.substr(10, 2)) + ':' + std::string(stamp.substr(12, 2));
+    } else {
+        const char mark = form == DateForm::SlashedTime ? '/' : '-';
+        if (stamp.size() != 19 || stamp[4] != mark || stamp[7] != mark || stamp[10] != ' ' || stamp[13] != ':'
+            || stamp[16] != ':')
+            return {};
+        for (const size_t at : {0, 5, 8, 11, 14, 17})
+            if (!AllDigits(stamp.substr(at, at == 0 ? 4 : 2)))
+                return {};
+        date = std::string(stamp.substr(0, 10));
+        date[4] = date[7] = '-';
+        time = std::string(stamp.substr(11, 8));
+    }
+    if (!IsCalendarDate(date) || !IsClockTime(time))
+        return {};
+    return {std::move(date), std::move(time)};
+}
+
+// The code of the list that a second-service code stands for, when the line's asked code is not
+// known: "r_hk00700" as "hk00700", "usBRK.B" as "gb_brk.b".
+std::string ListCodeOfTildeCode(std::string_view code)
+{
+    if (code.size() > 4 && LowerAscii(code.substr(0, 4)) == "r_hk")
+        return "hk" + std::string(code.substr(4));
+    if (code.size() > 2 && LowerAscii(code.substr(0, 2)) == "us")
+        return "gb_" + LowerAscii(code.substr(2));
+    return std::string(code);
+}
+
+// A Tilde line into a record. Its key is the one the first service would give the code: the
+// variable "hq_str_" + the code, with "=\"" and the name (up to a comma or a blank, as the first
+// service's key ends) for Shanghai, Shenzhen and Beijing.
+bool ReadTildeLine(const QuoteService& service, QuoteLine& record, std::string_view line, std::string_view askedCode,
+                   int lineNumber, bool full, std::optional<ReplyError>& fault)
+{
+    const std::string_view variable = VariableOf(line);
+    std::string_view written = variable;
+    if (written.size() >= service.variablePrefix.size()
+        && LowerAscii(written.substr(0, service.variablePrefix.size())) == service.variablePrefix)
+        written.remove_prefix(service.variablePrefix.size());
+    record.code = askedCode.empty() ? ListCodeOfTildeCode(written) : std::string(askedCode);
+    if (const Market* market = MarketOfCode(record.code))
+        record.market = market;
+    const Market& market = *record.market;
+    const std::vector<std::string_view> fields = TildeFields(line, TildeStamp + 1);
+    if (fields.size() <= TildeClose) {
+        const auto kind = fields.empty() ? RefreshFailure::Kind::NoQuote : RefreshFailure::Kind::TooFewFields;
+        fault.emplace(ListIndexMessage(static_cast<int>(TildeClose)),
+                      RefreshFailure{kind, 0, lineNumber, fields.empty() ? record.code : std::string()});
+        return false;
+    }
+    record.name = fields[TildeName];
+    record.price = Trim(fields[TildePrice]);
+    record.previousClose = Trim(fields[TildeClose]);
+    record.key = std::string(QuoteVariablePrefix) + ServiceCode(record.code);
+    if (&market == &ChinaMarket()) {
+        const std::string_view name = record.name;
+        const size_t end = std::find_if(name.begin(), name.end(),
+                                        [](char c) { return c == ',' || c == '"' || IsBlankOrControl(static_cast<unsigned char>(c)); })
+            - name.begin();
+        record.key += "=\"";
+        record.key += name.substr(0, end);
+    }
+    if (full && fields.size() > TildeStamp)
+        for (const auto& [id, form] : service.stamps)
+            if (id == market.id) {
+                LineDate date = StampDate(form, Trim(fields[TildeStamp]));
+                record.tradeDate = std::move(date.date);
+                record.tradeTime = std::move(date.time);
+            }
+    return true;
+}
+
+
+} // namespace
+
+// The variable a reply line sets: "var hq_str_sh600000=..." gives "hq_str_sh600000".
+std::string_view VariableOf(std::string_view line)
+{
+    const size_t equals = line.find('=');
+    if (equals == std::string_view::npos)
+        return {};
+    std::string_view variable = line.substr(0, equals);
+    if (variable.size() > 3 && variable.substr(0, 3) == "var" && IsBlankOrControl(static_cast<unsigned char>(variable[3])))
+        variable = Trim(variable.substr(3));
+    return Trim(variable);
+}
+
+std::string_view AnsweredCode(const QuoteService& service, std::string_view line)
+{
+    const std::string_view variable = VariableOf(line);
+    if (service.form == ReplyForm::Listed)
+        return CodeOfVariable(variable).code;
+    if (variable.size() < service.variablePrefix.size()
+        || LowerAscii(variable.substr(0, service.variablePrefix.size())) != service.variablePrefix)
+        return {};
+    return variable.substr(service.variablePrefix.size());
+}
+
+bool ReadReplyLine(const QuoteService& service, std::string_view line, std::string_view askedCode, int lineNumber,
+                   bool full, QuoteLine& record, std::optional<ReplyError>& fault, std::string& keyToKeep)
+{
+    if (service.form == ReplyForm::Tilde)
+        return ReadTildeLine(service, record, line, askedCode, lineNumber, full, fault);
+    return ReadQuoteLine(record, line, lineNumber, [&keyToKeep](std::string_view key) { keyToKeep.assign(key); }, full,
+                         fault);
+}
+
+std::vector<std::string> SplitQuoteLine(std::string_view line)
+{
+    std::vector<std::string> tokens;
+    ForEachQuoteToken(line, [&tokens](std::string_view raw, bool quoted) {
+        AppendToken(tokens.emplace_back(), raw, quoted);
+        return true;
+    });
+    return tokens;
+}
+
+
+std::vector<MarketDate> TradeDatesIn(std::string_view body, const QuoteService& service)
+{
+    std::vector<MarketDate> dates;
+    if (service.form == ReplyForm::Tilde) {
+        QuoteLine record;
+        std::optional<ReplyError> fault;
+        ForEachLine(body, [&](std::string_view line) {
+            record = QuoteLine{};
+            fault.reset();
+            line = Trim(line);
+            if (!line.empty() && ReadTildeLine(service, record, line, {}, 0, true, fault) && !record.tradeDate.empty())
+                dates.emplace_back(std::move(record.tradeDate), record.market);
+        });
+        return dates;
+    }
+    ForEachLine(body, [&dates](std::string_view line) {
+        LineCode code;
+        LineDate date = DateOfLine(Trim(line), &code);
+        if (!date.date.empty())
+            dates.emplace_back(std::move(date.date), code.market ? code.market : &ChinaMarket());
+    });
+    return dates;
+}
+
+} // namespace varnex::engine

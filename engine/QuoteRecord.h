@@ -1,0 +1,156 @@
+#pragma once
+
+// A quote as the ticker holds it, whichever service gave it: one record per line of the ticker,
+// and how a refresh ended.
+
+#include "engine/Decimal.h"
+#include "engine/Errors.h"
+#include "engine/HistoryJournal.h"
+#include "engine/MarketClock.h"
+#include "engine/Markets.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace varnex::engine {
+
+struct QuoteService;
+
+// Why a refresh did not change the text, as precisely as it is known.
+struct RefreshFailure
+{
+    enum class Kind {
+        None,
+        CannotConnect,        // refused or unreachable
+        HostNotFound,
+        TimedOut,
+        HttpStatus,           // status holds it
+        Network,              // any other failure of the request
+        TooFewFields,         // reply line `line` has fewer than five fields
+        PreviousCloseInvalid, // reply line `line`: the previous close is not a number, or zero
+        PriceInvalid,         // reply line `line`: the price is not a number of at most 20 digits
+        NoQuote,              // reply line `line` has an empty value: `code` is unknown to the service
+        NoAskedQuotes,        // the reply holds no line of any code asked for (an empty reply too)
+        Reply,                // any other fault of the reply
+    };
+    Kind kind = Kind::None;
+    long status = 0;
+    int line = 0; // 1-based, among the reply's lines
+    std::string code;
+};
+
+// A reply line that cannot be taken: the failure, and the engine's message for it.
+class ReplyError : public EngineError
+{
+public:
+    ReplyError(const std::string& message, RefreshFailure failure)
+        : EngineError(message)
+        , m_failure(std::move(failure))
+    {
+    }
+    const RefreshFailure& Failure() const { return m_failure; }
+
+private:
+    RefreshFailure m_failure;
+};
+
+// What one line of the ticker text was made of: one record per non-blank reply line, in order.
+// The reply line is read into it by its market's row first; the history and the text follow.
+struct QuoteLine
+{
+    std::string key;           // the history key, as the reply gives it
+    std::string code;          // the stock's code, as the reply's variable names it
+    const Market* market = &ChinaMarket(); // its row; the first row for a code no row knows
+    std::string name;          // the stock's name, the reply's GBK bytes; may be empty
+    std::string previousClose; // as the reply gives it
+    std::string price;         // the newest price, as the reply gives it
+    std::string percent;       // the percent change as shown; empty when the line shows no price
+    int direction = 0;         // of the change as shown: +1 above zero, -1 below, 0 at zero or none
+    std::vector<std::string> shown; // the prices shown, newest first
+    // The price and the previous close as read; both 0 when the line shows no price.
+    long double priceValue = 0;
+    long double previousCloseValue = 0;
+    // The line's trade date and time, "YYYY-MM-DD" and "HH:MM:SS" on the market's own clock, if it
+    // has them.
+    std::string tradeDate = {};
+    std::string tradeTime = {};
+    // False for a price of zero: nothing traded yet (before the opening auction) or a suspended
+    // stock. Such a line records nothing, shows 0.00 and the prices recorded before, and its
+    // values above stay 0.
+    bool traded = true;
+    // The price and the previous close as exact decimals, when the line shows a price and both
+    // read as plain decimals: what alerts and holdings compare and reckon with.
+    std::optional<Decimal> exactPrice = {};
+    std::optional<Decimal> exactPreviousClose = {};
+    // Asked for, and the reply had no line for it: the line shows "CODE --", stale, and its record
+    // holds nothing but the code and its market.
+    bool missing = false;
+    // Not from a reply: the prices the history recorded for the code (none: "CODE --"), shown
+    // until the first reply comes; percent and previous close are unknown, the exact price is the
+    // newest recorded one.
+    bool recorded = false;
+    // A recorded line's age: the history was last written then, so its prices are that old or older.
+    std::optional<market::Instant> recordedBy = {};
+};
+
+// The digits of a line as the ticker shows them: "percent | price,price," as received, "CODE --"
+// for a line with nothing to show. The ticker text is these lines, each ended by CR LF.
+std::string LineText(const QuoteLine& record);
+
+// A trade date a reply line carries, and the market whose clock it is on.
+struct MarketDate
+{
+    MarketDate(std::string date, const Market* market = &ChinaMarket())
+        : date(std::move(date))
+        , market(market)
+    {
+    }
+    MarketDate(const char* date, const Market* market = &ChinaMarket())
+        : MarketDate(std::string(date), market)
+    {
+    }
+    std::string date;
+    const Market* market;
+    bool operator==(const MarketDate&) const = default;
+};
+
+// How one refresh ended: the new ticker text, or why the shown text stays as it was.
+struct RefreshOutcome
+{
+    enum class Status { Updated, NoCodes, RequestFailed, ReplyRejected };
+    Status status = Status::NoCodes;
+    std::string text;   // the whole new ticker text when Updated (it may be empty)
+    std::vector<QuoteLine> lines; // one per line of text when Updated
+    char decimalSeparator = '.';  // the one the numbers were read and written with
+    std::string reason; // the failure's own message when RequestFailed or ReplyRejected
+    HistoryChanges changes; // what went into the history, a rejected reply's included
+    RefreshFailure failure;
+    // The trade date of every reply line that carries one, a rejected reply's included: a line
+    // that fails says nothing of the exchange's calendar that the others say.
+    std::vector<MarketDate> tradeDates;
+    std::vector<std::string> codes; // the codes that were asked for, as the request named them
+    // The service that answered, or whose request or reply failed last; null when none was asked.
+    const QuoteService* service = nullptr;
+    // The services asked before it in this refresh, or left aside since they failed, and why:
+    // the outcome's own service is asked only while these fail.
+    struct PassedOver
+    {
+        const QuoteService* service = nullptr;
+        RefreshFailure failure;
+        std::string reason;
+    };
+    std::vector<PassedOver> passedOver;
+
+    bool Updated() const { return status == Status::Updated; }
+    static RefreshOutcome RequestFailed(std::string reason, RefreshFailure failure = {RefreshFailure::Kind::Network, 0, 0, {}})
+    {
+        RefreshOutcome outcome;
+        outcome.status = Status::RequestFailed;
+        outcome.reason = std::move(reason);
+        outcome.failure = std::move(failure);
+        return outcome;
+    }
+};
+
+} // namespace varnex::engine

@@ -1,0 +1,85 @@
+#include "engine/QuoteService.h"
+
+#include "engine/Markets.h"
+#include "engine/Text.h"
+
+#include <array>
+
+namespace varnex::engine {
+
+namespace {
+
+constexpr std::array<QuoteService, 2> ServiceTable = {{
+    {.id = "first",
+     .name = "新浪",
+     .path = "/list=",
+     .separator = ',',
+     .mostCodes = 0,
+     .form = ReplyForm::Listed,
+     .variablePrefix = "hq_str_",
+     .noMatchCode = "",
+     .stamps = {}},
+    // Plain HTTP, GBK, no Referer; Shanghai, Shenzhen, Beijing, Hong Kong and the US in one
+    // request. Its clients ask for at most 60 codes at a time.
+    {.id = "second",
+     .name = "腾讯",
+     .path = "/q=",
+     .separator = ',',
+     .mostCodes = 60,
+     .form = ReplyForm::Tilde,
+     .variablePrefix = "v_",
+     .noMatchCode = "pv_none_match",
+     .stamps = {{{"cn", DateForm::Compact}, {"hk", DateForm::SlashedTime}, {"us", DateForm::DashedTime}}}},
+}};
+
+std::string Lower(std::string_view text)
+{
+    std::string lower(text);
+    for (char& c : lower)
+        c = ToAsciiLower(c);
+    return lower;
+}
+
+std::string Upper(std::string_view text)
+{
+    std::string upper(text);
+    for (char& c : upper)
+        c = ToAsciiUpper(c);
+    return upper;
+}
+
+} // namespace
+
+std::span<const QuoteService> QuoteServices()
+{
+    return ServiceTable;
+}
+
+const QuoteService& FirstService()
+{
+    return ServiceTable[0];
+}
+
+const QuoteService& SecondService()
+{
+    return ServiceTable[1];
+}
+
+std::optional<std::string> ServiceCodeFor(const QuoteService& service, std::string_view code)
+{
+    if (service.form == ReplyForm::Listed)
+        return ServiceCode(code);
+    const Market* market = MarketOfCode(code);
+    if (!market)
+        return std::nullopt;
+    if (market->id == "hk") {
+        // The real-time form; without "r_" the prices come late.
+        const size_t hk = Lower(code.substr(0, 5)) == "rt_hk" ? 5 : 2;
+        return "r_hk" + std::string(code.substr(hk));
+    }
+    if (market->id == "us")
+        return "us" + Upper(code.substr(3));
+    return Lower(code);
+}
+
+} // namespace varnex::engine
