@@ -74,6 +74,13 @@ CommandLine ParseCommandLine(const QStringList& arguments, const std::string& da
         QStringLiteral("The quote service to ask for this run, instead of the built-in one (%1).").arg(base::TextOf(config::QuoteHost)),
         QStringLiteral("HOST[:PORT]"));
     parser.addOption(quoteHost);
+    const QCommandLineOption secondQuoteHost(
+        QStringLiteral("second-quote-host"),
+        QStringLiteral("The quote service to ask while the first one fails, instead of the built-in one (%1). "
+                       "With --quote-host alone this run asks that one host only.")
+            .arg(base::TextOf(config::SecondQuoteHost)),
+        QStringLiteral("HOST[:PORT]"));
+    parser.addOption(secondQuoteHost);
     std::vector<std::pair<platform::Command, QCommandLineOption>> commands;
     for (const platform::CommandRow& row : platform::Commands) {
         // The menu's words first, where the menu has the command.
@@ -124,6 +131,16 @@ CommandLine ParseCommandLine(const QStringList& arguments, const std::string& da
             return line;
         }
         line.quoteBaseUrl = engine::QuoteBaseUrlFor(host);
+    }
+    if (parser.isSet(secondQuoteHost)) {
+        const std::string host = parser.value(secondQuoteHost).toStdString();
+        if (!net::ReadHostAndPort(host)) {
+            line.error = QStringLiteral("%1: --second-quote-host must be HOST[:PORT], got '%2'\n")
+                             .arg(program, parser.value(secondQuoteHost));
+            line.exitNow = 2;
+            return line;
+        }
+        line.secondQuoteHost = host;
     }
     return line;
 }

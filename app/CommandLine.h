@@ -15,6 +15,7 @@ namespace varnex::app {
 struct CommandLine
 {
     std::string quoteBaseUrl;                       // empty: the build's quote service
+    std::string secondQuoteHost;                    // empty: the build's second service, unless held to one
     std::optional<platform::Command> command;       // for the running copy; no ticker starts
     QStringList arguments;                          // as given after the program, for a start at login
     std::optional<int> exitNow;                     // with what to print first:

@@ -4,6 +4,7 @@
 
 #include "control/HistoryKeeper.h"
 #include "engine/QuoteService.h"
+#include "engine/Text.h"
 
 namespace varnex::control {
 
@@ -41,9 +42,16 @@ std::vector<net::HostHeader> ServiceHeaders()
 
 QuoteFeed::QuoteFeed(engine::DataFiles files, std::string baseUrl, BlockingGet get, HistoryKeeper& history,
                      QObject* parent)
+    : QuoteFeed(std::move(files), std::vector<QuoteSource>{{&engine::FirstService(), std::move(baseUrl)}}, std::move(get),
+                history, parent)
+{
+}
+
+QuoteFeed::QuoteFeed(engine::DataFiles files, std::vector<QuoteSource> sources, BlockingGet get, HistoryKeeper& history,
+                     QObject* parent)
     : QObject(parent)
     , m_files(std::move(files))
-    , m_baseUrl(std::move(baseUrl))
+    , m_sources(std::move(sources))
     , m_history(history)
     , m_fetch(std::move(get), ServiceHeaders())
 {
@@ -52,17 +60,62 @@ QuoteFeed::QuoteFeed(engine::DataFiles files, std::string baseUrl, BlockingGet g
 
 void QuoteFeed::Refresh()
 {
-    if (m_fetch.Busy())
+    if (m_inFlight || m_stopped)
         return;
-    engine::QuoteRequest request = engine::QuoteRequestFor(m_files.LoadCodeList(), m_baseUrl);
-    m_codes = std::move(request.codes);
+    const engine::LineList codes = m_files.LoadCodeList();
+    // The order of this refresh: the one source; the one chosen; or the first, then the second,
+    // unless the first failed and is not due to be asked again yet.
+    m_order.clear();
+    m_passedOver.clear();
+    if (m_sources.size() < 2 || m_choice == engine::QuoteSourceChoice::FirstOnly) {
+        m_order = {0};
+    } else if (m_choice == engine::QuoteSourceChoice::SecondOnly) {
+        m_order = {1};
+    } else if (m_firstFailure && m_now() - m_firstAsked < FirstRetry) {
+        m_order = {1};
+        m_passedOver.push_back(*m_firstFailure);
+    } else {
+        m_order = {0, 1};
+    }
+    const engine::QuoteRequest request = engine::QuoteRequestFor(codes, *m_sources[0].service, m_sources[0].baseUrl);
+    m_codes = request.codes;
     emit CodeLinesRead(static_cast<int>(request.codeLines));
-    if (request.url.empty()) {
+    if (m_codes.empty()) {
         emit Finished({});
         return;
     }
-    qCDebug(base::LogQuote).noquote() << "GET" << QString::fromStdString(request.url);
-    m_fetch.Start(request.url);
+    m_inFlight = true;
+    Ask(0);
+}
+
+void QuoteFeed::Ask(size_t place)
+{
+    m_place = place;
+    const QuoteSource& source = m_sources[m_order[place]];
+    engine::LineList codes;
+    for (const std::string& code : m_codes)
+        codes.Append(code);
+    m_urls = engine::QuoteRequestFor(codes, *source.service, source.baseUrl).urls;
+    m_nextUrl = 0;
+    m_body.clear();
+    if (m_order[place] == 0)
+        m_firstAsked = m_now();
+    if (m_urls.empty()) {
+        // Not one code of the list has a form this service knows: it is asked nothing.
+        engine::RefreshOutcome outcome = engine::ApplyQuoteReply(m_history.History(), {}, m_decimalSeparator, m_codes,
+                                                                 *source.service);
+        Ended(std::move(outcome));
+        return;
+    }
+    qCDebug(base::LogQuote).noquote() << "GET" << QString::fromStdString(m_urls.front());
+    m_fetch.Start(m_urls[m_nextUrl++]);
+}
+
+void QuoteFeed::Stop()
+{
+    m_stopped = true;
+    m_inFlight = false;
+    m_fetch.Stop();
 }
 
 void QuoteFeed::LogOutcome(const engine::RefreshOutcome& outcome)
@@ -80,20 +133,59 @@ void QuoteFeed::LogOutcome(const engine::RefreshOutcome& outcome)
 
 void QuoteFeed::OnFetched(bool succeeded, const QByteArray& body, const GetFailure& failure)
 {
+    if (!m_inFlight)
+        return;
+    const engine::QuoteService& service = *m_sources[m_order[m_place]].service;
     if (!succeeded) {
         qCDebug(base::LogQuote).noquote() << "failed:" << failure.message;
-        const engine::RefreshOutcome outcome =
+        engine::RefreshOutcome outcome =
             engine::RefreshOutcome::RequestFailed(failure.message.toLocal8Bit().toStdString(), RefreshFailureOf(failure));
-        LogOutcome(outcome);
-        emit Finished(outcome);
+        outcome.service = &service;
+        outcome.codes = m_codes;
+        Ended(std::move(outcome));
         return;
     }
     qCDebug(base::LogQuote) << "reply of" << body.size() << "bytes";
+    m_body.append(body.constData(), static_cast<size_t>(body.size()));
+    if (m_nextUrl < m_urls.size()) {
+        // The rest of a long list, one request after another.
+        if (!m_body.empty() && m_body.back() != '\n')
+            m_body += '\n';
+        qCDebug(base::LogQuote).noquote() << "GET" << QString::fromStdString(m_urls[m_nextUrl]);
+        m_fetch.Start(m_urls[m_nextUrl++]);
+        return;
+    }
     // Only the lines of the codes asked are read: a reply of any size costs no more than the list.
     engine::RefreshOutcome outcome =
-        engine::ApplyQuoteReply(m_history.History(), std::string_view(body.constData(), static_cast<size_t>(body.size())),
-                                m_decimalSeparator, m_codes);
+        engine::ApplyQuoteReply(m_history.History(), m_body, m_decimalSeparator, m_codes, service);
+    m_body.clear();
     m_history.Record(outcome.changes);
+    Ended(std::move(outcome));
+}
+
+void QuoteFeed::Ended(engine::RefreshOutcome outcome)
+{
+    using Status = engine::RefreshOutcome::Status;
+    const bool firstAsked = m_order[m_place] == 0;
+    // The service's own failure; a code it does not know is the list's.
+    const bool servicesFault = outcome.status == Status::RequestFailed
+        || (outcome.status == Status::ReplyRejected && outcome.failure.kind != engine::RefreshFailure::Kind::NoQuote);
+    if (firstAsked && m_sources.size() > 1)
+        m_firstFailure = servicesFault ? std::optional(engine::RefreshOutcome::PassedOver{outcome.service, outcome.failure,
+                                                                                          outcome.reason})
+                                       : std::nullopt;
+    if (servicesFault && m_place + 1 < m_order.size()) {
+        qCDebug(base::LogQuote).noquote() << "asking" << QString::fromUtf8(m_sources[m_order[m_place + 1]].service->id.data())
+                                          << "instead:" << QString::fromLocal8Bit(outcome.reason.c_str());
+        m_passedOver.push_back({outcome.service, outcome.failure, outcome.reason});
+        Ask(m_place + 1);
+        return;
+    }
+    outcome.passedOver = m_passedOver;
+    // A run held to one host names no service: there is only the one.
+    if (m_sources.size() < 2)
+        outcome.service = nullptr;
+    m_inFlight = false;
     LogOutcome(outcome);
     emit Finished(outcome);
 }

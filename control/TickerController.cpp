@@ -23,6 +23,19 @@ Autostart AutostartFor(const ControllerSetup& setup)
     return Autostart(entry, command);
 }
 
+// The first service, and the second unless the run is held to the first's host.
+std::vector<QuoteSource> QuoteSourcesFor(const ControllerSetup& setup)
+{
+    std::vector<QuoteSource> sources{
+        {&engine::FirstService(), setup.quoteBaseUrl.empty() ? std::string(config::QuoteBaseUrl) : setup.quoteBaseUrl}};
+    if (setup.quoteBaseUrl.empty() || !setup.secondQuoteHost.empty())
+        sources.push_back({&engine::SecondService(),
+                           engine::QuoteBaseUrlFor(engine::SecondService(), setup.secondQuoteHost.empty()
+                                                                                 ? config::SecondQuoteHost
+                                                                                 : setup.secondQuoteHost)});
+    return sources;
+}
+
 } // namespace
 
 TickerController::TickerController(ControllerSetup setup, QObject* parent)
@@ -30,8 +43,7 @@ TickerController::TickerController(ControllerSetup setup, QObject* parent)
     , m_clock(setup.clock)
     , m_history(setup.files)
     , m_settingsFiles(setup.files, AutostartFor(setup))
-    , m_feed(setup.files, OrDefault(std::move(setup.quoteBaseUrl), config::QuoteBaseUrl), std::move(setup.quoteGet),
-             m_history)
+    , m_feed(setup.files, QuoteSourcesFor(setup), std::move(setup.quoteGet), m_history)
     , m_refreshTimer(setup.refreshTimer ? std::move(setup.refreshTimer) : std::make_unique<SystemWakeTimer>())
     , m_statusTimer(setup.statusTimer ? std::move(setup.statusTimer) : std::make_unique<SystemWakeTimer>())
     , m_scheduler(*m_refreshTimer, setup.clock)
@@ -125,6 +137,7 @@ void TickerController::SaveSettings(const QByteArray& codeText, const engine::Ti
 void TickerController::Apply(const engine::TickerSettings& settings)
 {
     m_settings = settings;
+    m_feed.SetChoice(settings.quoteSource);
     m_scheduler.Apply(settings);
     m_status.Apply(settings);
     emit SettingsChanged(settings);

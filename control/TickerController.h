@@ -30,7 +30,10 @@ struct ControllerSetup
     engine::DataFiles files;
     BlockingGet quoteGet;        // empty get: a quote client of its own
     BlockingGet versionGet;      // empty get: a version-check client of its own
-    std::string quoteBaseUrl;    // empty: the build's quote service
+    // The first quote service's prefix, "http://host/list="; empty: the build's. Given without a
+    // second host, the run asks it alone.
+    std::string quoteBaseUrl;
+    std::string secondQuoteHost; // host[:port]; empty: the build's, unless quoteBaseUrl holds the run to one
     std::string versionCheckUrl; // empty: the build's web site
     std::chrono::milliseconds versionCheckDelay{10000};
     char decimalSeparator = '.';

@@ -271,11 +271,11 @@ std::string QuoteBaseUrlFor(const QuoteService& service, std::string_view hostAn
     return "http://" + std::string(hostAndPort) + std::string(service.path);
 }
 
-QuoteRequest QuoteRequestFor(const LineList& codes, const QuoteService& service, std::string_view hostAndPort)
+QuoteRequest QuoteRequestFor(const LineList& codes, const QuoteService& service, std::string_view baseUrl)
 {
     QuoteRequest request;
     request.codeLines = codes.Count();
-    const std::string base = QuoteBaseUrlFor(service, hostAndPort);
+    const std::string base(baseUrl);
     std::string parameter;
     size_t inRequest = 0;
     for (const auto& line : codes.Lines()) {
@@ -305,23 +305,7 @@ QuoteRequest QuoteRequestFor(const LineList& codes, const QuoteService& service,
 
 QuoteRequest QuoteRequestFor(const LineList& codes, std::string_view baseUrl)
 {
-    QuoteRequest request;
-    request.codeLines = codes.Count();
-    std::string parameter;
-    for (const auto& line : codes.Lines()) {
-        const std::string_view code = Trim(line);
-        if (code.empty())
-            continue;
-        if (!parameter.empty())
-            parameter += ',';
-        parameter += ServiceCode(code);
-        request.codes.emplace_back(code);
-    }
-    if (!parameter.empty())
-        request.url = std::string(baseUrl) + parameter;
-    if (!request.url.empty())
-        request.urls.push_back(request.url);
-    return request;
+    return QuoteRequestFor(codes, FirstService(), baseUrl);
 }
 
 bool NotTradedYet(const QuoteLine& line, market::Instant now)

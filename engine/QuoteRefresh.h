@@ -35,10 +35,12 @@ struct QuoteRequest
 // The first service's request for the codes, under this prefix ("http://host/list=").
 QuoteRequest QuoteRequestFor(const LineList& codes, std::string_view baseUrl);
 
-// The request for the codes to the service at host[:port]: each code in the service's form, a code
-// it has no form for left out (it stays in codes), at most the service's number of codes a request.
+// The prefix of the service's requests at host[:port]: "http://" + host + the service's path.
 std::string QuoteBaseUrlFor(const QuoteService& service, std::string_view hostAndPort);
-QuoteRequest QuoteRequestFor(const LineList& codes, const QuoteService& service, std::string_view hostAndPort);
+// The request for the codes to the service under that prefix: each code in the service's form, a
+// code it has no form for left out (it stays in codes), at most the service's number of codes a
+// request.
+QuoteRequest QuoteRequestFor(const LineList& codes, const QuoteService& service, std::string_view baseUrl);
 
 // What the ticker shows before its first quotes: a line per code, "sh600000 --".
 std::string AwaitingQuotesText(const std::vector<std::string>& codes);

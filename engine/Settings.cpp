@@ -110,6 +110,12 @@ const std::vector<SettingRow>& SettingRows()
         Flag<&S::showNames>(Optional, more, 4, "显示名称", "showNamesBox"),
         // One more ticker line with the holdings' P/L of the day.
         Flag<&S::showDayProfit>(Optional, more, 5, "显示当日盈亏", "showDayProfitBox"),
+        // Where the prices come from; anything else is the default, both services.
+        Choices<&S::quoteSource>(Optional, more, 6, "行情来源：",
+                                 {{int(QuoteSourceChoice::Auto), "0", "自动", "autoSourceButton"},
+                                  {int(QuoteSourceChoice::FirstOnly), "1", "只用新浪", "firstSourceButton"},
+                                  {int(QuoteSourceChoice::SecondOnly), "2", "只用腾讯", "secondSourceButton"}},
+                                 true),
     };
     return rows;
 }

@@ -11,6 +11,8 @@ enum class RefreshChoice { Every8s, Every30s };
 enum class SizeChoice { Small, Normal, Large };
 // The digits' colour: black, red up and green down, green up and red down, white.
 enum class TextColour { Black, RedUp, GreenUp, White };
+// Which quote services a refresh may ask: the first, and the second while the first fails; or one.
+enum class QuoteSourceChoice { Auto, FirstOnly, SecondOnly };
 
 int RefreshIntervalMs(RefreshChoice choice); // 8000 or 30000
 inline std::chrono::seconds RefreshInterval(RefreshChoice choice)
@@ -31,6 +33,7 @@ struct TickerSettings
     bool rememberPlace = false; // the ticker goes back where it was put; else it starts centred
     bool showNames = false; // each line starts with the stock's name
     bool showDayProfit = false; // one more line: the holdings' profit or loss of the day
+    QuoteSourceChoice quoteSource = QuoteSourceChoice::Auto;
 
     bool operator==(const TickerSettings&) const = default;
 };

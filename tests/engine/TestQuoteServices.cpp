@@ -27,7 +27,7 @@ TEST(SecondServiceRequest, EachCodeInItsFormAndAtMostSixtyARequest)
     const auto request =
         QuoteRequestFor(Codes({"sh600000", "", "SZ000001", "bj920118", "hk00700", "rt_hk00941", "hkHSI", "gb_aapl",
                                "gb_BRK.b", "xx123"}),
-                        SecondService(), "qt.test");
+                        SecondService(), "http://qt.test/q=");
     ASSERT_EQ(request.urls.size(), 1u);
     EXPECT_EQ(request.urls[0], "http://qt.test/q=sh600000,sz000001,bj920118,r_hk00700,r_hk00941,r_hkHSI,usAAPL,usBRK.B");
     // Every code stays in the list, the one no service knows too: it shows as unanswered.
@@ -37,14 +37,14 @@ TEST(SecondServiceRequest, EachCodeInItsFormAndAtMostSixtyARequest)
     LineList many;
     for (int i = 0; i < 125; ++i)
         many.Append("sh" + std::to_string(600000 + i));
-    const auto split = QuoteRequestFor(many, SecondService(), "qt.test");
+    const auto split = QuoteRequestFor(many, SecondService(), "http://qt.test/q=");
     ASSERT_EQ(split.urls.size(), 3u);
     EXPECT_EQ(std::count(split.urls[0].begin(), split.urls[0].end(), ','), 59);
     EXPECT_EQ(std::count(split.urls[1].begin(), split.urls[1].end(), ','), 59);
     EXPECT_EQ(split.urls[2], "http://qt.test/q=sh600120,sh600121,sh600122,sh600123,sh600124");
     // The first service still takes the whole list in one request, as it always did.
-    EXPECT_EQ(QuoteRequestFor(many, FirstService(), "hq.test").urls.size(), 1u);
-    EXPECT_EQ(QuoteRequestFor(Codes({"gb_AAPL", "hk00700"}), FirstService(), "hq.test").url,
+    EXPECT_EQ(QuoteRequestFor(many, FirstService(), "http://hq.test/list=").urls.size(), 1u);
+    EXPECT_EQ(QuoteRequestFor(Codes({"gb_AAPL", "hk00700"}), FirstService(), "http://hq.test/list=").url,
               "http://hq.test/list=gb_aapl,hk00700");
 }
 

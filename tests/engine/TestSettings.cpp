@@ -87,9 +87,30 @@ TEST(SettingLines, WrittenLinesReadBackToTheSameValue)
                 EXPECT_EQ(read, written);
             }
     EXPECT_EQ(WriteSettingLines({false, RefreshChoice::Every30s, SizeChoice::Small, false, TextColour::Black, false}).Text(),
-              "0\r\n30\r\n30\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
-    EXPECT_EQ(WriteSettingLines({true, RefreshChoice::Every8s, SizeChoice::Large, true, TextColour::White, true, true, true, true}).Text(),
-              "1\r\n8\r\n80\r\n1\r\n3\r\n1\r\n1\r\n1\r\n1\r\n");
+              "0\r\n30\r\n30\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
+    EXPECT_EQ(WriteSettingLines({true, RefreshChoice::Every8s, SizeChoice::Large, true, TextColour::White, true, true, true, true,
+                                 QuoteSourceChoice::SecondOnly})
+                  .Text(),
+              "1\r\n8\r\n80\r\n1\r\n3\r\n1\r\n1\r\n1\r\n1\r\n2\r\n");
+}
+
+// Line 10 says which quote services a refresh may ask; a file without it, or with a text that is
+// none of the choices, means both, the first before the second.
+TEST(SettingLines, QuoteSourceLine)
+{
+    const std::string nine = "0\r\n30\r\n50\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n";
+    for (const auto& [line, expected] : std::vector<std::pair<std::string, QuoteSourceChoice>>{
+             {"", QuoteSourceChoice::Auto},
+             {"0\r\n", QuoteSourceChoice::Auto},
+             {"1\r\n", QuoteSourceChoice::FirstOnly},
+             {"2\r\n", QuoteSourceChoice::SecondOnly},
+             {"3\r\n", QuoteSourceChoice::Auto},
+             {"\xE8\x87\xAA\xE5\x8A\xA8\r\n", QuoteSourceChoice::Auto}}) {
+        TickerSettings read;
+        read.quoteSource = QuoteSourceChoice::SecondOnly;
+        ReadSettingLines(LineList::FromText(nine + line), read);
+        EXPECT_EQ(read.quoteSource, expected) << line;
+    }
 }
 
 TEST(SettingLines, Mappings)
