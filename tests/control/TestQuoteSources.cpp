@@ -1,0 +1,242 @@
+// Two quote services: the second is asked at once when the first fails for a reason of its own,
+// the first again after a few minutes; a code the first does not know is no reason to switch.
+
+#include "SignalWait.h"
+#include "TempDir.h"
+
+#include "control/HistoryKeeper.h"
+#include "control/QuoteFeed.h"
+#include "engine/QuoteService.h"
+
+#include <QtTest>
+
+#include <algorithm>
+#include <mutex>
+
+using namespace varnex;
+using varnex::testing::TempDir;
+using Kind = engine::RefreshFailure::Kind;
+
+namespace {
+
+const std::string Pufa = "\xC6\xD6\xB7\xA2\xD2\xF8\xD0\xD0";
+
+std::string FirstReply(const std::string& price)
+{
+    return "var hq_str_sh600000=\"" + Pufa + ",10.10,10.00," + price + ",10.30,10.00," + price + "," + price
+        + ",100,1000.00,2026-12-16,10:15:03,00\";\n";
+}
+
+std::string SecondReply(const std::string& price)
+{
+    std::string line = "v_sh600000=\"1~" + Pufa + "~600000~" + price + "~10.00~10.10";
+    for (int field = 6; field < 30; ++field)
+        line += "~0";
+    return line + "~20261216101503~\";\n";
+}
+
+// Each service as the test sets it: an answer, or a failure of the GET.
+struct Services
+{
+    enum class First { Answers, Refuses, Forbidden, Garbage, UnknownCode };
+
+    control::BlockingGet Blocking()
+    {
+        return {[this](const std::string& url) -> std::string {
+                    std::lock_guard lock(mutex);
+                    urls.push_back(url);
+                    if (url.starts_with("http://second.test/q=")) {
+                        if (!secondUp)
+                            throw net::HttpError("Connection timed out", net::HttpError::Kind::TimedOut);
+                        // A line for each code asked (the tests ask for one stock only).
+                        std::string body;
+                        for (size_t codes = std::count(url.begin(), url.end(), ',') + 1; codes > 0; --codes)
+                            body += SecondReply(price);
+                        return body;
+                    }
+                    switch (first) {
+                    case First::Answers:
+                        return FirstReply(price);
+                    case First::Refuses:
+                        throw net::HttpError("Connection refused", net::HttpError::Kind::CannotConnect);
+                    case First::Forbidden:
+                        throw net::HttpError("HTTP 403", net::HttpError::Kind::Status, 403);
+                    case First::Garbage:
+                        return "<html>Kinsoku jikou desu!</html>";
+                    case First::UnknownCode:
+                        return "var hq_str_sh600000=\"\";\n";
+                    }
+                    return {};
+                },
+                {}};
+    }
+    std::vector<std::string> Urls()
+    {
+        std::lock_guard lock(mutex);
+        return urls;
+    }
+
+    std::mutex mutex;
+    First first = First::Answers;
+    bool secondUp = true;
+    std::string price = "10.40";
+    std::vector<std::string> urls;
+};
+
+struct TwoSourceFeed
+{
+    explicit TwoSourceFeed(const TempDir& dir)
+        : keeper(engine::DataFiles(dir.Path()))
+        , feed(engine::DataFiles(dir.Path()),
+               {{&engine::FirstService(), "http://first.test/list="}, {&engine::SecondService(), "http://second.test/q="}},
+               services.Blocking(), keeper)
+    {
+        feed.SetClock([this] { return now; });
+        QObject::connect(&feed, &control::QuoteFeed::Finished,
+                         [this](const engine::RefreshOutcome& o) { outcomes.push_back(o); });
+    }
+    // One refresh to its end.
+    bool Refresh()
+    {
+        const size_t before = outcomes.size();
+        feed.Refresh();
+        return testing::WaitForSignal(&feed, &control::QuoteFeed::Finished, [&] { return outcomes.size() > before; });
+    }
+
+    Services services;
+    control::HistoryKeeper keeper;
+    control::QuoteFeed feed;
+    std::chrono::steady_clock::time_point now{std::chrono::hours(1)};
+    std::vector<engine::RefreshOutcome> outcomes;
+};
+
+} // namespace
+
+class TestQuoteSources : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void theSecondAnswersAtOnceWhenTheFirstFails_data()
+    {
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("refused") << int(Services::First::Refuses) << int(Kind::CannotConnect);
+        QTest::newRow("403") << int(Services::First::Forbidden) << int(Kind::HttpStatus);
+        QTest::newRow("not quote lines") << int(Services::First::Garbage) << int(Kind::NoAskedQuotes);
+    }
+
+    void theSecondAnswersAtOnceWhenTheFirstFails()
+    {
+        QFETCH(int, first);
+        QFETCH(int, kind);
+        TempDir dir;
+        dir.Write("code.txt", "sh600000");
+        TwoSourceFeed f(dir);
+        f.services.first = Services::First(first);
+        QVERIFY(f.Refresh());
+        QCOMPARE(f.outcomes.size(), size_t(1)); // one refresh, one outcome
+        const engine::RefreshOutcome& outcome = f.outcomes.back();
+        QVERIFY2(outcome.Updated(), outcome.reason.c_str());
+        QCOMPARE(outcome.service, &engine::SecondService());
+        QCOMPARE(outcome.text, std::string("4.00 | 10.40,\r\n"));
+        QCOMPARE(outcome.passedOver.size(), size_t(1));
+        QCOMPARE(outcome.passedOver[0].service, &engine::FirstService());
+        QCOMPARE(int(outcome.passedOver[0].failure.kind), kind);
+        QCOMPARE(f.services.Urls(),
+                 (std::vector<std::string>{"http://first.test/list=sh600000", "http://second.test/q=sh600000"}));
+        QCOMPARE(f.keeper.History().Entries(), (std::vector<std::string>{"10.40", "hq_str_sh600000=\"" + Pufa}));
+    }
+
+    // While the first fails, refreshes go to the second, saying why; after a few minutes the first
+    // is asked again, and once it answers it is used again. The history has one key throughout.
+    void theFirstIsAskedAgainWithinFiveMinutes()
+    {
+        TempDir dir;
+        dir.Write("code.txt", "sh600000");
+        TwoSourceFeed f(dir);
+        f.services.first = Services::First::Refuses;
+        QVERIFY(f.Refresh());
+        f.now += std::chrono::seconds(30);
+        f.services.first = Services::First::Answers; // back, but not asked yet
+        f.services.price = "10.50";
+        QVERIFY(f.Refresh());
+        QCOMPARE(f.services.Urls().size(), size_t(3));
+        QCOMPARE(f.services.Urls().back(), std::string("http://second.test/q=sh600000"));
+        QCOMPARE(f.outcomes.back().service, &engine::SecondService());
+        QCOMPARE(f.outcomes.back().passedOver.size(), size_t(1)); // still said: the first failed
+        f.now += control::QuoteFeed::FirstRetry;
+        QVERIFY(f.now - std::chrono::steady_clock::time_point(std::chrono::hours(1)) <= std::chrono::minutes(5));
+        f.services.price = "10.60";
+        QVERIFY(f.Refresh());
+        QCOMPARE(f.services.Urls().back(), std::string("http://first.test/list=sh600000"));
+        QCOMPARE(f.outcomes.back().service, &engine::FirstService());
+        QVERIFY(f.outcomes.back().passedOver.empty());
+        QVERIFY(f.Refresh());
+        QCOMPARE(f.services.Urls().back(), std::string("http://first.test/list=sh600000"));
+        QCOMPARE(f.keeper.History().Entries(),
+                 (std::vector<std::string>{"10.40", "10.50", "10.60", "10.60", "hq_str_sh600000=\"" + Pufa}));
+    }
+
+    // Both up: the second is never asked. A code the first does not know is the list's fault: no
+    // switch. Both down: the outcome names both failures. A choice of one asks that one alone.
+    void whenNotToSwitch()
+    {
+        TempDir dir;
+        dir.Write("code.txt", "sh600000");
+        TwoSourceFeed f(dir);
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(f.Refresh());
+        QCOMPARE(f.services.Urls(), std::vector<std::string>(3, "http://first.test/list=sh600000"));
+
+        f.services.first = Services::First::UnknownCode;
+        QVERIFY(f.Refresh());
+        QCOMPARE(f.services.Urls().size(), size_t(4));
+        QCOMPARE(int(f.outcomes.back().failure.kind), int(Kind::NoQuote));
+        QCOMPARE(f.outcomes.back().service, &engine::FirstService());
+
+        f.services.first = Services::First::Forbidden;
+        f.services.secondUp = false;
+        QVERIFY(f.Refresh());
+        const engine::RefreshOutcome& both = f.outcomes.back();
+        QCOMPARE(both.status, engine::RefreshOutcome::Status::RequestFailed);
+        QCOMPARE(both.service, &engine::SecondService());
+        QCOMPARE(int(both.failure.kind), int(Kind::TimedOut));
+        QCOMPARE(both.passedOver.size(), size_t(1));
+        QCOMPARE(both.passedOver[0].failure.status, 403L);
+
+        f.services.first = Services::First::Answers;
+        f.services.secondUp = true;
+        f.feed.SetChoice(engine::QuoteSourceChoice::SecondOnly);
+        QVERIFY(f.Refresh());
+        QCOMPARE(f.services.Urls().back(), std::string("http://second.test/q=sh600000"));
+        QVERIFY(f.outcomes.back().passedOver.empty());
+        f.feed.SetChoice(engine::QuoteSourceChoice::FirstOnly);
+        f.services.first = Services::First::Refuses;
+        const size_t asked = f.services.Urls().size();
+        QVERIFY(f.Refresh());
+        QCOMPARE(f.services.Urls().size(), asked + 1);
+        QCOMPARE(f.outcomes.back().status, engine::RefreshOutcome::Status::RequestFailed);
+    }
+
+    // A list longer than the second service takes is asked in several requests, one after another,
+    // and read as one reply.
+    void aLongListIsAskedInTurn()
+    {
+        TempDir dir;
+        std::string codes;
+        for (int i = 0; i < 61; ++i)
+            codes += "sh600000\r\n";
+        dir.Write("code.txt", codes);
+        TwoSourceFeed f(dir);
+        f.feed.SetChoice(engine::QuoteSourceChoice::SecondOnly);
+        QVERIFY(f.Refresh());
+        QCOMPARE(f.services.Urls().size(), size_t(2));
+        QVERIFY(f.outcomes.back().Updated());
+        QCOMPARE(f.outcomes.back().lines.size(), size_t(61));
+        QVERIFY(!f.outcomes.back().lines.back().missing);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestQuoteSources)
+#include "TestQuoteSources.moc"
