@@ -39,11 +39,17 @@ void TickerStatus::Apply(const engine::TickerSettings& settings)
 void TickerStatus::RefreshEnded(const engine::RefreshOutcome& outcome)
 {
     TickerState next = m_state;
+    if (outcome.status != engine::RefreshOutcome::Status::NoCodes) {
+        next.passedOver.clear();
+        for (const auto& passed : outcome.passedOver)
+            next.passedOver.push_back({passed.failure, passed.reason, passed.service});
+    }
     if (outcome.Updated()) {
         next.lastSuccess = m_clock();
         next.lastFailure.reset();
+        next.source = outcome.service;
     } else if (outcome.status != engine::RefreshOutcome::Status::NoCodes) {
-        next.lastFailure = FailedRefresh{outcome.failure, outcome.reason};
+        next.lastFailure = FailedRefresh{outcome.failure, outcome.reason, outcome.service};
     }
     Publish(std::move(next));
 }

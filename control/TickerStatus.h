@@ -19,11 +19,14 @@ struct FailedRefresh
 {
     engine::RefreshFailure failure;
     std::string reason; // the failure's own message
+    // The service it is of, when the run may ask more than one; else null.
+    const engine::QuoteService* service = nullptr;
 
     bool operator==(const FailedRefresh& other) const
     {
         return failure.kind == other.failure.kind && failure.status == other.failure.status
-            && failure.line == other.failure.line && failure.code == other.failure.code && reason == other.reason;
+            && failure.line == other.failure.line && failure.code == other.failure.code && reason == other.reason
+            && service == other.service;
     }
 };
 
@@ -37,6 +40,10 @@ struct TickerState
     std::vector<const engine::Market*> staleMarkets;
     std::optional<engine::market::Instant> lastSuccess;
     std::optional<FailedRefresh> lastFailure;
+    // The service whose prices the last refresh that succeeded gave, when the run may ask more than
+    // one; and the ones left aside then, or in the last refresh that failed, as they were failing.
+    const engine::QuoteService* source = nullptr;
+    std::vector<FailedRefresh> passedOver;
     std::optional<engine::market::Instant> nextOpen;
     const engine::Market* nextOpenMarket = &engine::ChinaMarket();
 

@@ -127,13 +127,27 @@ QString NoTradeText(const engine::QuoteLine& line, engine::market::Instant now)
         .arg(StockTitle(line), pricedBy, QString::fromUtf8(market.clockName.data(), static_cast<qsizetype>(market.clockName.size())));
 }
 
+QString ServiceName(const engine::QuoteService& service)
+{
+    return QString::fromUtf8(service.name.data(), static_cast<qsizetype>(service.name.size()));
+}
+
 QString ToolTipFor(const control::TickerState& state, engine::market::Instant now)
 {
     QStringList lines;
     lines << (state.lastSuccess ? QStringLiteral("更新于 %1").arg(MachineTime(*state.lastSuccess, now))
                                 : QStringLiteral("尚未更新"));
+    // Which service gave the prices, and why another was left aside.
+    if (state.lastSuccess && state.source && !state.lastFailure)
+        lines << QStringLiteral("行情来自%1").arg(ServiceName(*state.source));
+    const auto serviceSaid = [](const control::FailedRefresh& failed) {
+        return failed.service ? QStringLiteral("%1：%2").arg(ServiceName(*failed.service), RefreshFailureText(failed))
+                              : RefreshFailureText(failed);
+    };
+    for (const control::FailedRefresh& passed : state.passedOver)
+        lines << serviceSaid(passed);
     if (state.lastFailure)
-        lines << RefreshFailureText(*state.lastFailure);
+        lines << serviceSaid(*state.lastFailure);
     if (state.nextOpen) {
         const engine::Market& market = *state.nextOpenMarket;
         lines << QStringLiteral("休市中，下次开盘 %1 %2")

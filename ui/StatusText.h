@@ -1,6 +1,7 @@
 #pragma once
 
 #include "control/TickerStatus.h"
+#include "engine/QuoteService.h"
 
 #include <QString>
 
@@ -35,5 +36,7 @@ QString MissingLineText(const engine::QuoteLine& line);
 // The ticker's tooltip: since when (on the machine's clock, its zone named, the date when it is
 // not today), why the last refresh failed, and when a market opens next.
 QString ToolTipFor(const control::TickerState& state, engine::market::Instant now);
+// A quote service, as a person knows it: "新浪".
+QString ServiceName(const engine::QuoteService& service);
 
 } // namespace varnex::ui

@@ -70,6 +70,31 @@ private slots:
         tzset();
     }
 
+    // With two services: which one gave the prices, and why the first was left aside; when both
+    // fail, both reasons.
+    void toolTipNamesTheServices()
+    {
+        using namespace std::chrono;
+        const QByteArray zone = qgetenv("TZ");
+        qputenv("TZ", "Asia/Shanghai");
+        tzset();
+        const auto updated = engine::market::Instant(sys_days(year(2026) / 12 / 17)) + hours(2);
+        control::TickerState state;
+        state.lastSuccess = updated;
+        state.source = &engine::FirstService();
+        QCOMPARE(ui::ToolTipFor(state, updated), QStringLiteral("更新于 10:00:00 北京时间\n行情来自新浪"));
+        state.source = &engine::SecondService();
+        state.passedOver = {{{Kind::HttpStatus, 403, 0, {}}, "HTTP 403", &engine::FirstService()}};
+        QCOMPARE(ui::ToolTipFor(state, updated),
+                 QStringLiteral("更新于 10:00:00 北京时间\n行情来自腾讯\n新浪：行情服务器返回 HTTP 状态 403"));
+        state.lastFailure = control::FailedRefresh{{Kind::CannotConnect, 0, 0, {}}, "refused", &engine::SecondService()};
+        QCOMPARE(ui::ToolTipFor(state, updated),
+                 QStringLiteral("更新于 10:00:00 北京时间\n新浪：行情服务器返回 HTTP 状态 403\n"
+                                "腾讯：无法连接行情服务器（连接被拒绝）"));
+        qputenv("TZ", zone);
+        tzset();
+    }
+
     // A line with no trade says which stock and why: before 09:30 in China nothing has traded yet.
     void aLineWithoutATradeSaysWhy()
     {
