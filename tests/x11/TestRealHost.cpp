@@ -13,6 +13,8 @@
 #include <QWidget>
 #include <QtTest>
 
+#include <optional>
+
 using namespace varnex;
 using namespace varnex::testing;
 
@@ -37,10 +39,21 @@ std::string RequestHead(const std::string& codes, const std::string& host, const
         + (extraHeader.empty() ? "" : extraHeader + "\r\n") + "\r\n";
 }
 
-// The host name without a port, and the port the program connects to.
-std::pair<std::string, uint16_t> BuiltHost()
+// The pixels of the area dark enough to be the digits' black, not the stale grey (128).
+int BlackPixels(const QRect& area)
 {
-    const std::string host(config::QuoteHost);
+    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    int black = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            black += shot.valid(x, y) && qGray(shot.pixel(x, y)) < 60 ? 1 : 0;
+    return black;
+}
+
+// The host name without a port, and the port the program connects to.
+std::pair<std::string, uint16_t> BuiltHost(std::string_view built = config::QuoteHost)
+{
+    const std::string host(built);
     const auto colon = host.rfind(':');
     if (colon == std::string::npos || host.back() == ']')
         return {host, 80};
@@ -107,6 +120,89 @@ private slots:
         QCOMPARE(Command(copy, QStringLiteral("--quit")), 0);
         QCOMPARE(copy.dir.Read("code.txt"), std::string("sh600000\r\nsz000001"));
         QCOMPARE(copy.dir.Read("price.txt"), std::string());
+    }
+
+    // The first service refusing or answering 403: the second's prices, black, within one
+    // refresh; its request has no Referer; price.txt keeps the first service's keys.
+    void theSecondServiceKeepsThePricesComing_data()
+    {
+        QTest::addColumn<bool>("firstListens");
+        QTest::newRow("first refuses connections") << false;
+        QTest::newRow("first answers 403") << true;
+    }
+
+    void theSecondServiceKeepsThePricesComing()
+    {
+        QFETCH(bool, firstListens);
+        Backdrop backdrop;
+        QVERIFY(QTest::qWaitForWindowExposed(&backdrop, ScreenWait));
+        const auto [host, port] = BuiltHost();
+        const auto [secondHost, secondPort] = BuiltHost(config::SecondQuoteHost);
+        tools::QuoteSimulator simulator{1};
+        simulator.SetStrict(true);
+        simulator.ReplayPaths("sh600000 10.00 10.40 10.52 10.61\nhk00700 400 402.4 403\n");
+        simulator.SetClock([] { return std::time_t(1797388200); }); // a Wednesday, 10:30 in China
+        simulator.SetFailure("/list=", tools::QuoteSimulator::Failure::Forbidden);
+        std::optional<tools::LoopbackServer> first;
+        if (firstListens)
+            first.emplace([&simulator](const tools::LoopbackRequest& r) { return simulator.Handle(r); }, port);
+        tools::LoopbackServer second([&simulator](const tools::LoopbackRequest& r) { return simulator.Handle(r); },
+                                     secondPort, "127.0.0.2");
+
+        ProgramCopy copy;
+        QVERIFY(copy.copied);
+        copy.dir.Write("code.txt", "sh600000\r\nhk00700");
+        QProcess ticker;
+        QVERIFY(copy.Start(ticker));
+        QTRY_VERIFY_WITH_TIMEOUT(TickerRect(ticker).has_value(), ScreenWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!second.Requests().empty(), ScreenWait);
+        QTRY_VERIFY_WITH_TIMEOUT(BlackPixels(*TickerRect(ticker)) > 50, ScreenWait);
+        if (first)
+            QVERIFY(!first->Requests().empty());
+        const std::string secondName = secondPort == 80 ? secondHost : secondHost + ":" + std::to_string(secondPort);
+        QCOMPARE(second.Requests().front().raw,
+                 "GET /q=sh600000,r_hk00700 HTTP/1.1\r\nHost: " + secondName
+                     + "\r\nAccept: text/html, */*\r\nAccept-Encoding: identity\r\nUser-Agent: Mozilla/3.0 (compatible; Indy "
+                       "Library)\r\n\r\n");
+        QCOMPARE(Command(copy, QStringLiteral("--refresh")), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(second.Requests().size() >= 2, ScreenWait);
+        QCOMPARE(Command(copy, QStringLiteral("--quit")), 0);
+        const std::string prices = copy.dir.Read("price.txt");
+        QVERIFY2(prices.find("10.40\r\n10.52\r\nhq_str_sh600000=\"\xC6\xD6\xB7\xA2\xD2\xF8\xD0\xD0\r\n") != std::string::npos,
+                 prices.c_str());
+        QVERIFY2(prices.find("402.40\r\n403.00\r\nhq_str_hk00700\r\n") != std::string::npos, prices.c_str());
+    }
+
+    // Both up: only the first is asked. The first failing, then the second answers; whichever
+    // answers, each stock keeps one key in price.txt.
+    void withBothUpOnlyTheFirstIsAsked()
+    {
+        Backdrop backdrop;
+        QVERIFY(QTest::qWaitForWindowExposed(&backdrop, ScreenWait));
+        const auto [host, port] = BuiltHost();
+        const auto [secondHost, secondPort] = BuiltHost(config::SecondQuoteHost);
+        tools::QuoteSimulator simulator{1};
+        simulator.SetStrict(true);
+        simulator.ReplayPaths("sh600000 10.00 10.40 10.52 10.61 10.70\n");
+        simulator.SetClock([] { return std::time_t(1797388200); });
+        tools::LoopbackServer first([&simulator](const tools::LoopbackRequest& r) { return simulator.Handle(r); }, port);
+        tools::LoopbackServer second([&simulator](const tools::LoopbackRequest& r) { return simulator.Handle(r); },
+                                     secondPort, "127.0.0.2");
+        ProgramCopy copy;
+        copy.dir.Write("code.txt", "sh600000");
+        QProcess ticker;
+        QVERIFY(copy.Start(ticker));
+        QTRY_VERIFY_WITH_TIMEOUT(!first.Requests().empty(), ScreenWait);
+        QCOMPARE(Command(copy, QStringLiteral("--refresh")), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(first.Requests().size() >= 2, ScreenWait);
+        QVERIFY(second.Requests().empty());
+        simulator.SetFailure("/list=", tools::QuoteSimulator::Failure::Garbage);
+        QCOMPARE(Command(copy, QStringLiteral("--refresh")), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(second.Requests().size() >= 1, ScreenWait);
+        QTRY_VERIFY_WITH_TIMEOUT(BlackPixels(*TickerRect(ticker)) > 20, ScreenWait);
+        QCOMPARE(Command(copy, QStringLiteral("--quit")), 0);
+        const std::string prices = copy.dir.Read("price.txt");
+        QCOMPARE(prices, std::string("10.40\r\n10.52\r\n10.61\r\nhq_str_sh600000=\"\xC6\xD6\xB7\xA2\xD2\xF8\xD0\xD0\r\n"));
     }
 
     // Any other host gets the request as it always was, byte for byte, with nothing added.

@@ -39,9 +39,12 @@ std::string HttpResponse(const std::string& status, const std::string& body, con
     return response;
 }
 
-LoopbackServer::LoopbackServer(Handler handler, uint16_t port)
+LoopbackServer::LoopbackServer(Handler handler, uint16_t port, const std::string& host)
     : m_handler(std::move(handler))
 {
+    in_addr bound {};
+    if (::inet_pton(AF_INET, host.c_str(), &bound) != 1 || (ntohl(bound.s_addr) >> 24) != 127)
+        throw std::runtime_error("not a loopback address: " + host);
     m_listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (m_listenFd < 0)
         throw std::runtime_error("socket failed");
@@ -49,13 +52,13 @@ LoopbackServer::LoopbackServer(Handler handler, uint16_t port)
     ::setsockopt(m_listenFd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     sockaddr_in address {};
     address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_addr = bound;
     address.sin_port = htons(port);
     if (::bind(m_listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
         || ::listen(m_listenFd, 16) != 0) {
         const int error = errno;
         ::close(m_listenFd);
-        throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port) + ": " + std::to_string(error));
+        throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port) + ": " + std::to_string(error));
     }
     socklen_t length = sizeof address;
     ::getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&address), &length);

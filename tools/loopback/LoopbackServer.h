@@ -26,14 +26,15 @@ struct LoopbackReply
     std::chrono::milliseconds dripInterval{0};   // send byte by byte with this pause
 };
 
-// Serves 127.0.0.1 on a port of its own (0 picks a free one), one thread per connection.
+// Serves a loopback address (127.0.0.1 unless told another of 127/8) on a port of its own (0 picks
+// a free one), one thread per connection.
 // Stops and joins everything in its destructor.
 class LoopbackServer
 {
 public:
     using Handler = std::function<LoopbackReply(const LoopbackRequest&)>;
 
-    explicit LoopbackServer(Handler handler, uint16_t port = 0);
+    explicit LoopbackServer(Handler handler, uint16_t port = 0, const std::string& host = "127.0.0.1");
     ~LoopbackServer();
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;

@@ -327,9 +327,92 @@ std::string QuoteSimulator::StrictLine(const std::string& code, Stock& stock, bo
     return line + "," + date + "," + clock + ",00\";\n";
 }
 
+void QuoteSimulator::SetFailure(const std::string& path, Failure failure)
+{
+    std::lock_guard lock(m_mutex);
+    m_failures[path] = failure;
+}
+
+std::string QuoteSimulator::TildeLines(const std::string& codes)
+{
+    std::string body;
+    size_t start = 0;
+    while (start <= codes.size()) {
+        size_t comma = codes.find(',', start);
+        if (comma == std::string::npos)
+            comma = codes.size();
+        const std::string asked = codes.substr(start, comma - start);
+        start = comma + 1;
+        if (asked.empty())
+            continue;
+        // The code as /list= knows it.
+        std::string code = asked;
+        if (Lower(asked.substr(0, 4)) == "r_hk")
+            code = "hk" + asked.substr(4);
+        else if (Lower(asked.substr(0, 2)) == "us")
+            code = "gb_" + Lower(asked.substr(2));
+        const engine::Market* market = engine::MarketOfCode(code);
+        if (!market) {
+            body += "v_pv_none_match=\"1\";\n";
+            continue;
+        }
+        const auto now = engine::market::Instant(std::chrono::seconds(m_now())) - std::chrono::days(m_daysBack.load());
+        std::lock_guard lock(m_mutex);
+        Stock& stock = StockFor(code);
+        const bool china = market == &engine::ChinaMarket();
+        const bool beforeAuction = china && engine::market::LocalTimeOfDay(*market, now) < "09:25";
+        const bool traded = !(china && m_strict && (stock.suspended || beforeAuction));
+        if (traded)
+            Walk(stock);
+        const int d = stock.decimals;
+        const auto tradeAt = china ? now : LastTradeAt(*market, now);
+        const char* stampForm = market->id == "hk" ? "%Y/%m/%d %H:%M:%S" : market->id == "us" ? "%Y-%m-%d %H:%M:%S" : "%Y%m%d%H%M%S";
+        const double change = traded ? stock.current - stock.previousClose : 0;
+        // 0 the market, 1 name, 2 code, 3 price, 4 previous close, 5 open, 6 volume, 7 outer, 8 inner,
+        // 9-28 five bids and asks, 29 last trades, 30 date and time, 31 change, 32 percent,
+        // 33 high, 34 low, ...
+        std::string line = "v_" + asked + "=\"" + (china ? "1" : market->id == "hk" ? "100" : "200") + "~" + stock.name + "~"
+            + asked + "~" + (traded ? Fixed(stock.current, d) : Fixed(0, d)) + "~" + Fixed(stock.previousClose, d) + "~"
+            + (traded ? Fixed(stock.open, d) : Fixed(0, d)) + "~1024300~512000~512300";
+        for (int level = 0; level < 10; ++level)
+            line += "~" + (traded ? Fixed(stock.current, d) : Fixed(0, d)) + "~100";
+        line += "~~" + Stamp(*market, tradeAt, stampForm) + "~" + Fixed(change, d) + "~"
+            + Fixed(change / stock.previousClose * 100, 2) + "~" + Fixed(traded ? stock.high : 0, d) + "~"
+            + Fixed(traded ? stock.low : 0, d) + "~~1024300~8620~0.28~12.51~";
+        body += line + "\";\n";
+    }
+    return body;
+}
+
 LoopbackReply QuoteSimulator::Handle(const LoopbackRequest& request)
 {
     static const std::string prefix = "/list=";
+    static const std::string second = "/q=";
+    const std::string path = request.target.compare(0, second.size(), second) == 0 ? second : prefix;
+    Failure failure = Failure::None;
+    {
+        std::lock_guard lock(m_mutex);
+        if (const auto set = m_failures.find(path); set != m_failures.end())
+            failure = set->second;
+    }
+    switch (failure) {
+    case Failure::Forbidden:
+        return {HttpResponse("403 Forbidden", "Forbidden"), false};
+    case Failure::Garbage:
+        return {HttpResponse("200 OK", "<html><body>Service unavailable</body></html>\n"), false};
+    case Failure::Hang:
+        return {{}, false, true};
+    case Failure::None:
+        break;
+    }
+    if (path == second) {
+        if (request.raw.compare(0, 4, "GET ") != 0)
+            return {HttpResponse("404 Not Found", "not found\n"), false};
+        const std::string codes = request.target.substr(second.size());
+        if (m_strict && std::count(codes.begin(), codes.end(), ',') >= 60)
+            return {HttpResponse("400 Bad Request", "too many codes\n"), false};
+        return {HttpResponse("200 OK", TildeLines(codes), {"Content-Type: text/html; charset=GBK"}), false};
+    }
     if (m_strict) {
         for (const auto& header : engine::QuoteServiceHeaders)
             if (!HasHeaderLine(request.raw, header.line))

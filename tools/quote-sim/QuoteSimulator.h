@@ -16,7 +16,7 @@
 
 namespace varnex::tools {
 
-// Answers "GET /list=<codes>" with one quote line per code, in the real service's shape for the
+// Answers "GET /list=<codes>" (and "GET /q=<codes>", the second service, below) with one quote line per code, in the real service's shape for the
 // code's market: Shanghai, Shenzhen and Beijing
 //   var quote_<code>="<GBK name>,<open>,<previous close>,<current>,<high>,<low>,...";
 // Hong Kong (English name, blanks and all, then the GBK name; the date and time of its last
@@ -44,8 +44,19 @@ public:
     // The clock the lines are dated by (tests); the system's by default.
     void SetClock(std::function<std::time_t()> now) { m_now = std::move(now); }
 
+    // How a service's path fails on purpose: 403 "Forbidden", a page that is no quote lines, or
+    // no answer at all. (Refused connections: run no simulator at that address.)
+    enum class Failure { None, Forbidden, Garbage, Hang };
+    // path: "/list=" or "/q=".
+    void SetFailure(const std::string& path, Failure failure);
+
     LoopbackReply Handle(const LoopbackRequest& request);
     std::string QuoteLines(const std::string& codes);
+    // "GET /q=<codes>", in the second service's layout: v_<code as asked>="f0~f1~...", the name
+    // at 1, the price at 3, the previous close at 4, the open at 5, the date and time at 30 on the
+    // market's own clock; the same stock and prices as /list= gives for its code. A code of no
+    // market: v_pv_none_match="1". Strict: at most 60 codes a request, else 400.
+    std::string TildeLines(const std::string& codes);
 
 private:
     struct Stock
@@ -73,6 +84,7 @@ private:
     std::map<std::string, Stock> m_stocks;
     std::atomic<int> m_daysBack{0};
     std::atomic<bool> m_strict{false};
+    std::map<std::string, Failure> m_failures;
     std::function<std::time_t()> m_now = [] { return std::time(nullptr); };
 };
 

@@ -1,5 +1,7 @@
 // varnex-quote-sim: the loopback quote service for trying the ticker offline and for its tests.
-//   varnex-quote-sim [--port N] [--seed N] [--path FILE] [--days-back N] [--strict] [--suspend CODE]...
+//   varnex-quote-sim [--address A] [--port N] [--seed N] [--path FILE] [--days-back N] [--strict]
+//                    [--suspend CODE]... [--fail list|q=403|garbage|hang]...
+// It answers "/list=" (the first service's layout) and "/q=" (the second's) with the same prices.
 
 #include "quote-sim/QuoteSimulator.h"
 
@@ -22,8 +24,13 @@ int main(int argc, char** argv)
     unsigned long daysBack = 0;
     bool strict = false;
     std::vector<std::string> suspended;
+    std::string address = "127.0.0.1";
+    std::vector<std::pair<std::string, varnex::tools::QuoteSimulator::Failure>> failures;
     constexpr const char* Usage =
-        "usage: varnex-quote-sim [--port N] [--seed N] [--path FILE] [--days-back N] [--strict] [--suspend CODE]...\n";
+        "usage: varnex-quote-sim [--address A] [--port N] [--seed N] [--path FILE] [--days-back N] [--strict]\n"
+        "                        [--suspend CODE]... [--fail list|q=403|garbage|hang]...\n"
+        "  /list= answers in the first service's layout, /q= in the second's, with the same prices.\n"
+        "  --address: a loopback address of 127/8 to listen on; --fail: make one service fail so.\n";
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -33,6 +40,22 @@ int main(int argc, char** argv)
             strict = true;
         } else if (arg == "--suspend" && i + 1 < argc) {
             suspended.emplace_back(argv[++i]);
+        } else if (arg == "--address" && i + 1 < argc) {
+            address = argv[++i];
+        } else if (arg == "--fail" && i + 1 < argc) {
+            using Failure = varnex::tools::QuoteSimulator::Failure;
+            const std::string value = argv[++i];
+            const size_t equals = value.find('=');
+            const std::string service = value.substr(0, equals);
+            const std::string mode = equals == std::string::npos ? std::string() : value.substr(equals + 1);
+            const Failure failure = mode == "403" ? Failure::Forbidden : mode == "garbage" ? Failure::Garbage
+                : mode == "hang"                  ? Failure::Hang
+                                                  : Failure::None;
+            if ((service != "list" && service != "q") || failure == Failure::None) {
+                std::fprintf(stderr, "varnex-quote-sim: --fail takes list=MODE or q=MODE, MODE 403, garbage or hang\n");
+                return 2;
+            }
+            failures.emplace_back("/" + service + "=", failure);
         } else if (arg == "--path" && i + 1 < argc) {
             pathFile = argv[++i];
         } else if ((arg == "--port" || arg == "--seed" || arg == "--days-back") && i + 1 < argc) {
@@ -62,6 +85,8 @@ int main(int argc, char** argv)
         simulator.SetStrict(strict);
         for (const auto& code : suspended)
             simulator.Suspend(code);
+        for (const auto& [path, failure] : failures)
+            simulator.SetFailure(path, failure);
         if (!pathFile.empty()) {
             std::ifstream file(pathFile);
             if (!file)
@@ -72,8 +97,8 @@ int main(int argc, char** argv)
         }
         varnex::tools::LoopbackServer server(
             [&simulator](const varnex::tools::LoopbackRequest& request) { return simulator.Handle(request); },
-            static_cast<uint16_t>(port));
-        std::printf("varnex-quote-sim listening on 127.0.0.1:%u\n", static_cast<unsigned>(server.Port()));
+            static_cast<uint16_t>(port), address);
+        std::printf("varnex-quote-sim listening on %s:%u\n", address.c_str(), static_cast<unsigned>(server.Port()));
         std::fflush(stdout);
         int received = 0;
         sigwait(&signals, &received);
