@@ -147,6 +147,52 @@ void RefreshMarkets(benchmark::State& state)
 }
 BENCHMARK(RefreshMarkets)->Args({10'000'000, 0})->Args({10'000'000, 1})->Unit(benchmark::kMicrosecond);
 
+// The same stock as MarketLine's, in the second service's layout: fields cut at '~'.
+std::string TildeMarketLine(int stock, long round)
+{
+    const std::string price = std::to_string(10 + round % 50) + ".25";
+    char code[16];
+    std::snprintf(code, sizeof code, "%05d", stock);
+    static const char* const Variables[] = {"v_sh6", "v_bj92", "v_r_hk", "v_usS"};
+    static const char* const Stamps[] = {"20261216101503", "20261216101503", "2026/12/16 16:08:10", "2026-12-16 10:15:03"};
+    std::string line = std::string(Variables[stock % 4]) + code + "=\"1~\xB9\xC9\xC6\xB1~" + code + "~" + price + "~10.00~10.00";
+    for (int field = 6; field < 30; ++field)
+        line += "~" + price;
+    return line + "~" + Stamps[stock % 4] + "~0.25~2.50~11.00~9.00~~1024300~8620~0.28~12.51~\";\n";
+}
+
+// The program's refresh of 20 codes of four markets, with the codes asked (as the feed applies a
+// reply), answered by the first service (0) or by the second (1).
+void RefreshByService(benchmark::State& state)
+{
+    engine::PriceHistory history;
+    history.Load(HistoryText(state.range(0)));
+    const bool second = state.range(1) != 0;
+    std::vector<std::string> codes;
+    static const char* const Prefixes[] = {"sh6", "bj92", "hk", "gb_s"};
+    for (int stock = 0; stock < Codes; ++stock) {
+        char code[16];
+        std::snprintf(code, sizeof code, "%05d", stock);
+        codes.push_back(Prefixes[stock % 4] + std::string(code));
+    }
+    std::vector<std::string> replies;
+    for (long round = 0; round < 64; ++round) {
+        std::string body;
+        for (int stock = 0; stock < Codes; ++stock)
+            body += second ? TildeMarketLine(stock, round) : MarketLine(stock, true, round);
+        replies.push_back(std::move(body));
+    }
+    const engine::QuoteService& service = second ? engine::SecondService() : engine::FirstService();
+    long round = 0;
+    for (auto _ : state) {
+        const auto outcome = engine::ApplyQuoteReply(history, replies[round++ % 64], '.', codes, service);
+        if (!outcome.Updated())
+            state.SkipWithError(outcome.reason.c_str());
+        benchmark::DoNotOptimize(outcome);
+    }
+}
+BENCHMARK(RefreshByService)->Args({10'000'000, 0})->Args({10'000'000, 1})->Unit(benchmark::kMicrosecond);
+
 std::string BenchDirectory()
 {
     static const std::string dir = [] {
@@ -427,6 +473,12 @@ int main(int argc, char** argv)
         const double mixed = t["RefreshMarkets/10000000/1"];
         std::printf("| the program's refresh of 20 real-shaped lines of four markets at 10^7 entries | %.1f us (20 Shanghai lines %.1f us, %.2fx) | <= 2x | %s |\n",
                     mixed * 1e6, shanghai * 1e6, mixed / shanghai, mixed <= 2 * shanghai ? "yes" : "NO");
+    }
+    if (t.count("RefreshByService/10000000/0") && t.count("RefreshByService/10000000/1")) {
+        const double first = t["RefreshByService/10000000/0"];
+        const double second = t["RefreshByService/10000000/1"];
+        std::printf("| a refresh of 20 codes of four markets at 10^7 entries answered by the second service | %.1f us (by the first %.1f us, %.2fx) | <= 2x | %s |\n",
+                    second * 1e6, first * 1e6, second / first, second <= 2 * first ? "yes" : "NO");
     }
     if (t.count("ChartSeriesAt/10000000")) {
         std::printf("| the prices of one chart (1800) at 10^7 entries | %.1f us | <= 50 us | %s |\n",

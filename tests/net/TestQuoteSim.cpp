@@ -177,3 +177,39 @@ TEST_F(QuoteSimTest, APathLineThatDoesNotReadIsNamed)
 }
 
 } // namespace
+
+// Both layouts through the real client: the same stocks at the same prices, read by the engine
+// into records under the same keys; and either path made to fail on purpose.
+TEST_F(QuoteSimTest, BothServicesGiveTheSamePricesAndFailOnPurpose)
+{
+    simulator.SetStrict(true);
+    simulator.ReplayPaths("sh600000 10.00 10.40\nhk00700 400 402.4\ngb_aapl 190 191.5\n");
+    simulator.SetClock([] { return std::time_t(1797388200); }); // a Wednesday, 10:30 in China
+    net::HttpClient client({}, {{"127.0.0.1", std::string(engine::QuoteServiceHeaders[0].line)}});
+    const std::vector<std::string> codes{"sh600000", "hk00700", "gb_aapl", "sz123"};
+    const std::string port = std::to_string(server.Port());
+    engine::PriceHistory first;
+    engine::PriceHistory second;
+    const auto listed = engine::ApplyQuoteReply(first, client.Get("http://127.0.0.1:" + port + "/list=sh600000,hk00700,gb_aapl"),
+                                                '.', {"sh600000", "hk00700", "gb_aapl"});
+    ASSERT_TRUE(listed.Updated()) << listed.reason;
+    simulator.ReplayPaths("sh600000 10.00 10.40\nhk00700 400 402.4\ngb_aapl 190 191.5\n");
+    const auto tilde = engine::ApplyQuoteReply(
+        second, client.Get("http://127.0.0.1:" + port + "/q=sh600000,r_hk00700,usAAPL"), '.',
+        {"sh600000", "hk00700", "gb_aapl"}, engine::SecondService());
+    ASSERT_TRUE(tilde.Updated()) << tilde.reason;
+    EXPECT_EQ(tilde.text, listed.text);
+    EXPECT_EQ(second.Entries(), first.Entries());
+    // A code of no market: the service says it knows no such code.
+    const auto unknown = engine::ApplyQuoteReply(second, client.Get("http://127.0.0.1:" + port + "/q=sh600000,sz123"), '.',
+                                                 codes, engine::SecondService());
+    EXPECT_EQ(unknown.failure.kind, engine::RefreshFailure::Kind::NoQuote);
+
+    simulator.SetFailure("/q=", tools::QuoteSimulator::Failure::Forbidden);
+    EXPECT_THROW(client.Get("http://127.0.0.1:" + port + "/q=sh600000"), net::HttpError);
+    EXPECT_NO_THROW(client.Get("http://127.0.0.1:" + port + "/list=sh600000"));
+    simulator.SetFailure("/list=", tools::QuoteSimulator::Failure::Garbage);
+    EXPECT_EQ(engine::ApplyQuoteReply(first, client.Get("http://127.0.0.1:" + port + "/list=sh600000"), '.', {"sh600000"})
+                  .failure.kind,
+              engine::RefreshFailure::Kind::NoAskedQuotes);
+}
