@@ -346,8 +346,6 @@ void AlertCheck(benchmark::State& state)
         line.percent = "1.20";
         line.direction = 1;
         line.shown = {"10.12", "10.10"};
-        line.priceValue = 10.12L;
-        line.previousCloseValue = 10;
         lines.back().exactPrice = engine::Decimal::Read("10.12");
         lines.back().exactPreviousClose = engine::Decimal::Read("10.00");
     }

@@ -58,7 +58,7 @@ QuoteFeed::QuoteFeed(engine::DataFiles files, std::vector<QuoteSource> sources, 
     connect(&m_fetch, &BackgroundGet::Finished, this, &QuoteFeed::OnFetched);
 }
 
-void QuoteFeed::Refresh()
+void QuoteFeed::Refresh(bool timed)
 {
     if (m_inFlight || m_stopped)
         return;
@@ -71,7 +71,7 @@ void QuoteFeed::Refresh()
         m_order = {0};
     } else if (m_choice == engine::QuoteSourceChoice::SecondOnly) {
         m_order = {1};
-    } else if (m_firstFailure && m_now() - m_firstAsked < FirstRetry) {
+    } else if (m_firstFailure && m_now() - m_firstAsked < (timed ? FirstRetry : 2 * FirstRetry)) {
         m_order = {1};
         m_passedOver.push_back(*m_firstFailure);
     } else {

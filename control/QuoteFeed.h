@@ -31,7 +31,7 @@ struct QuoteSource
 // With two sources the first is asked, and when it fails for a reason of its own (the network, its
 // status, a reply that does not read) the second is asked at once, in the same refresh. While the
 // first fails, refreshes go to the second; the first is asked again once FirstRetry has passed
-// since it was last asked, and used again as soon as it answers. A code the service does not know
+// since it was last asked (in a refresh nobody waits for), and used again as soon as it answers. A code the service does not know
 // is the list's fault, not the service's: there is no switch for it.
 class QuoteFeed : public QObject
 {
@@ -57,8 +57,11 @@ public:
     // The codes of the last request made, trimmed, in order.
     const std::vector<std::string>& Codes() const { return m_codes; }
     // Reads the code list (throws when it cannot: no request then), announces its line count and
-    // asks for the quotes; Finished follows. Does nothing while a request is in flight.
-    void Refresh();
+    // asks for the quotes; Finished follows. Does nothing while a request is in flight. timed: a
+    // refresh nobody waits for, in which the first source is tried again while it fails; one that
+    // a person asked for goes straight to the second, unless the first has not been tried for
+    // twice FirstRetry.
+    void Refresh(bool timed = true);
     // Abandons the request in flight at once and takes no more; its outcome never comes.
     void Stop();
 

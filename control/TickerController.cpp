@@ -55,7 +55,7 @@ TickerController::TickerController(ControllerSetup setup, QObject* parent)
     connect(&m_history, &HistoryKeeper::ErrorReported, this, &TickerController::ErrorReported);
     connect(&m_feed, &QuoteFeed::CodeLinesRead, this, &TickerController::TickerLayoutChanged);
     connect(&m_feed, &QuoteFeed::Finished, this, &TickerController::OnRefreshFinished);
-    connect(&m_scheduler, &RefreshScheduler::RefreshDue, this, [this] { RefreshNow(); });
+    connect(&m_scheduler, &RefreshScheduler::RefreshDue, this, [this] { Reported([this] { Refresh(true); }); });
     connect(&m_scheduler, &RefreshScheduler::Woke, &m_status, &TickerStatus::Update);
     connect(&m_scheduler, &RefreshScheduler::ClosedUntil, &m_status, &TickerStatus::SetClosedUntil);
     connect(&m_scheduler, &RefreshScheduler::Reopened, &m_status, &TickerStatus::ClearClosed);
@@ -143,7 +143,7 @@ void TickerController::Apply(const engine::TickerSettings& settings)
     emit SettingsChanged(settings);
 }
 
-void TickerController::Refresh()
+void TickerController::Refresh(bool timed)
 {
     // Refreshes never overlap; settings applied meanwhile take effect from the next one.
     if (m_quitting || m_feed.Busy())
@@ -151,7 +151,7 @@ void TickerController::Refresh()
     // One that fails before its request (an unreadable code list) counts as one too, so that the
     // plan moves on instead of trying again at once.
     m_scheduler.RefreshStarted();
-    m_feed.Refresh();
+    m_feed.Refresh(timed);
     // The code list was read again: its markets are the ones whose hours count.
     auto markets = engine::MarketsOfCodes(m_feed.Codes());
     m_scheduler.SetMarkets(markets);

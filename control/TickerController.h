@@ -107,7 +107,9 @@ signals:
 
 private:
     bool Reported(const std::function<void()>& action);
-    void Refresh();
+    // timed: on the plan, with nobody waiting for it (the first quote service, while it fails, is
+    // tried again only in such a refresh).
+    void Refresh(bool timed = false);
     void Apply(const engine::TickerSettings& settings);
     void OnRefreshFinished(const engine::RefreshOutcome& outcome);
 

@@ -194,14 +194,13 @@ LineCode CodeOfVariable(std::string_view variable)
     return {underscore == std::string_view::npos ? variable : variable.substr(underscore + 1), nullptr};
 }
 
-// The fields inside a line's quotes, cut at commas only: as many as the market reads.
-std::vector<std::string_view> QuotedFields(std::string_view line, const Market& market)
+// The fields of the value inside a line's quotes (after its '='), cut at the separator only: up to
+// wanted of them. None for an empty value.
+std::vector<std::string_view> ValueFields(std::string_view line, char separator, size_t wanted)
 {
-    const size_t wanted = static_cast<size_t>(std::max({market.nameField, market.previousCloseField, market.priceField,
-                                                        market.dateField, market.timeField}))
-        + 1;
     std::vector<std::string_view> fields;
-    const size_t open = line.find('"', line.find('='));
+    const size_t equals = line.find('=');
+    const size_t open = equals == std::string_view::npos ? equals : line.find('"', equals);
     if (open == std::string_view::npos)
         return fields;
     size_t close = line.rfind('"');
@@ -212,13 +211,22 @@ std::vector<std::string_view> QuotedFields(std::string_view line, const Market& 
         return fields;
     fields.reserve(wanted);
     for (size_t start = 0; fields.size() < wanted;) {
-        const size_t comma = value.find(',', start);
-        fields.push_back(value.substr(start, comma - start));
-        if (comma == std::string_view::npos)
+        const size_t cut = value.find(separator, start);
+        fields.push_back(value.substr(start, cut - start));
+        if (cut == std::string_view::npos)
             break;
-        start = comma + 1;
+        start = cut + 1;
     }
     return fields;
+}
+
+// The fields inside a line's quotes, cut at commas only: as many as the market reads.
+std::vector<std::string_view> QuotedFields(std::string_view line, const Market& market)
+{
+    return ValueFields(line, ',',
+                       static_cast<size_t>(std::max({market.nameField, market.previousCloseField, market.priceField,
+                                                     market.dateField, market.timeField}))
+                           + 1);
 }
 
 bool AllDigits(std::string_view text)
@@ -368,31 +376,6 @@ bool ReadQuoteLine(QuoteLine& record, std::string_view line, int lineNumber, Kee
 }
 
 
-// The fields of a Tilde line's value, cut at '~' only: as many as wanted. None for an empty value.
-std::vector<std::string_view> TildeFields(std::string_view line, size_t wanted)
-{
-    std::vector<std::string_view> fields;
-    const size_t equals = line.find('=');
-    const size_t open = equals == std::string_view::npos ? equals : line.find('"', equals);
-    if (open == std::string_view::npos)
-        return fields;
-    size_t close = line.rfind('"');
-    if (close <= open)
-        close = line.size();
-    const std::string_view value = line.substr(open + 1, close - open - 1);
-    if (value.empty())
-        return fields;
-    fields.reserve(wanted);
-    for (size_t start = 0; fields.size() < wanted;) {
-        const size_t tilde = value.find('~', start);
-        fields.push_back(value.substr(start, tilde - start));
-        if (tilde == std::string_view::npos)
-            break;
-        start = tilde + 1;
-    }
-    return fields;
-}
-
 // The places of a Tilde line's fields, the same for every market.
 constexpr size_t TildeName = 1;
 constexpr size_t TildePrice = 3;
@@ -452,7 +435,7 @@ bool ReadTildeLine(const QuoteService& service, QuoteLine& record, std::string_v
     if (const Market* market = MarketOfCode(record.code))
         record.market = market;
     const Market& market = *record.market;
-    const std::vector<std::string_view> fields = TildeFields(line, TildeStamp + 1);
+    const std::vector<std::string_view> fields = ValueFields(line, '~', TildeStamp + 1);
     if (fields.size() <= TildeClose) {
         const auto kind = fields.empty() ? RefreshFailure::Kind::NoQuote : RefreshFailure::Kind::TooFewFields;
         fault.emplace(ListIndexMessage(static_cast<int>(TildeClose)),

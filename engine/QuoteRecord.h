@@ -68,9 +68,6 @@ struct QuoteLine
     std::string percent;       // the percent change as shown; empty when the line shows no price
     int direction = 0;         // of the change as shown: +1 above zero, -1 below, 0 at zero or none
     std::vector<std::string> shown; // the prices shown, newest first
-    // The price and the previous close as read; both 0 when the line shows no price.
-    long double priceValue = 0;
-    long double previousCloseValue = 0;
     // The line's trade date and time, "YYYY-MM-DD" and "HH:MM:SS" on the market's own clock, if it
     // has them.
     std::string tradeDate = {};
@@ -80,7 +77,8 @@ struct QuoteLine
     // values above stay 0.
     bool traded = true;
     // The price and the previous close as exact decimals, when the line shows a price and both
-    // read as plain decimals: what alerts and holdings compare and reckon with.
+    // read as plain decimals: what alerts and holdings compare and reckon with. A price is held
+    // so and as its text above, nothing else.
     std::optional<Decimal> exactPrice = {};
     std::optional<Decimal> exactPreviousClose = {};
     // Asked for, and the reply had no line for it: the line shows "CODE --", stale, and its record
@@ -92,6 +90,9 @@ struct QuoteLine
     bool recorded = false;
     // A recorded line's age: the history was last written then, so its prices are that old or older.
     std::optional<market::Instant> recordedBy = {};
+
+    // A trade of a reply, with its percent against the previous close: what the chart draws.
+    bool Traded() const { return traded && !missing && !recorded && !percent.empty(); }
 };
 
 // The digits of a line as the ticker shows them: "percent | price,price," as received, "CODE --"

@@ -41,11 +41,10 @@ int SignificantDigits(std::string_view text)
     return digits;
 }
 
-// The percent change of a price against the previous close token, and that close as read; a
-// close that is not a number or is zero is the line's fault, told in fault.
-std::optional<std::pair<long double, long double>> PercentChange(long double price, std::string_view closeToken,
-                                                                 int lineNumber, char decimalSeparator,
-                                                                 std::optional<ReplyError>& fault)
+// The percent change of a price against the previous close token; a close that is not a number or
+// is zero is the line's fault, told in fault.
+std::optional<long double> PercentChange(long double price, std::string_view closeToken, int lineNumber,
+                                         char decimalSeparator, std::optional<ReplyError>& fault)
 {
     const auto previousClose = ReadNumber(closeToken, decimalSeparator);
     const RefreshFailure invalidClose{RefreshFailure::Kind::PreviousCloseInvalid, 0, lineNumber, {}};
@@ -60,7 +59,7 @@ std::optional<std::pair<long double, long double>> PercentChange(long double pri
         fault.emplace(percent.fault, invalidClose);
         return std::nullopt;
     }
-    return std::pair{percent.value, *previousClose};
+    return percent.value;
 }
 
 // A record read again from nothing, keeping the room its strings have (a caller that wants no
@@ -76,8 +75,6 @@ void Clear(QuoteLine& record)
     record.percent.clear();
     record.direction = 0;
     record.shown.clear();
-    record.priceValue = 0;
-    record.previousCloseValue = 0;
     record.tradeDate.clear();
     record.tradeTime.clear();
     record.traded = true;
@@ -218,9 +215,7 @@ std::string UpdateHistory(PriceHistory& history, std::string_view body, char dec
                 const auto percent = PercentChange(*price, record.previousClose, lineNumber, decimalSeparator, fault);
                 if (!percent)
                     return false;
-                const auto [change, previousClose] = *percent;
-                record.priceValue = *price;
-                record.previousCloseValue = previousClose;
+                const long double change = *percent;
                 if (lines) { // what alerts and holdings reckon with
                     record.exactPrice = Decimal::Read(entry, decimalSeparator);
                     record.exactPreviousClose = Decimal::Read(record.previousClose, decimalSeparator);

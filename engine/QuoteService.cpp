@@ -32,14 +32,6 @@ constexpr std::array<QuoteService, 2> ServiceTable = {{
      .stamps = {{{"cn", DateForm::Compact}, {"hk", DateForm::SlashedTime}, {"us", DateForm::DashedTime}}}},
 }};
 
-std::string Lower(std::string_view text)
-{
-    std::string lower(text);
-    for (char& c : lower)
-        c = ToAsciiLower(c);
-    return lower;
-}
-
 std::string Upper(std::string_view text)
 {
     std::string upper(text);
@@ -74,12 +66,12 @@ std::optional<std::string> ServiceCodeFor(const QuoteService& service, std::stri
         return std::nullopt;
     if (market->id == "hk") {
         // The real-time form; without "r_" the prices come late.
-        const size_t hk = Lower(code.substr(0, 5)) == "rt_hk" ? 5 : 2;
+        const size_t hk = LowerAscii(code.substr(0, 5)) == "rt_hk" ? 5 : 2;
         return "r_hk" + std::string(code.substr(hk));
     }
     if (market->id == "us")
         return "us" + Upper(code.substr(3));
-    return Lower(code);
+    return LowerAscii(code);
 }
 
 } // namespace varnex::engine

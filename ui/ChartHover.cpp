@@ -59,7 +59,7 @@ void ChartHover::ShowAt(const QPoint& pos, const QPoint& globalPos)
     QString text = m_state();
     if (line >= 0 && line < int(lines.size())) {
         const engine::QuoteLine& record = lines[size_t(line)];
-        if (record.priceValue != 0)
+        if (record.Traded())
             series = m_source(record);
         // Which stock: its name and code, or why it shows no trade, which names it too.
         const engine::market::Instant now = m_clock();

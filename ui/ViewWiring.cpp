@@ -7,6 +7,7 @@
 #include "ui/TrayIcon.h"
 
 #include "control/TickerController.h"
+#include "engine/Numbers.h"
 #include "engine/RecentPrices.h"
 #include "platform/Application.h"
 #include "base/ProgramInfo.h"
@@ -50,7 +51,7 @@ ChartHover::ChartSource ChartSourceFor(const control::TickerController& controll
         const size_t most = engine::TradingDayPoints(engine::RefreshInterval(controller.Settings().refresh));
         ChartSeries series;
         series.prices = engine::RecentPrices(controller.History(), line.key, most, base::DecimalSeparator(), &series.texts);
-        series.previousClose = static_cast<double>(line.previousCloseValue);
+        series.previousClose = static_cast<double>(engine::ReadNumber(line.previousClose, base::DecimalSeparator()).value_or(0));
         return series;
     };
 }

@@ -22,8 +22,6 @@ engine::RefreshOutcome Refresh(const char* price, engine::RefreshOutcome::Status
     line.name = "\xC6\xD6\xB7\xA2\xD2\xF8\xD0\xD0"; // "浦发银行" in GBK, as the reply has it
     line.previousClose = "10.00";
     line.price = price;
-    line.priceValue = std::stold(price);
-    line.previousCloseValue = 10;
     outcome.codes = {"sh600000"};
     return outcome;
 }

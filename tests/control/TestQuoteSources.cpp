@@ -96,10 +96,10 @@ struct TwoSourceFeed
                          [this](const engine::RefreshOutcome& o) { outcomes.push_back(o); });
     }
     // One refresh to its end.
-    bool Refresh()
+    bool Refresh(bool timed = true)
     {
         const size_t before = outcomes.size();
-        feed.Refresh();
+        feed.Refresh(timed);
         return testing::WaitForSignal(&feed, &control::QuoteFeed::Finished, [&] { return outcomes.size() > before; });
     }
 
@@ -167,6 +167,10 @@ private slots:
         QCOMPARE(f.outcomes.back().passedOver.size(), size_t(1)); // still said: the first failed
         f.now += control::QuoteFeed::FirstRetry;
         QVERIFY(f.now - std::chrono::steady_clock::time_point(std::chrono::hours(1)) <= std::chrono::minutes(5));
+        // A refresh the person asked for does not wait on the first: the second answers it.
+        f.services.price = "10.55";
+        QVERIFY(f.Refresh(false));
+        QCOMPARE(f.services.Urls().back(), std::string("http://second.test/q=sh600000"));
         f.services.price = "10.60";
         QVERIFY(f.Refresh());
         QCOMPARE(f.services.Urls().back(), std::string("http://first.test/list=sh600000"));
@@ -175,7 +179,7 @@ private slots:
         QVERIFY(f.Refresh());
         QCOMPARE(f.services.Urls().back(), std::string("http://first.test/list=sh600000"));
         QCOMPARE(f.keeper.History().Entries(),
-                 (std::vector<std::string>{"10.40", "10.50", "10.60", "10.60", "hq_str_sh600000=\"" + Pufa}));
+                 (std::vector<std::string>{"10.40", "10.50", "10.55", "10.60", "10.60", "hq_str_sh600000=\"" + Pufa}));
     }
 
     // Both up: the second is never asked. A code the first does not know is the list's fault: no

@@ -101,11 +101,6 @@ QuoteLine Line(const std::string& code, const std::string& close, const std::str
     line.code = code;
     line.previousClose = close;
     line.price = price;
-    const auto priceValue = ReadNumber(price, '.');
-    if (priceValue && *priceValue != -1) {
-        line.priceValue = *priceValue;
-        line.previousCloseValue = ReadNumber(close, '.').value_or(0);
-    }
     return line;
 }
 

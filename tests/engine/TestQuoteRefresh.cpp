@@ -371,7 +371,8 @@ TEST_P(NoTradeTest, RecordsNothingAndNeverShowsMinusHundred)
     EXPECT_FALSE(line.traded);
     EXPECT_EQ(line.percent, "0.00");
     EXPECT_EQ(line.direction, 0);
-    EXPECT_EQ(line.priceValue, 0); // what alerts and the chart read: nothing to act on
+    EXPECT_FALSE(line.exactPrice); // what alerts, holdings and the chart read: nothing to act on
+    EXPECT_FALSE(line.Traded());
     EXPECT_EQ(line.tradeTime, c.tradeTime);
     // A machine clock of 14:00 in China: the line's own time decides when it has one.
     const auto twoPmInChina = market::Instant(std::chrono::sys_days(std::chrono::year(2026) / 12 / 16)) + std::chrono::hours(6);

@@ -20,15 +20,26 @@ using namespace varnex::testing;
 
 namespace {
 
-// The pixels of the area that are not the backdrop's white: the digits a person sees.
-int InkPixels(const QRect& area)
+// The pixels of the area darker than this grey: below 200 the digits a person sees on the white
+// backdrop; below 60 the digits' black, not the stale grey (128).
+int PixelsDarkerThan(const QRect& area, int grey)
 {
     const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-    int ink = 0;
+    int dark = 0;
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)
-            ink += shot.valid(x, y) && qGray(shot.pixel(x, y)) < 200 ? 1 : 0;
-    return ink;
+            dark += shot.valid(x, y) && qGray(shot.pixel(x, y)) < grey ? 1 : 0;
+    return dark;
+}
+
+int InkPixels(const QRect& area)
+{
+    return PixelsDarkerThan(area, 200);
+}
+
+int BlackPixels(const QRect& area)
+{
+    return PixelsDarkerThan(area, 60);
 }
 
 // The request head the program sends for these codes to this Host, with an extra header line or none.
@@ -37,17 +48,6 @@ std::string RequestHead(const std::string& codes, const std::string& host, const
     return "GET /list=" + codes + " HTTP/1.1\r\nHost: " + host
         + "\r\nAccept: text/html, */*\r\nAccept-Encoding: identity\r\nUser-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n"
         + (extraHeader.empty() ? "" : extraHeader + "\r\n") + "\r\n";
-}
-
-// The pixels of the area dark enough to be the digits' black, not the stale grey (128).
-int BlackPixels(const QRect& area)
-{
-    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-    int black = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            black += shot.valid(x, y) && qGray(shot.pixel(x, y)) < 60 ? 1 : 0;
-    return black;
 }
 
 // The host name without a port, and the port the program connects to.

@@ -85,6 +85,21 @@ bool HasHeaderLine(const std::string& head, std::string_view line)
     return false;
 }
 
+// The codes of a request's list, cut at commas, empty ones left out.
+std::vector<std::string> CodesOf(const std::string& list)
+{
+    std::vector<std::string> codes;
+    for (size_t start = 0; start <= list.size();) {
+        size_t comma = list.find(',', start);
+        if (comma == std::string::npos)
+            comma = list.size();
+        if (comma > start)
+            codes.push_back(list.substr(start, comma - start));
+        start = comma + 1;
+    }
+    return codes;
+}
+
 bool IsIndex(const std::string& code)
 {
     return code.compare(0, 5, "sh000") == 0 || code.compare(0, 5, "sz399") == 0;
@@ -219,15 +234,7 @@ std::string QuoteSimulator::QuoteLines(const std::string& codes)
     const bool beforeAuction = local.tm_hour * 60 + local.tm_min < 9 * 60 + 25;
     const std::string variable = strict ? "var hq_str_" : "var quote_";
 
-    size_t start = 0;
-    while (start <= codes.size()) {
-        size_t comma = codes.find(',', start);
-        if (comma == std::string::npos)
-            comma = codes.size();
-        const std::string code = codes.substr(start, comma - start);
-        start = comma + 1;
-        if (code.empty())
-            continue;
+    for (const std::string& code : CodesOf(codes)) {
         const engine::Market* market = engine::MarketOfCode(code);
         if (!market) {
             body += variable + code + "=\"\";\n";
@@ -336,15 +343,7 @@ void QuoteSimulator::SetFailure(const std::string& path, Failure failure)
 std::string QuoteSimulator::TildeLines(const std::string& codes)
 {
     std::string body;
-    size_t start = 0;
-    while (start <= codes.size()) {
-        size_t comma = codes.find(',', start);
-        if (comma == std::string::npos)
-            comma = codes.size();
-        const std::string asked = codes.substr(start, comma - start);
-        start = comma + 1;
-        if (asked.empty())
-            continue;
+    for (const std::string& asked : CodesOf(codes)) {
         // The code as /list= knows it.
         std::string code = asked;
         if (Lower(asked.substr(0, 4)) == "r_hk")
