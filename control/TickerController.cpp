@@ -136,11 +136,14 @@ void TickerController::SaveSettings(const QByteArray& codeText, const engine::Ti
 
 void TickerController::Apply(const engine::TickerSettings& settings)
 {
+    const engine::SettingChanges changed =
+        m_settingsApplied ? engine::ChangedSettings(m_settings, settings) : engine::SettingChanges::All();
     m_settings = settings;
+    m_settingsApplied = true;
     m_feed.SetChoice(settings.quoteSource);
     m_scheduler.Apply(settings);
     m_status.Apply(settings);
-    emit SettingsChanged(settings);
+    emit SettingsChanged(settings, changed);
 }
 
 void TickerController::Refresh(bool timed)

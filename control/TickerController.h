@@ -94,7 +94,8 @@ signals:
     // Before the first reply: the lines of the prices the history recorded, just shown.
     void RecordedShown(const std::vector<engine::QuoteLine>& lines);
     // The settings in force, at the start and whenever they are applied.
-    void SettingsChanged(const engine::TickerSettings& settings);
+    // The settings in force, and which of them this change touched (all of them the first time).
+    void SettingsChanged(const engine::TickerSettings& settings, const engine::SettingChanges& changed);
     // At the start of each refresh: the code list's line count.
     void TickerLayoutChanged(int codeLines);
     // The end of each refresh that got as far as the code list.
@@ -117,6 +118,7 @@ private:
     WallClock m_clock;
     bool m_starting = false;
     bool m_quitting = false;
+    bool m_settingsApplied = false;
     bool m_quotesShown = false; // a refresh has shown quotes; before that the codes wait with "--"
     HistoryKeeper m_history;
     SettingsFiles m_settingsFiles;

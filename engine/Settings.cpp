@@ -42,16 +42,17 @@ void SetField(TickerSettings& settings, int value)
 }
 
 template <auto Field>
-SettingRow Flag(bool optional, const char* tab, int place, const char* label, const char* objectName)
+SettingRow Flag(SettingId id, bool optional, const char* tab, int place, const char* label, const char* objectName)
 {
-    return {optional, tab, place, label, objectName, {}, false, &GetField<Field>, &SetField<Field>};
+    return {id, optional, tab, place, label, objectName, {}, false, &GetField<Field>, &SetField<Field>};
 }
 
 template <auto Field>
-SettingRow Choices(bool optional, const char* tab, int place, const char* label, std::vector<SettingRow::Choice> choices,
-                   bool unknownIsDefault = false)
+SettingRow Choices(SettingId id, bool optional, const char* tab, int place, const char* label,
+                   std::vector<SettingRow::Choice> choices, bool unknownIsDefault = false)
 {
-    return {optional, tab, place, label, nullptr, std::move(choices), unknownIsDefault, &GetField<Field>, &SetField<Field>};
+    return {id,      optional, tab, place, label, nullptr, std::move(choices), unknownIsDefault, &GetField<Field>,
+            &SetField<Field>};
 }
 
 void ReadLine(const SettingRow& row, const std::string& text, TickerSettings& settings)
@@ -88,36 +89,45 @@ const std::vector<SettingRow>& SettingRows()
     const char* const basic = "basicTab";
     const char* const more = "moreTab";
     static const std::vector<SettingRow> rows = {
-        Flag<&S::stayOnTop>(Required, basic, 3, "保持在所有窗口最前", "stayOnTopBox"),
-        Choices<&S::refresh>(Required, basic, 1, "更新频率：",
+        Flag<&S::stayOnTop>(SettingId::StayOnTop, Required, basic, 3, "保持在所有窗口最前", "stayOnTopBox"),
+        Choices<&S::refresh>(SettingId::Refresh, Required, basic, 1, "更新频率：",
                              {{int(RefreshChoice::Every8s), "8", "8秒", "every8sButton"},
                               {int(RefreshChoice::Every30s), "30", "30秒", "every30sButton"}}),
-        Choices<&S::size>(Required, basic, 2, "字体大小：",
+        Choices<&S::size>(SettingId::Size, Required, basic, 2, "字体大小：",
                           {{int(SizeChoice::Small), "30", "小", "smallTextButton"},
                            {int(SizeChoice::Normal), "50", "普通", "normalTextButton"},
                            {int(SizeChoice::Large), "80", "大", "largeTextButton"}}),
         // Refresh on the timer only while the market trades.
-        Flag<&S::tradingHoursOnly>(Optional, more, 1, "仅在交易时段刷新", "tradingHoursBox"),
+        Flag<&S::tradingHoursOnly>(SettingId::TradingHoursOnly, Optional, more, 1, "仅在交易时段刷新", "tradingHoursBox"),
         // "0" to "3"; anything else is black.
-        Choices<&S::colour>(Optional, more, 2, "文字颜色：",
+        Choices<&S::colour>(SettingId::Colour, Optional, more, 2, "文字颜色：",
                             {{int(TextColour::Black), "0", "黑色", "blackTextButton"},
                              {int(TextColour::RedUp), "1", "红涨绿跌", "redUpButton"},
                              {int(TextColour::GreenUp), "2", "绿涨红跌", "greenUpButton"},
                              {int(TextColour::White), "3", "白色", "whiteTextButton"}},
                             true),
-        Flag<&S::outline>(Optional, more, 3, "描边", "outlineBox"),
-        Flag<&S::rememberPlace>(Optional, basic, 4, "记住窗口位置", "rememberPlaceBox"),
-        Flag<&S::showNames>(Optional, more, 4, "显示名称", "showNamesBox"),
+        Flag<&S::outline>(SettingId::Outline, Optional, more, 3, "描边", "outlineBox"),
+        Flag<&S::rememberPlace>(SettingId::RememberPlace, Optional, basic, 4, "记住窗口位置", "rememberPlaceBox"),
+        Flag<&S::showNames>(SettingId::ShowNames, Optional, more, 4, "显示名称", "showNamesBox"),
         // One more ticker line with the holdings' P/L of the day.
-        Flag<&S::showDayProfit>(Optional, more, 5, "显示当日盈亏", "showDayProfitBox"),
+        Flag<&S::showDayProfit>(SettingId::ShowDayProfit, Optional, more, 5, "显示当日盈亏", "showDayProfitBox"),
         // Where the prices come from; anything else is the default, both services.
-        Choices<&S::quoteSource>(Optional, more, 6, "行情来源：",
+        Choices<&S::quoteSource>(SettingId::QuoteSource, Optional, more, 6, "行情来源：",
                                  {{int(QuoteSourceChoice::Auto), "0", "自动", "autoSourceButton"},
                                   {int(QuoteSourceChoice::FirstOnly), "1", "只用新浪", "firstSourceButton"},
                                   {int(QuoteSourceChoice::SecondOnly), "2", "只用腾讯", "secondSourceButton"}},
                                  true),
     };
     return rows;
+}
+
+SettingChanges ChangedSettings(const TickerSettings& before, const TickerSettings& after)
+{
+    SettingChanges changes;
+    for (const SettingRow& row : SettingRows())
+        if (row.get(before) != row.get(after))
+            changes.Add(row.id);
+    return changes;
 }
 
 void ReadSettingLines(const LineList& lines, TickerSettings& settings)

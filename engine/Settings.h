@@ -43,6 +43,46 @@ struct TickerSettings
 // as the defaults above.
 TickerSettings FirstStartSettings();
 
+// The settings, in the order of their lines in "setting.txt".
+enum class SettingId {
+    StayOnTop,
+    Refresh,
+    Size,
+    TradingHoursOnly,
+    Colour,
+    Outline,
+    RememberPlace,
+    ShowNames,
+    ShowDayProfit,
+    QuoteSource,
+};
+
+// Which settings a change touched.
+class SettingChanges
+{
+public:
+    void Add(SettingId id) { m_bits |= Bit(id); }
+    bool Has(SettingId id) const { return (m_bits & Bit(id)) != 0; }
+    template <typename... Ids>
+    bool HasAny(Ids... ids) const
+    {
+        return (Has(ids) || ...);
+    }
+    bool Any() const { return m_bits != 0; }
+    // Every setting: what a first reading of the file is.
+    static SettingChanges All()
+    {
+        SettingChanges all;
+        all.m_bits = ~0u;
+        return all;
+    }
+    bool operator==(const SettingChanges&) const = default;
+
+private:
+    static unsigned Bit(SettingId id) { return 1u << static_cast<unsigned>(id); }
+    unsigned m_bits = 0;
+};
+
 // One setting, once: its line of "setting.txt" (the rows stand in the file's order), how the line
 // reads and is written, and the control that edits it in the dialog with its label.
 //   - A flag (no choices) is written "1" or "0"; "1" reads as on, anything else as off.
@@ -60,6 +100,7 @@ struct SettingRow
         const char* label;      // UTF-8, on its button
         const char* objectName; // its button's
     };
+    SettingId id;
     bool optional;
     const char* tab;        // the object name of the dialog's tab
     int place;
@@ -73,6 +114,9 @@ struct SettingRow
 
 // Every setting, in the file's order.
 const std::vector<SettingRow>& SettingRows();
+
+// The settings whose values differ between the two.
+SettingChanges ChangedSettings(const TickerSettings& before, const TickerSettings& after);
 
 // Reads the file's lines onto settings, line by line. A line whose value matches nothing leaves
 // that value as it was. Lines 1 to 3 are required: a missing one throws ListIndexError, with every

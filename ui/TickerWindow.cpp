@@ -209,18 +209,24 @@ QRect TickerWindow::DigitsRect() const
     return digits.isEmpty() ? rect() : digits;
 }
 
-void TickerWindow::ApplySettings(const engine::TickerSettings& settings)
+void TickerWindow::ApplySettings(const engine::TickerSettings& settings, const engine::SettingChanges& changed)
 {
-    const bool sizeChanged = settings.size != m_settings.size;
+    using engine::SettingId;
+    const bool sizeChanged = changed.Has(SettingId::Size) && settings.size != m_settings.size;
     m_settings = settings;
-    SetStayOnTop(settings.stayOnTop);
+    if (changed.Has(SettingId::StayOnTop))
+        SetStayOnTop(settings.stayOnTop);
     // White around dark text, black around white.
-    m_tickerLabel->SetOutline(m_settings.outline ? ColoursOf(m_settings.colour).outline : QColor());
+    if (changed.HasAny(SettingId::Outline, SettingId::Colour))
+        m_tickerLabel->SetOutline(m_settings.outline ? ColoursOf(m_settings.colour).outline : QColor());
     // A size chosen shows at once, not with the next refresh (which may be in flight for a while).
     if (sizeChanged && m_codeLines > 0)
         SetLayout(m_codeLines);
-    ShowRows();
-    UpdateMask();
+    if (changed.HasAny(SettingId::Size, SettingId::Colour, SettingId::Outline, SettingId::ShowNames,
+                       SettingId::ShowDayProfit)) {
+        ShowRows();
+        UpdateMask();
+    }
 }
 
 void TickerWindow::SetLayout(int codeLines)

@@ -61,7 +61,9 @@ public slots:
     // The stocks' records, one line each: their digits, names, colours and marks.
     void ShowLines(const std::vector<engine::QuoteLine>& lines);
     // Stay-on-top, the colour choice and the outline at once; the text size with the next layout.
-    void ApplySettings(const engine::TickerSettings& settings);
+    // Applies at once what changed: the layer, the outline, the size, the rows.
+    void ApplySettings(const engine::TickerSettings& settings,
+                       const engine::SettingChanges& changed = engine::SettingChanges::All());
     // Sets the text size in force and sizes the window for this many code lines (and the extra
     // line, when there is one); the top edge stays.
     void SetLayout(int codeLines);

@@ -94,6 +94,22 @@ TEST(SettingLines, WrittenLinesReadBackToTheSameValue)
               "1\r\n8\r\n80\r\n1\r\n3\r\n1\r\n1\r\n1\r\n1\r\n2\r\n");
 }
 
+// Each row knows its setting, in the file's order; a change names exactly the settings it touched.
+TEST(SettingLines, ChangesNameTheSettingsTouched)
+{
+    const auto& rows = SettingRows();
+    for (size_t line = 0; line < rows.size(); ++line)
+        EXPECT_EQ(static_cast<size_t>(rows[line].id), line);
+    TickerSettings before;
+    TickerSettings after = before;
+    EXPECT_FALSE(ChangedSettings(before, after).Any());
+    after.size = SizeChoice::Large;
+    after.quoteSource = QuoteSourceChoice::FirstOnly;
+    const SettingChanges changed = ChangedSettings(before, after);
+    for (const SettingRow& row : rows)
+        EXPECT_EQ(changed.Has(row.id), row.id == SettingId::Size || row.id == SettingId::QuoteSource) << row.label;
+}
+
 // Line 10 says which quote services a refresh may ask; a file without it, or with a text that is
 // none of the choices, means both, the first before the second.
 TEST(SettingLines, QuoteSourceLine)

@@ -13,6 +13,8 @@
 #include <QWidget>
 #include <QtTest>
 
+#include <algorithm>
+#include <csignal>
 #include <optional>
 
 using namespace varnex;
@@ -203,6 +205,45 @@ private slots:
         QCOMPARE(Command(copy, QStringLiteral("--quit")), 0);
         const std::string prices = copy.dir.Read("price.txt");
         QCOMPARE(prices, std::string("10.40\r\n10.52\r\n10.61\r\nhq_str_sh600000=\"\xC6\xD6\xB7\xA2\xD2\xF8\xD0\xD0\r\n"));
+    }
+
+    // The first service back after an outage is asked again within five minutes, in a refresh on
+    // the plan, and used again. The program's clocks run twenty times as fast (libfaketime), so
+    // that each 8 s refresh comes over two minutes after the one before on its own clocks.
+    void theFirstIsUsedAgainWhenItIsBack()
+    {
+        const auto [host, port] = BuiltHost();
+        const auto [secondHost, secondPort] = BuiltHost(config::SecondQuoteHost);
+        tools::QuoteSimulator simulator{1};
+        simulator.SetStrict(true);
+        simulator.ReplayPaths("sh600000 10.00 10.40 10.52 10.61 10.70 10.80 10.90\n");
+        simulator.SetClock([] { return std::time_t(1797388200); });
+        simulator.SetFailure("/list=", tools::QuoteSimulator::Failure::Forbidden);
+        tools::LoopbackServer first([&simulator](const tools::LoopbackRequest& r) { return simulator.Handle(r); }, port);
+        tools::LoopbackServer second([&simulator](const tools::LoopbackRequest& r) { return simulator.Handle(r); },
+                                     secondPort, "127.0.0.2");
+        ProgramCopy copy;
+        copy.dir.Write("code.txt", "sh600000");
+        copy.dir.Write("setting.txt", "0\r\n8\r\n50\r\n");
+        copy.env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral("/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"));
+        copy.env.insert(QStringLiteral("FAKETIME"), QStringLiteral("+0 x20"));
+        QProcess ticker;
+        QVERIFY(copy.Start(ticker));
+        QTRY_VERIFY_WITH_TIMEOUT(!second.Requests().empty(), ScreenWait);
+        const size_t refused = first.Requests().size();
+        QVERIFY(refused >= 1);
+        simulator.SetFailure("/list=", tools::QuoteSimulator::Failure::None);
+        // Within two refreshes on the plan (16 s here, over five minutes on the program's clocks).
+        QTRY_VERIFY_WITH_TIMEOUT(first.Requests().size() > refused, 20000);
+        const size_t secondAsked = second.Requests().size();
+        QCOMPARE(Command(copy, QStringLiteral("--refresh")), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(first.Requests().size() > refused + 1, ScreenWait);
+        QCOMPARE(second.Requests().size(), secondAsked);
+        ::kill(pid_t(ticker.processId()), SIGTERM);
+        QVERIFY(ticker.waitForFinished(ScreenWait));
+        const std::string prices = copy.dir.Read("price.txt");
+        QCOMPARE(std::count(prices.begin(), prices.end(), '='), 1L);
+        QVERIFY2(prices.ends_with("hq_str_sh600000=\"\xC6\xD6\xB7\xA2\xD2\xF8\xD0\xD0\r\n"), prices.c_str());
     }
 
     // Any other host gets the request as it always was, byte for byte, with nothing added.
