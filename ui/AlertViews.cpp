@@ -46,10 +46,7 @@ QString FaultText(const engine::AlertLine& line)
 
 QStringList AlertHints(const QString& rules, const QString& codes, int most)
 {
-    const QByteArray bytes = rules.toLocal8Bit();
-    return LineHints(engine::ReadAlertLines(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))), codes, most,
-                     QStringLiteral("不会提醒"),
-                     [](const engine::AlertLine& line) { return line.item ? &line.item->code : nullptr; }, &FaultText);
+    return LineFileHints(&engine::ReadAlertLines, rules, codes, most, QStringLiteral("不会提醒"), &FaultText);
 }
 
 AlertEditor::AlertEditor(QWidget* parent)

@@ -118,10 +118,7 @@ QString SumsText(const QString& caption, const std::vector<CurrencySum>& sums, c
 
 QStringList HoldingHints(const QString& text, const QString& codes, int most)
 {
-    const QByteArray bytes = text.toLocal8Bit();
-    return LineHints(engine::ReadHoldingLines(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))), codes, most,
-                     QStringLiteral("没有行情可算"),
-                     [](const engine::HoldingLine& line) { return line.item ? &line.item->code : nullptr; }, &FaultText);
+    return LineFileHints(&engine::ReadHoldingLines, text, codes, most, QStringLiteral("没有行情可算"), &FaultText);
 }
 
 HoldingEditor::HoldingEditor(QWidget* parent)

@@ -117,6 +117,17 @@ QStringList LineHints(const std::vector<Line>& lines, const QString& codeText, i
     return hints.Lines();
 }
 
+// The hints of a line file's text, read by the capability's own reader (lines whose item, when it
+// reads, has a code): see LineHints.
+template <typename Read, typename FaultText>
+QStringList LineFileHints(Read read, const QString& text, const QString& codeText, int most, const QString& unlisted,
+                          FaultText faultText)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    return LineHints(read(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))), codeText, most, unlisted,
+                     [](const auto& line) { return line.item ? &line.item->code : nullptr; }, faultText);
+}
+
 // Makes the editor a tab of the dialog, named `title`, over the file: the code list followed as
 // it is edited, the text saved with OK and Apply when the person changed it (an edit made to the
 // file meanwhile outside the program is not written over for nothing), and what the file then
