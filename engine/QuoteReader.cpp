@@ -491,11 +491,12 @@ std::string_view AnsweredCode(const QuoteService& service, std::string_view line
 }
 
 bool ReadReplyLine(const QuoteService& service, std::string_view line, std::string_view askedCode, int lineNumber,
-                   bool full, QuoteLine& record, std::optional<ReplyError>& fault, std::string& keyToKeep)
+                   bool full, QuoteLine& record, std::optional<ReplyError>& fault,
+                   std::optional<std::string>& keyToKeep)
 {
     if (service.form == ReplyForm::Tilde)
         return ReadTildeLine(service, record, line, askedCode, lineNumber, full, fault);
-    return ReadQuoteLine(record, line, lineNumber, [&keyToKeep](std::string_view key) { keyToKeep.assign(key); }, full,
+    return ReadQuoteLine(record, line, lineNumber, [&keyToKeep](std::string_view key) { keyToKeep.emplace(key); }, full,
                          fault);
 }
 

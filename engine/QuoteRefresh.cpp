@@ -137,7 +137,7 @@ std::string UpdateHistory(PriceHistory& history, std::string_view body, char dec
     if (lines)
         lines->reserve(lines->size() + replyLines);
     QuoteLine scratch; // the one record of a caller that wants none
-    std::string keyToKeep;
+    std::optional<std::string> keyToKeep;
     int lineNumber = 0;
     ForEachLine(body, [&](std::string_view rawLine) {
         ++lineNumber;
@@ -149,14 +149,14 @@ std::string UpdateHistory(PriceHistory& history, std::string_view body, char dec
             Clear(record);
         const std::string_view askedCode =
             askedByLine && static_cast<size_t>(lineNumber) <= askedByLine->size() ? (*askedByLine)[lineNumber - 1] : "";
-        keyToKeep.clear();
+        keyToKeep.reset();
         // No records: no dates, no names.
         if (!ReadReplyLine(service, line, askedCode, lineNumber, lines != nullptr, record, fault, keyToKeep)) {
             // Keys of stocks not seen before are kept all the same, as a failing line leaves them.
-            if (!keyToKeep.empty() && !history.Find(keyToKeep)) {
-                history.Append(keyToKeep);
+            if (keyToKeep && !history.Find(*keyToKeep)) {
+                history.Append(*keyToKeep);
                 if (changes)
-                    changes->push_back({keyToKeep, std::nullopt});
+                    changes->push_back({*keyToKeep, std::nullopt});
             }
             return;
         }

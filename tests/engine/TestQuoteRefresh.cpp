@@ -252,7 +252,9 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"UnknownHongKongCode", Quote("sh000001", "10", "9.5") + "var quote_hk99999=\"\";\n",
                     {"9.000", "9.5", Key("sh000001"), "quote_hk99999"}},
         FailureCase{"ShortUnitedStatesLine", "var quote_gb_aapl=\"A B,185.14,-1.21\";\n",
-                    {"9.000", Key("sh000001"), "quote_gb_aapl"}}),
+                    {"9.000", Key("sh000001"), "quote_gb_aapl"}},
+        // A short line whose second token is empty: the empty key is kept all the same.
+        FailureCase{"ShortLineWithAnEmptyKey", ";0\",\n", {"9.000", Key("sh000001"), ""}}),
     [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
 TEST_F(RefreshFixture, FailedRequestChangesNothing)
