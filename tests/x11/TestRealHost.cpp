@@ -62,6 +62,26 @@ std::pair<std::string, uint16_t> BuiltHost(std::string_view built = config::Quot
     return {host.substr(0, colon), static_cast<uint16_t>(std::stoi(host.substr(colon + 1)))};
 }
 
+// The two services of the build's hosts on their loopback addresses, both answered by one strict
+// simulator dated a Wednesday, 10:30 in China; the first may be left out, as if it refused.
+struct BuiltServices
+{
+    explicit BuiltServices(const std::string& paths, bool firstListens = true)
+    {
+        simulator.SetStrict(true);
+        simulator.ReplayPaths(paths);
+        simulator.SetClock([] { return std::time_t(1797388200); });
+        const auto handle = [this](const tools::LoopbackRequest& r) { return simulator.Handle(r); };
+        if (firstListens)
+            first.emplace(handle, BuiltHost().second);
+        second.emplace(handle, BuiltHost(config::SecondQuoteHost).second, "127.0.0.2");
+    }
+
+    tools::QuoteSimulator simulator{1};
+    std::optional<tools::LoopbackServer> first;
+    std::optional<tools::LoopbackServer> second;
+};
+
 } // namespace
 
 class TestRealHost : public QObject
@@ -138,18 +158,11 @@ private slots:
         QFETCH(bool, firstListens);
         Backdrop backdrop;
         QVERIFY(QTest::qWaitForWindowExposed(&backdrop, ScreenWait));
-        const auto [host, port] = BuiltHost();
+        BuiltServices services("sh600000 10.00 10.40 10.52 10.61\nhk00700 400 402.4 403\n", firstListens);
+        services.simulator.SetFailure("/list=", tools::QuoteSimulator::Failure::Forbidden);
+        const auto& first = services.first;
+        tools::LoopbackServer& second = *services.second;
         const auto [secondHost, secondPort] = BuiltHost(config::SecondQuoteHost);
-        tools::QuoteSimulator simulator{1};
-        simulator.SetStrict(true);
-        simulator.ReplayPaths("sh600000 10.00 10.40 10.52 10.61\nhk00700 400 402.4 403\n");
-        simulator.SetClock([] { return std::time_t(1797388200); }); // a Wednesday, 10:30 in China
-        simulator.SetFailure("/list=", tools::QuoteSimulator::Failure::Forbidden);
-        std::optional<tools::LoopbackServer> first;
-        if (firstListens)
-            first.emplace([&simulator](const tools::LoopbackRequest& r) { return simulator.Handle(r); }, port);
-        tools::LoopbackServer second([&simulator](const tools::LoopbackRequest& r) { return simulator.Handle(r); },
-                                     secondPort, "127.0.0.2");
 
         ProgramCopy copy;
         QVERIFY(copy.copied);
@@ -181,15 +194,10 @@ private slots:
     {
         Backdrop backdrop;
         QVERIFY(QTest::qWaitForWindowExposed(&backdrop, ScreenWait));
-        const auto [host, port] = BuiltHost();
-        const auto [secondHost, secondPort] = BuiltHost(config::SecondQuoteHost);
-        tools::QuoteSimulator simulator{1};
-        simulator.SetStrict(true);
-        simulator.ReplayPaths("sh600000 10.00 10.40 10.52 10.61 10.70\n");
-        simulator.SetClock([] { return std::time_t(1797388200); });
-        tools::LoopbackServer first([&simulator](const tools::LoopbackRequest& r) { return simulator.Handle(r); }, port);
-        tools::LoopbackServer second([&simulator](const tools::LoopbackRequest& r) { return simulator.Handle(r); },
-                                     secondPort, "127.0.0.2");
+        BuiltServices services("sh600000 10.00 10.40 10.52 10.61 10.70\n");
+        tools::QuoteSimulator& simulator = services.simulator;
+        tools::LoopbackServer& first = *services.first;
+        tools::LoopbackServer& second = *services.second;
         ProgramCopy copy;
         copy.dir.Write("code.txt", "sh600000");
         QProcess ticker;
@@ -212,16 +220,11 @@ private slots:
     // that each 8 s refresh comes over two minutes after the one before on its own clocks.
     void theFirstIsUsedAgainWhenItIsBack()
     {
-        const auto [host, port] = BuiltHost();
-        const auto [secondHost, secondPort] = BuiltHost(config::SecondQuoteHost);
-        tools::QuoteSimulator simulator{1};
-        simulator.SetStrict(true);
-        simulator.ReplayPaths("sh600000 10.00 10.40 10.52 10.61 10.70 10.80 10.90\n");
-        simulator.SetClock([] { return std::time_t(1797388200); });
+        BuiltServices services("sh600000 10.00 10.40 10.52 10.61 10.70 10.80 10.90\n");
+        tools::QuoteSimulator& simulator = services.simulator;
         simulator.SetFailure("/list=", tools::QuoteSimulator::Failure::Forbidden);
-        tools::LoopbackServer first([&simulator](const tools::LoopbackRequest& r) { return simulator.Handle(r); }, port);
-        tools::LoopbackServer second([&simulator](const tools::LoopbackRequest& r) { return simulator.Handle(r); },
-                                     secondPort, "127.0.0.2");
+        tools::LoopbackServer& first = *services.first;
+        tools::LoopbackServer& second = *services.second;
         ProgramCopy copy;
         copy.dir.Write("code.txt", "sh600000");
         copy.dir.Write("setting.txt", "0\r\n8\r\n50\r\n");
