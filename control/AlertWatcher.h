@@ -4,7 +4,7 @@
 #include "control/WakeTimer.h"
 #include "engine/AlertRules.h"
 #include "engine/DataFiles.h"
-#include "engine/QuoteRefresh.h"
+#include "engine/QuoteRecord.h"
 
 #include <QByteArray>
 #include <QObject>

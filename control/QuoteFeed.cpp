@@ -3,6 +3,7 @@
 #include "base/Logging.h"
 
 #include "control/HistoryKeeper.h"
+#include "engine/QuoteRefresh.h"
 #include "engine/QuoteService.h"
 #include "engine/Text.h"
 

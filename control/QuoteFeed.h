@@ -2,7 +2,7 @@
 
 #include "control/BackgroundGet.h"
 #include "engine/DataFiles.h"
-#include "engine/QuoteRefresh.h"
+#include "engine/QuoteRecord.h"
 #include "engine/Settings.h"
 
 #include <QObject>

@@ -1,6 +1,7 @@
 #include "control/TickerController.h"
 
 #include "base/ProgramInfo.h"
+#include "engine/QuoteRefresh.h"
 #include "varnex/BuildConfig.h"
 
 #include <QCoreApplication>

@@ -9,7 +9,7 @@
 #include "control/VersionCheck.h"
 #include "control/WakeTimer.h"
 #include "engine/DataFiles.h"
-#include "engine/QuoteRefresh.h"
+#include "engine/QuoteRecord.h"
 #include "engine/Settings.h"
 
 #include <QByteArray>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "control/WakeTimer.h"
-#include "engine/QuoteRefresh.h"
+#include "engine/QuoteRecord.h"
 #include "engine/Settings.h"
 
 #include <QObject>

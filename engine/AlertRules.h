@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/Decimal.h"
-#include "engine/QuoteRefresh.h"
+#include "engine/QuoteRecord.h"
 #include "engine/Text.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "engine/Decimal.h"
 #include "engine/MarketClock.h"
-#include "engine/QuoteRefresh.h"
+#include "engine/QuoteRecord.h"
 #include "engine/Text.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/MarketClock.h"
-#include "engine/QuoteRefresh.h"
+#include "engine/QuoteRecord.h"
 #include "ui/PriceChart.h"
 
 #include <QObject>

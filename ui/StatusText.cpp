@@ -1,5 +1,6 @@
 #include "ui/StatusText.h"
 
+#include "engine/QuoteRefresh.h"
 #include "engine/Text.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/QuoteRefresh.h"
+#include "engine/QuoteRecord.h"
 #include "engine/Settings.h"
 
 #include <QColor>

@@ -5,6 +5,7 @@
 
 #include "control/HoldingsWatcher.h"
 #include "engine/PriceHistory.h"
+#include "engine/QuoteRefresh.h"
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -1,6 +1,7 @@
 // Holdings: the lines of "holding.txt", and each stock's profit and loss reckoned by hand.
 
 #include "engine/Holdings.h"
+#include "engine/QuoteRefresh.h"
 #include "engine/PriceHistory.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // SplitQuoteLine on any bytes: no crash, and an unquoted token never holds a comma or a blank.
 #include "engine/QuoteReader.h"
-#include "engine/QuoteRefresh.h"
+#include "engine/QuoteRecord.h"
 
 #include <cstdlib>
 #include <string_view>

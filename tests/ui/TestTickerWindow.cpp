@@ -4,6 +4,7 @@
 
 #include "engine/Errors.h"
 #include "engine/PriceHistory.h"
+#include "engine/QuoteRefresh.h"
 #include "loopback/LoopbackServer.h"
 #include "base/ProgramInfo.h"
 #include "quote-sim/QuoteSimulator.h"
