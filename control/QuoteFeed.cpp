@@ -54,6 +54,7 @@ QuoteFeed::QuoteFeed(engine::DataFiles files, std::vector<QuoteSource> sources, 
     , m_files(std::move(files))
     , m_sources(std::move(sources))
     , m_history(history)
+    , m_plan(m_sources.size())
     , m_fetch(std::move(get), ServiceHeaders())
 {
     connect(&m_fetch, &BackgroundGet::Finished, this, &QuoteFeed::OnFetched);
@@ -63,49 +64,37 @@ void QuoteFeed::Refresh(bool timed)
 {
     if (m_inFlight || m_stopped)
         return;
-    const engine::LineList codes = m_files.LoadCodeList();
-    // The order of this refresh: the one source; the one chosen; or the first, then the second,
-    // unless the first failed and is not due to be asked again yet.
-    m_order.clear();
-    m_passedOver.clear();
-    if (m_sources.size() < 2 || m_choice == engine::QuoteSourceChoice::FirstOnly) {
-        m_order = {0};
-    } else if (m_choice == engine::QuoteSourceChoice::SecondOnly) {
-        m_order = {1};
-    } else if (m_firstFailure && m_now() - m_firstAsked < (timed ? FirstRetry : 2 * FirstRetry)) {
-        m_order = {1};
-        m_passedOver.push_back(*m_firstFailure);
-    } else {
-        m_order = {0, 1};
-    }
-    const engine::QuoteRequest request = engine::QuoteRequestFor(codes, *m_sources[0].service, m_sources[0].baseUrl);
-    m_codes = request.codes;
+    m_codeList = m_files.LoadCodeList();
+    SourcePlan::Round round = m_plan.Plan(timed);
+    m_order = std::move(round.order);
+    m_passedOver = std::move(round.passedOver);
+    engine::QuoteRequest request = RequestOf(m_order.front());
+    m_codes = std::move(request.codes);
     emit CodeLinesRead(static_cast<int>(request.codeLines));
     if (m_codes.empty()) {
         emit Finished({});
         return;
     }
     m_inFlight = true;
-    Ask(0);
+    Ask(0, std::move(request.urls));
 }
 
-void QuoteFeed::Ask(size_t place)
+engine::QuoteRequest QuoteFeed::RequestOf(size_t source) const
+{
+    return engine::QuoteRequestFor(m_codeList, *m_sources[source].service, m_sources[source].baseUrl);
+}
+
+void QuoteFeed::Ask(size_t place, std::vector<std::string> urls)
 {
     m_place = place;
-    const QuoteSource& source = m_sources[m_order[place]];
-    engine::LineList codes;
-    for (const std::string& code : m_codes)
-        codes.Append(code);
-    m_urls = engine::QuoteRequestFor(codes, *source.service, source.baseUrl).urls;
+    const size_t source = m_order[place];
+    m_urls = std::move(urls);
     m_nextUrl = 0;
     m_body.clear();
-    if (m_order[place] == 0)
-        m_firstAsked = m_now();
+    m_plan.Asking(source);
     if (m_urls.empty()) {
         // Not one code of the list has a form this service knows: it is asked nothing.
-        engine::RefreshOutcome outcome = engine::ApplyQuoteReply(m_history.History(), {}, m_decimalSeparator, m_codes,
-                                                                 *source.service);
-        Ended(std::move(outcome));
+        Ended(engine::ApplyQuoteReply(m_history.History(), {}, m_decimalSeparator, m_codes, *m_sources[source].service));
         return;
     }
     qCDebug(base::LogQuote).noquote() << "GET" << QString::fromStdString(m_urls.front());
@@ -166,20 +155,12 @@ void QuoteFeed::OnFetched(bool succeeded, const QByteArray& body, const GetFailu
 
 void QuoteFeed::Ended(engine::RefreshOutcome outcome)
 {
-    using Status = engine::RefreshOutcome::Status;
-    const bool firstAsked = m_order[m_place] == 0;
-    // The service's own failure; a code it does not know is the list's.
-    const bool servicesFault = outcome.status == Status::RequestFailed
-        || (outcome.status == Status::ReplyRejected && outcome.failure.kind != engine::RefreshFailure::Kind::NoQuote);
-    if (firstAsked && m_sources.size() > 1)
-        m_firstFailure = servicesFault ? std::optional(engine::RefreshOutcome::PassedOver{outcome.service, outcome.failure,
-                                                                                          outcome.reason})
-                                       : std::nullopt;
-    if (servicesFault && m_place + 1 < m_order.size()) {
-        qCDebug(base::LogQuote).noquote() << "asking" << QString::fromUtf8(m_sources[m_order[m_place + 1]].service->id.data())
+    if (m_plan.Ended(m_order[m_place], outcome) && m_place + 1 < m_order.size()) {
+        const size_t next = m_order[m_place + 1];
+        qCDebug(base::LogQuote).noquote() << "asking" << QString::fromUtf8(m_sources[next].service->id.data())
                                           << "instead:" << QString::fromLocal8Bit(outcome.reason.c_str());
         m_passedOver.push_back({outcome.service, outcome.failure, outcome.reason});
-        Ask(m_place + 1);
+        Ask(m_place + 1, RequestOf(next).urls);
         return;
     }
     outcome.passedOver = m_passedOver;

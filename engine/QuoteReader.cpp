@@ -240,6 +240,30 @@ struct LineDate
     std::string time; // "HH:MM:SS" on the market's clock, or empty
 };
 
+// "YYYY?MM?DD" with this mark between the parts, naming a day of the calendar, as "YYYY-MM-DD";
+// empty for anything else.
+std::string DayOf(std::string_view text, char mark)
+{
+    if (text.size() != 10 || text[4] != mark || text[7] != mark || !AllDigits(text.substr(0, 4))
+        || !AllDigits(text.substr(5, 2)) || !AllDigits(text.substr(8, 2)) || !IsCalendarDate(text))
+        return {};
+    std::string day(text);
+    day[4] = day[7] = '-';
+    return day;
+}
+
+// "HH:MM" or "HH:MM:SS" within a day, as "HH:MM:SS"; empty for anything else.
+std::string ClockOf(std::string_view text)
+{
+    if (text.size() != 5 && text.size() != 8)
+        return {};
+    if (text[2] != ':' || !AllDigits(text.substr(0, 2)) || !AllDigits(text.substr(3, 2))
+        || (text.size() == 8 && (text[5] != ':' || !AllDigits(text.substr(6, 2)))))
+        return {};
+    std::string time = text.size() == 8 ? std::string(text) : std::string(text) + ":00";
+    return IsClockTime(time) ? time : std::string();
+}
+
 // A Quoted line's date and time, brought to the market's own clock and form.
 LineDate QuotedDate(const Market& market, const std::vector<std::string_view>& fields)
 {
@@ -248,23 +272,13 @@ LineDate QuotedDate(const Market& market, const std::vector<std::string_view>& f
         return read;
     const std::string_view date = Trim(fields[static_cast<size_t>(market.dateField)]);
     const char dateMark = market.dateForm == DateForm::Slashed ? '/' : '-';
-    if (date.size() < 10 || date[4] != dateMark || date[7] != dateMark || !AllDigits(date.substr(0, 4))
-        || !AllDigits(date.substr(5, 2)) || !AllDigits(date.substr(8, 2)) || !IsCalendarDate(date))
+    if (date.size() < 10 || DayOf(date.substr(0, 10), dateMark).empty())
         return read;
-    const auto timeOf = [](std::string_view text) -> std::string {
-        if (text.size() != 5 && text.size() != 8)
-            return {};
-        if (text[2] != ':' || !AllDigits(text.substr(0, 2)) || !AllDigits(text.substr(3, 2))
-            || (text.size() == 8 && (text[5] != ':' || !AllDigits(text.substr(6, 2)))))
-            return {};
-        std::string time = text.size() == 8 ? std::string(text) : std::string(text) + ":00";
-        return IsClockTime(time) ? time : std::string();
-    };
     if (market.dateForm == DateForm::ChinaDateTime) {
         // China's date and time of the trade, as the market's own.
         if (date.size() != 19 || date[10] != ' ')
             return read;
-        const std::string time = timeOf(date.substr(11));
+        const std::string time = ClockOf(date.substr(11));
         if (time.empty())
             return read;
         using namespace std::chrono;
@@ -280,12 +294,10 @@ LineDate QuotedDate(const Market& market, const std::vector<std::string_view>& f
         read.time = market::LocalTimeOfDay(market, instant) + time.substr(5);
         return read;
     }
-    read.date = std::string(date.substr(0, 10));
-    read.date[4] = read.date[7] = '-';
-    if (date.size() != 10)
-        read.date.clear();
+    if (date.size() == 10)
+        read.date = DayOf(date, dateMark);
     if (market.timeField >= 0 && static_cast<size_t>(market.timeField) < fields.size())
-        read.time = timeOf(Trim(fields[static_cast<size_t>(market.timeField)]));
+        read.time = ClockOf(Trim(fields[static_cast<size_t>(market.timeField)]));
     return read;
 }
 
@@ -385,39 +397,23 @@ constexpr size_t TildeStamp = 30;
 // A date and time written together on the market's own clock, in one of the forms of DateForm.
 LineDate StampDate(DateForm form, std::string_view stamp)
 {
-    std::string date;
-    std::string time;
+    std::string dashed;
     if (form == DateForm::Compact) {
+        // "YYYYMMDDHHMMSS" as "YYYY-MM-DD HH:MM:SS".
         if (stamp.size() != 14 || !AllDigits(stamp))
             return {};
-        date = std::string(stamp.substr(0, 4)) + '-' + std::string(stamp.substr(4, 2)) + '-' + std::string(stamp.substr(6, 2));
-        time = std::string(stamp.substr(8, 2)) + ':' + std::string(stamp.substr(10, 2)) + ':' + std::string(stamp.substr(12, 2));
-    } else {
-        const char mark = form == DateForm::SlashedTime ? '/' : '-';
-        if (stamp.size() != 19 || stamp[4] != mark || stamp[7] != mark || stamp[10] != ' ' || stamp[13] != ':'
-            || stamp[16] != ':')
-            return {};
-        for (const size_t at : {0, 5, 8, 11, 14, 17})
-            if (!AllDigits(stamp.substr(at, at == 0 ? 4 : 2)))
-                return {};
-        date = std::string(stamp.substr(0, 10));
-        date[4] = date[7] = '-';
-        time = std::string(stamp.substr(11, 8));
+        dashed = std::string(stamp.substr(0, 4)) + '-' + std::string(stamp.substr(4, 2)) + '-'
+            + std::string(stamp.substr(6, 2)) + ' ' + std::string(stamp.substr(8, 2)) + ':'
+            + std::string(stamp.substr(10, 2)) + ':' + std::string(stamp.substr(12, 2));
+        stamp = dashed;
     }
-    if (!IsCalendarDate(date) || !IsClockTime(time))
+    if (stamp.size() != 19 || stamp[10] != ' ')
+        return {};
+    std::string date = DayOf(stamp.substr(0, 10), form == DateForm::SlashedTime ? '/' : '-');
+    std::string time = ClockOf(stamp.substr(11));
+    if (date.empty() || time.empty())
         return {};
     return {std::move(date), std::move(time)};
-}
-
-// The code of the list that a second-service code stands for, when the line's asked code is not
-// known: "r_hk00700" as "hk00700", "usBRK.B" as "gb_brk.b".
-std::string ListCodeOfTildeCode(std::string_view code)
-{
-    if (code.size() > 4 && LowerAscii(code.substr(0, 4)) == "r_hk")
-        return "hk" + std::string(code.substr(4));
-    if (code.size() > 2 && LowerAscii(code.substr(0, 2)) == "us")
-        return "gb_" + LowerAscii(code.substr(2));
-    return std::string(code);
 }
 
 // A Tilde line into a record. Its key is the one the first service would give the code: the
@@ -426,12 +422,7 @@ std::string ListCodeOfTildeCode(std::string_view code)
 bool ReadTildeLine(const QuoteService& service, QuoteLine& record, std::string_view line, std::string_view askedCode,
                    int lineNumber, bool full, std::optional<ReplyError>& fault)
 {
-    const std::string_view variable = VariableOf(line);
-    std::string_view written = variable;
-    if (written.size() >= service.variablePrefix.size()
-        && LowerAscii(written.substr(0, service.variablePrefix.size())) == service.variablePrefix)
-        written.remove_prefix(service.variablePrefix.size());
-    record.code = askedCode.empty() ? ListCodeOfTildeCode(written) : std::string(askedCode);
+    record.code = askedCode.empty() ? ListCodeFor(service, AnsweredCode(service, line)) : std::string(askedCode);
     if (const Market* market = MarketOfCode(record.code))
         record.market = market;
     const Market& market = *record.market;

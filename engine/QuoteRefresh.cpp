@@ -428,13 +428,13 @@ AskedLines AskedLinesOf(std::string_view body, const std::vector<std::string>& c
         if (found == waiting.end() || found->second.empty())
             return {};
         answered[found->second.back()] = true;
-        asked.codeOfLine.back() = found->second.back();
+        asked.codeOfLine.back() = codes[found->second.back()];
         found->second.pop_back();
         return line;
     };
     ForEachLine(body, [&](std::string_view rawLine) {
         // A line dropped leaves an empty one, so that a fault names the reply's own line number.
-        asked.codeOfLine.push_back(AskedLines::NotAsked);
+        asked.codeOfLine.emplace_back();
         const std::string_view line = Trim(rawLine);
         const std::string_view kept = answering(line);
         asked.body += kept;
@@ -452,37 +452,31 @@ RefreshOutcome ApplyQuoteReply(PriceHistory& history, std::string_view body, cha
                                const std::vector<std::string>& codes, const QuoteService& service)
 {
     const AskedLines asked = AskedLinesOf(body, codes, service);
-    if (asked.noMatch && !asked.unanswered.empty()) {
-        // The service says it knows a code asked for by none: the first one it left unanswered.
+    const auto rejected = [&](RefreshFailure failure, std::string reason) {
         RefreshOutcome outcome;
         outcome.decimalSeparator = decimalSeparator;
         outcome.service = &service;
         outcome.status = RefreshOutcome::Status::ReplyRejected;
-        outcome.reason = "No quote for " + codes[asked.unanswered.front()];
-        outcome.failure = {RefreshFailure::Kind::NoQuote, 0, 0, codes[asked.unanswered.front()]};
+        outcome.reason = std::move(reason);
+        outcome.failure = std::move(failure);
         outcome.codes = codes;
+        return outcome;
+    };
+    if (asked.noMatch && !asked.unanswered.empty()) {
+        // The service says it knows a code asked for by none: the first one it left unanswered.
+        const std::string& code = codes[asked.unanswered.front()];
+        RefreshOutcome outcome = rejected({RefreshFailure::Kind::NoQuote, 0, 0, code}, "No quote for " + code);
         outcome.tradeDates = TradeDatesIn(asked.body, service);
         return outcome;
     }
-    if (asked.unanswered.size() == codes.size() && !codes.empty()) {
-        RefreshOutcome outcome;
-        outcome.decimalSeparator = decimalSeparator;
-        outcome.service = &service;
-        outcome.status = RefreshOutcome::Status::ReplyRejected;
-        outcome.reason = body.find_first_not_of(" \t\r\n") == std::string_view::npos ? "Empty reply"
-                                                                                     : "No line of an asked code";
-        outcome.failure.kind = RefreshFailure::Kind::NoAskedQuotes;
-        outcome.codes = codes;
-        return outcome;
-    }
-    std::vector<std::string_view> askedByLine;
-    if (service.form != ReplyForm::Listed) {
-        askedByLine.reserve(asked.codeOfLine.size());
-        for (const size_t index : asked.codeOfLine)
-            askedByLine.push_back(index == AskedLines::NotAsked ? std::string_view() : std::string_view(codes[index]));
-    }
+    if (asked.unanswered.size() == codes.size() && !codes.empty())
+        return rejected({RefreshFailure::Kind::NoAskedQuotes, 0, 0, {}},
+                        body.find_first_not_of(" \t\r\n") == std::string_view::npos ? "Empty reply"
+                                                                                   : "No line of an asked code");
+    // The first service's lines name their codes as the history has always keyed them; the
+    // second's take the code of the list they answer.
     RefreshOutcome outcome = ApplyReply(history, asked.body, decimalSeparator, service,
-                                        service.form == ReplyForm::Listed ? nullptr : &askedByLine);
+                                        service.form == ReplyForm::Listed ? nullptr : &asked.codeOfLine);
     outcome.codes = codes;
     if (!outcome.Updated() || asked.unanswered.empty())
         return outcome;

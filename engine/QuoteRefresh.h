@@ -79,9 +79,8 @@ struct AskedLines
     // keep their numbers.
     std::string body;
     std::vector<size_t> unanswered;  // indexes into the asked codes, in order
-    // For each line of body, the index of the asked code it answers, or NotAsked.
-    static constexpr size_t NotAsked = static_cast<size_t>(-1);
-    std::vector<size_t> codeOfLine;
+    // For each line of body, the asked code it answers (a view into the codes given), or empty.
+    std::vector<std::string_view> codeOfLine;
     // The service said it knows no such code (the second service's "v_pv_none_match" line).
     bool noMatch = false;
 };

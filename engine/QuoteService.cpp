@@ -74,4 +74,15 @@ std::optional<std::string> ServiceCodeFor(const QuoteService& service, std::stri
     return LowerAscii(code);
 }
 
+std::string ListCodeFor(const QuoteService& service, std::string_view serviceCode)
+{
+    if (service.form == ReplyForm::Tilde) {
+        if (serviceCode.size() > 4 && LowerAscii(serviceCode.substr(0, 4)) == "r_hk")
+            return "hk" + std::string(serviceCode.substr(4));
+        if (serviceCode.size() > 2 && LowerAscii(serviceCode.substr(0, 2)) == "us")
+            return "gb_" + LowerAscii(serviceCode.substr(2));
+    }
+    return std::string(serviceCode);
+}
+
 } // namespace varnex::engine

@@ -68,4 +68,9 @@ const QuoteService& SecondService();
 // "r_hk00700" and "r_hkHSI", "gb_brk.b" as "usBRK.B".
 std::optional<std::string> ServiceCodeFor(const QuoteService& service, std::string_view code);
 
+// The other way: the code of the list that the service's form stands for, "r_hk00700" as
+// "hk00700", "usBRK.B" as "gb_brk.b". ("rt_hk00700" has the same form; only the request knows which
+// was listed.) The first service's codes are the list's.
+std::string ListCodeFor(const QuoteService& service, std::string_view serviceCode);
+
 } // namespace varnex::engine

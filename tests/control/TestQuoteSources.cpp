@@ -165,7 +165,7 @@ private slots:
         QCOMPARE(f.services.Urls().back(), std::string("http://second.test/q=sh600000"));
         QCOMPARE(f.outcomes.back().service, &engine::SecondService());
         QCOMPARE(f.outcomes.back().passedOver.size(), size_t(1)); // still said: the first failed
-        f.now += control::QuoteFeed::FirstRetry;
+        f.now += control::SourcePlan::FirstRetry;
         QVERIFY(f.now - std::chrono::steady_clock::time_point(std::chrono::hours(1)) <= std::chrono::minutes(5));
         // A refresh the person asked for does not wait on the first: the second answers it.
         f.services.price = "10.55";

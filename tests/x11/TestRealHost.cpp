@@ -44,10 +44,11 @@ int BlackPixels(const QRect& area)
     return PixelsDarkerThan(area, 60);
 }
 
-// The request head the program sends for these codes to this Host, with an extra header line or none.
-std::string RequestHead(const std::string& codes, const std::string& host, const std::string& extraHeader)
+// The request head the program sends for this path (the service's, then the codes) to this Host,
+// with an extra header line or none.
+std::string RequestHead(const std::string& path, const std::string& host, const std::string& extraHeader)
 {
-    return "GET /list=" + codes + " HTTP/1.1\r\nHost: " + host
+    return "GET " + path + " HTTP/1.1\r\nHost: " + host
         + "\r\nAccept: text/html, */*\r\nAccept-Encoding: identity\r\nUser-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n"
         + (extraHeader.empty() ? "" : extraHeader + "\r\n") + "\r\n";
 }
@@ -121,7 +122,7 @@ private slots:
 
         const auto requests = server.Requests();
         const std::string referer(engine::QuoteServiceHeaders[0].line);
-        QCOMPARE(requests.front().raw, RequestHead("sh600000,sz000001", port == 80 ? host : host + ":" + std::to_string(port), referer));
+        QCOMPARE(requests.front().raw, RequestHead("/list=sh600000,sz000001", port == 80 ? host : host + ":" + std::to_string(port), referer));
         QCOMPARE(Command(copy, QStringLiteral("--quit")), 0);
         const std::string prices = copy.dir.Read("price.txt");
         QVERIFY2(prices.find("10.40\r\n10.52\r\nhq_str_sh600000=\"") != std::string::npos, prices.c_str());
@@ -175,10 +176,7 @@ private slots:
         if (first)
             QVERIFY(!first->Requests().empty());
         const std::string secondName = secondPort == 80 ? secondHost : secondHost + ":" + std::to_string(secondPort);
-        QCOMPARE(second.Requests().front().raw,
-                 "GET /q=sh600000,r_hk00700 HTTP/1.1\r\nHost: " + secondName
-                     + "\r\nAccept: text/html, */*\r\nAccept-Encoding: identity\r\nUser-Agent: Mozilla/3.0 (compatible; Indy "
-                       "Library)\r\n\r\n");
+        QCOMPARE(second.Requests().front().raw, RequestHead("/q=sh600000,r_hk00700", secondName, ""));
         QCOMPARE(Command(copy, QStringLiteral("--refresh")), 0);
         QTRY_VERIFY_WITH_TIMEOUT(second.Requests().size() >= 2, ScreenWait);
         QCOMPARE(Command(copy, QStringLiteral("--quit")), 0);
@@ -259,7 +257,7 @@ private slots:
         QVERIFY(copy.Start(ticker, quotes.HostOption()));
         QTRY_VERIFY_WITH_TIMEOUT(!quotes.server.Requests().empty(), ScreenWait);
         QCOMPARE(quotes.server.Requests().front().raw,
-                 RequestHead("sh600000", "127.0.0.1:" + std::to_string(quotes.server.Port()), ""));
+                 RequestHead("/list=sh600000", "127.0.0.1:" + std::to_string(quotes.server.Port()), ""));
         QCOMPARE(Command(copy, QStringLiteral("--quit")), 0);
     }
 };

@@ -345,11 +345,7 @@ std::string QuoteSimulator::TildeLines(const std::string& codes)
     std::string body;
     for (const std::string& asked : CodesOf(codes)) {
         // The code as /list= knows it.
-        std::string code = asked;
-        if (Lower(asked.substr(0, 4)) == "r_hk")
-            code = "hk" + asked.substr(4);
-        else if (Lower(asked.substr(0, 2)) == "us")
-            code = "gb_" + Lower(asked.substr(2));
+        const std::string code = engine::ListCodeFor(engine::SecondService(), asked);
         const engine::Market* market = engine::MarketOfCode(code);
         if (!market) {
             body += "v_pv_none_match=\"1\";\n";

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "engine/QuoteRecord.h"
+#include "engine/Settings.h"
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace varnex::control {
+
+// Which quote sources a refresh asks, in turn. With two, the first is asked, and when it fails for
+// a reason of its own (the network, its status, a reply that does not read) the second is asked
+// at once, in the same refresh. While the first fails, refreshes go to the second; the first is
+// asked again once FirstRetry has passed since it was last asked (in a refresh nobody waits for;
+// twice that in one a person asked for), and used again as soon as it answers. A code the service
+// does not know is the list's fault, not the service's: there is no switch for it.
+class SourcePlan
+{
+public:
+    using SteadyClock = std::function<std::chrono::steady_clock::time_point()>;
+    static constexpr std::chrono::minutes FirstRetry{4};
+
+    explicit SourcePlan(size_t sources)
+        : m_sources(sources)
+    {
+    }
+
+    // Which of two sources a refresh may ask; with one source there is nothing to choose.
+    void SetChoice(engine::QuoteSourceChoice choice) { m_choice = choice; }
+    // The clock the retry of the first source goes by (tests); the steady clock by default.
+    void SetClock(SteadyClock clock) { m_now = std::move(clock); }
+
+    // One refresh: the sources to ask in turn, by index, and the ones left aside with why.
+    struct Round
+    {
+        std::vector<size_t> order;
+        std::vector<engine::RefreshOutcome::PassedOver> passedOver;
+    };
+    // timed: a refresh nobody waits for.
+    Round Plan(bool timed) const;
+    // The source at this index is being asked now.
+    void Asking(size_t source);
+    // How asking it ended: true when that was the service's own failure, so the next source of the
+    // round, if any, is asked.
+    bool Ended(size_t source, const engine::RefreshOutcome& outcome);
+
+private:
+    size_t m_sources;
+    engine::QuoteSourceChoice m_choice = engine::QuoteSourceChoice::Auto;
+    SteadyClock m_now = [] { return std::chrono::steady_clock::now(); };
+    // Why the first source failed last, and when it was last asked.
+    std::optional<engine::RefreshOutcome::PassedOver> m_firstFailure;
+    std::chrono::steady_clock::time_point m_firstAsked{};
+};
+
+} // namespace varnex::control
