@@ -136,7 +136,9 @@ void QuoteFeed::OnFetched(bool succeeded, const QByteArray& body, const GetFailu
         return;
     }
     qCDebug(base::LogQuote) << "reply of" << body.size() << "bytes";
-    m_body.append(body.constData(), static_cast<size_t>(body.size()));
+    // Each request's reply is a text of its own: a NUL ends that one, not the replies after it.
+    const qsizetype nul = body.indexOf('\0');
+    m_body.append(body.constData(), static_cast<size_t>(nul < 0 ? body.size() : nul));
     if (m_nextUrl < m_urls.size()) {
         // The rest of a long list, one request after another.
         if (!m_body.empty() && m_body.back() != '\n')

@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 namespace varnex::control {
 
 namespace {
@@ -38,6 +40,23 @@ std::vector<QuoteSource> QuoteSourcesFor(const ControllerSetup& setup)
 }
 
 } // namespace
+
+void KeepWhatFaultyLinesShowed(std::vector<engine::QuoteLine>& lines, const std::vector<engine::QuoteLine>& shown)
+{
+    for (engine::QuoteLine& line : lines) {
+        if (!line.fault)
+            continue;
+        const auto before = std::find_if(shown.begin(), shown.end(),
+                                         [&line](const engine::QuoteLine& earlier) { return earlier.code == line.code; });
+        if (before == shown.end() || before->missing)
+            continue;
+        line.percent = before->percent;
+        line.direction = before->direction;
+        line.shown = before->shown;
+        if (line.name.empty())
+            line.name = before->name;
+    }
+}
 
 TickerController::TickerController(ControllerSetup setup, QObject* parent)
     : QObject(parent)
@@ -169,6 +188,7 @@ void TickerController::Refresh(bool timed)
         for (engine::QuoteLine& line : lines)
             if (!line.shown.empty())
                 line.recordedBy = m_history.RecordedBy();
+        m_shownLines = lines;
         emit TickerLinesChanged(lines);
         emit RecordedShown(lines);
     }
@@ -178,7 +198,10 @@ void TickerController::OnRefreshFinished(const engine::RefreshOutcome& outcome)
 {
     if (outcome.Updated()) {
         m_quotesShown = true;
-        emit TickerLinesChanged(outcome.lines);
+        std::vector<engine::QuoteLine> lines = outcome.lines;
+        KeepWhatFaultyLinesShowed(lines, m_shownLines);
+        m_shownLines = lines;
+        emit TickerLinesChanged(lines);
     }
     m_scheduler.RefreshEnded(outcome);
     m_status.RefreshEnded(outcome);

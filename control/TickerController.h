@@ -45,6 +45,10 @@ struct ControllerSetup
     std::unique_ptr<WakeTimer> versionTimer; // empty: the system's
 };
 
+// A line whose reply line was at fault shows what the ticker showed for its code before (grey,
+// with the fault): its percent, prices and name. Nothing shown before: "CODE --".
+void KeepWhatFaultyLinesShowed(std::vector<engine::QuoteLine>& lines, const std::vector<engine::QuoteLine>& shown);
+
 // Wires the units that keep the history, plan the refreshes, fetch the quotes, follow the digits'
 // state and check the version, and keeps the order of the start and the quit. The settings in
 // force live here. The views render what it announces and forward the user's actions.
@@ -120,6 +124,8 @@ private:
     bool m_quitting = false;
     bool m_settingsApplied = false;
     bool m_quotesShown = false; // a refresh has shown quotes; before that the codes wait with "--"
+    // The lines the ticker shows: a line whose reply line is at fault keeps what it showed.
+    std::vector<engine::QuoteLine> m_shownLines;
     HistoryKeeper m_history;
     SettingsFiles m_settingsFiles;
     QuoteFeed m_feed;

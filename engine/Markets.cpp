@@ -1,6 +1,7 @@
 #include "engine/Markets.h"
 #include "engine/Text.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace varnex::engine {
@@ -35,7 +36,7 @@ constexpr std::array<Market, 3> MarketTable = {{
      .clockName = "北京时间",
      .codeHint = "沪深京 sh、sz、bj 加 6 位数字"},
     {.id = "hk",
-     .codePattern = "hk#####|rt_hk#####|hk+",
+     .codePattern = "hk#####|rt_hk#####|hk+|rt_hk+",
      .layout = ReplyLayout::Quoted,
      .nameField = 1,
      .previousCloseField = 3,
@@ -64,7 +65,8 @@ constexpr std::array<Market, 3> MarketTable = {{
      .currency = "USD",
      .clockName = "纽约时间",
      .codeHint = "美股 gb_ 加小写代码（gb_aapl）",
-     .lowerCaseCodes = true},
+     .lowerCaseCodes = true,
+     .unknownByZeroClose = true},
 }};
 
 bool IsSymbolChar(char c)
@@ -110,6 +112,14 @@ std::string ServiceCode(std::string_view code)
     if (const Market* market = MarketOfCode(code); market && market->lowerCaseCodes)
         for (char& c : form)
             c = ToAsciiLower(c);
+    return form;
+}
+
+std::string KeyCode(std::string_view code)
+{
+    std::string form = ServiceCode(code);
+    if (const Market* market = MarketOfCode(code); market && market->lowerCaseCodes)
+        std::replace(form.begin(), form.end(), '$', '.');
     return form;
 }
 

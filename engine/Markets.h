@@ -78,6 +78,9 @@ struct Market
     // Its codes may be written in any case and the service knows them in lower case only: they are
     // asked for and saved so ("gb_AAPL" as "gb_aapl").
     bool lowerCaseCodes = false;
+    // The service answers a symbol it does not know with a placeholder row whose previous close is
+    // zero: such a line is an unknown code, not a quote.
+    bool unknownByZeroClose = false;
 };
 
 // The markets, in the order the hint names them. The first is the one a line of an unknown code
@@ -85,6 +88,9 @@ struct Market
 std::span<const Market> Markets();
 // A code in the form its service knows: lower case for a market of lowerCaseCodes, else as written.
 std::string ServiceCode(std::string_view code);
+// The code as a stock's history key names it: its service form, with a US class letter after '.'
+// however it was written ("gb_brk$b" and "gb_BRK.B" as "gb_brk.b"), so one stock keeps one trail.
+std::string KeyCode(std::string_view code);
 const Market& ChinaMarket();
 
 // The market a code belongs to, or nothing. Matching is by the whole code.

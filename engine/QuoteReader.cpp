@@ -133,14 +133,16 @@ bool IsClockTime(std::string_view time)
     return TwoDigits(time, 0) < 24 && TwoDigits(time, 3) < 60 && TwoDigits(time, 6) <= 60;
 }
 
-// The first field of the line that is a date, "YYYY-MM-DD", bounded by a comma, a quote or a blank.
+// The first field of the line that is a date, "YYYY-MM-DD" or "YYYY/MM/DD", bounded by a comma, a
+// quote or a blank.
 std::string_view TradeDateIn(std::string_view line)
 {
     const auto isEdge = [](char c) { return c == ',' || c == '"' || IsBlankOrControl(static_cast<unsigned char>(c)); };
-    for (size_t dash = line.find('-', 4); dash != std::string_view::npos; dash = line.find('-', dash + 1)) {
-        if (dash + 6 > line.size() || line[dash + 3] != '-')
+    for (size_t mark = line.find_first_of("-/", 4); mark != std::string_view::npos;
+         mark = line.find_first_of("-/", mark + 1)) {
+        if (mark + 6 > line.size() || line[mark + 3] != line[mark])
             continue;
-        const size_t start = dash - 4;
+        const size_t start = mark - 4;
         const std::string_view field = line.substr(start, 10);
         bool date = (start == 0 || isEdge(line[start - 1])) && (start + 10 == line.size() || isEdge(line[start + 10]));
         for (size_t i = 0; date && i < field.size(); ++i)
@@ -229,6 +231,13 @@ std::vector<std::string_view> QuotedFields(std::string_view line, const Market& 
                            + 1);
 }
 
+// "0", "0.0000": a number that is zero, as a service writes one.
+bool IsZeroText(std::string_view text)
+{
+    return !text.empty() && text.find_first_not_of("0.") == std::string_view::npos && text.find('0') != std::string_view::npos
+        && std::count(text.begin(), text.end(), '.') <= 1;
+}
+
 bool AllDigits(std::string_view text)
 {
     return !text.empty() && std::all_of(text.begin(), text.end(), IsAsciiDigit);
@@ -240,11 +249,11 @@ struct LineDate
     std::string time; // "HH:MM:SS" on the market's clock, or empty
 };
 
-// "YYYY?MM?DD" with this mark between the parts, naming a day of the calendar, as "YYYY-MM-DD";
-// empty for anything else.
-std::string DayOf(std::string_view text, char mark)
+// "YYYY-MM-DD" or "YYYY/MM/DD" (the services write both, even for one market), naming a day of the
+// calendar, as "YYYY-MM-DD"; empty for anything else.
+std::string DayOf(std::string_view text)
 {
-    if (text.size() != 10 || text[4] != mark || text[7] != mark || !AllDigits(text.substr(0, 4))
+    if (text.size() != 10 || (text[4] != '-' && text[4] != '/') || text[7] != text[4] || !AllDigits(text.substr(0, 4))
         || !AllDigits(text.substr(5, 2)) || !AllDigits(text.substr(8, 2)) || !IsCalendarDate(text))
         return {};
     std::string day(text);
@@ -271,8 +280,7 @@ LineDate QuotedDate(const Market& market, const std::vector<std::string_view>& f
     if (market.dateField < 0 || static_cast<size_t>(market.dateField) >= fields.size())
         return read;
     const std::string_view date = Trim(fields[static_cast<size_t>(market.dateField)]);
-    const char dateMark = market.dateForm == DateForm::Slashed ? '/' : '-';
-    if (date.size() < 10 || DayOf(date.substr(0, 10), dateMark).empty())
+    if (date.size() < 10 || DayOf(date.substr(0, 10)).empty())
         return read;
     if (market.dateForm == DateForm::ChinaDateTime) {
         // China's date and time of the trade, as the market's own.
@@ -295,7 +303,7 @@ LineDate QuotedDate(const Market& market, const std::vector<std::string_view>& f
         return read;
     }
     if (date.size() == 10)
-        read.date = DayOf(date, dateMark);
+        read.date = DayOf(date);
     if (market.timeField >= 0 && static_cast<size_t>(market.timeField) < fields.size())
         read.time = ClockOf(Trim(fields[static_cast<size_t>(market.timeField)]));
     return read;
@@ -319,36 +327,40 @@ std::string ListIndexMessage(int index)
 }
 
 // A reply line read by its market's row into a record: key, code, previous close, price, and
-// (when asked for) name and date. A line that is too short is told in fault, after keepKey has
-// seen its key when it has one; the record is then incomplete.
-template <typename KeepKey>
-bool ReadQuoteLine(QuoteLine& record, std::string_view line, int lineNumber, KeepKey keepKey, bool full,
+// (when asked for) name and date. A line that cannot be taken is told in fault; the record is then
+// incomplete.
+bool ReadQuoteLine(QuoteLine& record, std::string_view line, std::string_view askedCode, int lineNumber, bool full,
                    std::optional<ReplyError>& fault)
 {
     const std::string_view variable = VariableOf(line);
     const LineCode code = CodeOfVariable(variable);
     if (code.market)
         record.market = code.market;
-    record.code = code.code;
+    // The code as listed: "gb_brk.b" for the line of "gb_brk$b".
+    record.code = askedCode.empty() ? code.code : askedCode;
     const Market& market = *record.market;
     LineDate date;
     if (market.layout == ReplyLayout::Quoted) {
         const std::vector<std::string_view> fields = QuotedFields(line, market);
         if (full)
             date = QuotedDate(market, fields);
-        const std::string_view key = variable;
         const int needed = std::max({market.nameField, market.previousCloseField, market.priceField});
         if (fields.size() <= static_cast<size_t>(needed)) {
-            keepKey(key);
             const auto kind = fields.empty() ? RefreshFailure::Kind::NoQuote : RefreshFailure::Kind::TooFewFields;
             fault.emplace(ListIndexMessage(needed),
-                          RefreshFailure{kind, 0, lineNumber, fields.empty() ? record.code : std::string()});
+                          RefreshFailure{kind, 0, lineNumber, record.code});
             return false;
         }
-        record.key = key;
+        record.key = variable;
+        if (market.lowerCaseCodes) // one key for a class letter however asked: "hq_str_gb_brk.b"
+            std::replace(record.key.begin(), record.key.end(), '$', '.');
         record.name = fields[static_cast<size_t>(market.nameField)];
         record.previousClose = Trim(fields[static_cast<size_t>(market.previousCloseField)]);
         record.price = Trim(fields[static_cast<size_t>(market.priceField)]);
+        if (market.unknownByZeroClose && IsZeroText(record.previousClose)) {
+            fault.emplace("No quote for " + record.code, RefreshFailure{RefreshFailure::Kind::NoQuote, 0, lineNumber, record.code});
+            return false;
+        }
     } else {
         if (full) {
             const std::string_view tradeDate = TradeDateIn(line);
@@ -358,17 +370,16 @@ bool ReadQuoteLine(QuoteLine& record, std::string_view line, int lineNumber, Kee
         if (tokens.count < 5) {
             const std::string message = ListIndexMessage(tokens.count < 2 ? 1 : 4);
             if (tokens.count < 2) {
-                fault.emplace(message, RefreshFailure{RefreshFailure::Kind::TooFewFields, 0, lineNumber, {}});
+                fault.emplace(message, RefreshFailure{RefreshFailure::Kind::TooFewFields, 0, lineNumber, record.code});
                 return false;
             }
             const std::string_view key = tokens.At(1);
-            keepKey(key);
             // An empty quoted value is a code the service does not know.
             const size_t equals = key.find('=');
             const bool noQuote =
                 tokens.count == 2 && equals != std::string_view::npos && key.substr(equals).rfind("=\"\"", 0) == 0;
             fault.emplace(message, noQuote ? RefreshFailure{RefreshFailure::Kind::NoQuote, 0, lineNumber, record.code}
-                                           : RefreshFailure{RefreshFailure::Kind::TooFewFields, 0, lineNumber, {}});
+                                           : RefreshFailure{RefreshFailure::Kind::TooFewFields, 0, lineNumber, record.code});
             return false;
         }
         record.key = tokens.At(1);
@@ -393,6 +404,7 @@ constexpr size_t TildeName = 1;
 constexpr size_t TildePrice = 3;
 constexpr size_t TildeClose = 4;
 constexpr size_t TildeStamp = 30;
+constexpr size_t TildeStatus = 40; // "S" suspended, "D" delisted
 
 // A date and time written together on the market's own clock, in one of the forms of DateForm.
 LineDate StampDate(DateForm form, std::string_view stamp)
@@ -409,7 +421,7 @@ LineDate StampDate(DateForm form, std::string_view stamp)
     }
     if (stamp.size() != 19 || stamp[10] != ' ')
         return {};
-    std::string date = DayOf(stamp.substr(0, 10), form == DateForm::SlashedTime ? '/' : '-');
+    std::string date = DayOf(stamp.substr(0, 10));
     std::string time = ClockOf(stamp.substr(11));
     if (date.empty() || time.empty())
         return {};
@@ -426,17 +438,24 @@ bool ReadTildeLine(const QuoteService& service, QuoteLine& record, std::string_v
     if (const Market* market = MarketOfCode(record.code))
         record.market = market;
     const Market& market = *record.market;
-    const std::vector<std::string_view> fields = ValueFields(line, '~', TildeStamp + 1);
+    const std::vector<std::string_view> fields = ValueFields(line, '~', TildeStatus + 1);
     if (fields.size() <= TildeClose) {
         const auto kind = fields.empty() ? RefreshFailure::Kind::NoQuote : RefreshFailure::Kind::TooFewFields;
         fault.emplace(ListIndexMessage(static_cast<int>(TildeClose)),
-                      RefreshFailure{kind, 0, lineNumber, fields.empty() ? record.code : std::string()});
+                      RefreshFailure{kind, 0, lineNumber, record.code});
         return false;
     }
     record.name = fields[TildeName];
     record.price = Trim(fields[TildePrice]);
     record.previousClose = Trim(fields[TildeClose]);
-    record.key = std::string(QuoteVariablePrefix) + ServiceCode(record.code);
+    if (fields.size() > TildeStatus) {
+        const std::string_view status = Trim(fields[TildeStatus]);
+        if (status == "S")
+            record.listing = QuoteLine::Listing::Suspended;
+        else if (status == "D")
+            record.listing = QuoteLine::Listing::Delisted;
+    }
+    record.key = std::string(QuoteVariablePrefix) + KeyCode(record.code);
     if (&market == &ChinaMarket()) {
         const std::string_view name = record.name;
         const size_t end = std::find_if(name.begin(), name.end(),
@@ -482,13 +501,11 @@ std::string_view AnsweredCode(const QuoteService& service, std::string_view line
 }
 
 bool ReadReplyLine(const QuoteService& service, std::string_view line, std::string_view askedCode, int lineNumber,
-                   bool full, QuoteLine& record, std::optional<ReplyError>& fault,
-                   std::optional<std::string>& keyToKeep)
+                   bool full, QuoteLine& record, std::optional<ReplyError>& fault)
 {
     if (service.form == ReplyForm::Tilde)
         return ReadTildeLine(service, record, line, askedCode, lineNumber, full, fault);
-    return ReadQuoteLine(record, line, lineNumber, [&keyToKeep](std::string_view key) { keyToKeep.emplace(key); }, full,
-                         fault);
+    return ReadQuoteLine(record, line, askedCode, lineNumber, full, fault);
 }
 
 std::vector<std::string> SplitQuoteLine(std::string_view line)

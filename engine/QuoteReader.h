@@ -31,11 +31,10 @@ std::string_view AnsweredCode(const QuoteService& service, std::string_view line
 // service wrote the line), code, market, name, price and previous close as written, and, when
 // full, its trade date and time on the market's clock. askedCode is the code of the list the line
 // answers, when known: the record takes it, and its key is made from it. Returns false when the
-// line cannot be taken, with the fault; a line with a key (an empty one too) but too few fields
-// (or an empty quote) leaves that key in keyToKeep, as the history keeps it.
+// line cannot be taken, with the fault: too few fields, an empty quote or a placeholder row for a
+// code the service does not know (NoQuote, naming the code).
 bool ReadReplyLine(const QuoteService& service, std::string_view line, std::string_view askedCode, int lineNumber,
-                   bool full, QuoteLine& record, std::optional<ReplyError>& fault,
-                   std::optional<std::string>& keyToKeep);
+                   bool full, QuoteLine& record, std::optional<ReplyError>& fault);
 
 // The trade date of each line of a reply body of the service that carries one, in order.
 std::vector<MarketDate> TradeDatesIn(std::string_view body, const QuoteService& service = FirstService());

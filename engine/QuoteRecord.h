@@ -30,7 +30,7 @@ struct RefreshFailure
         TooFewFields,         // reply line `line` has fewer than five fields
         PreviousCloseInvalid, // reply line `line`: the previous close is not a number, or zero
         PriceInvalid,         // reply line `line`: the price is not a number of at most 20 digits
-        NoQuote,              // reply line `line` has an empty value: `code` is unknown to the service
+        NoQuote,              // reply line `line` has an empty value or a placeholder: `code` is unknown to the service
         NoAskedQuotes,        // the reply holds no line of any code asked for (an empty reply too)
         Reply,                // any other fault of the reply
     };
@@ -88,11 +88,19 @@ struct QuoteLine
     // until the first reply comes; percent and previous close are unknown, the exact price is the
     // newest recorded one.
     bool recorded = false;
+    // The line's own fault: too short, an empty quote, a price or a previous close that is not a
+    // number, a code the service does not know. It records nothing, shows grey with what it showed
+    // before ("CODE --" when nothing), and says why; the other lines of the reply are not touched.
+    std::optional<RefreshFailure> fault = {};
+    // What the service says of the stock's listing: a suspended or delisted stock has no trade,
+    // as a price of zero has none.
+    enum class Listing { Trading, Suspended, Delisted };
+    Listing listing = Listing::Trading;
     // A recorded line's age: the history was last written then, so its prices are that old or older.
     std::optional<market::Instant> recordedBy = {};
 
     // A trade of a reply, with its percent against the previous close: what the chart draws.
-    bool Traded() const { return traded && !missing && !recorded && !percent.empty(); }
+    bool Traded() const { return traded && !missing && !recorded && !fault && !percent.empty(); }
 };
 
 // The digits of a line as the ticker shows them: "percent | price,price," as received, "CODE --"

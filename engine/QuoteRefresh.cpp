@@ -82,12 +82,14 @@ void Clear(QuoteLine& record)
     record.exactPreviousClose.reset();
     record.missing = false;
     record.recorded = false;
+    record.fault.reset();
+    record.listing = QuoteLine::Listing::Trading;
 }
 
 // A record's line of the ticker text: the percent, then the prices shown, each with its comma.
 void AppendDigits(std::string& text, const QuoteLine& record)
 {
-    if (record.missing || (record.recorded && record.shown.empty())) {
+    if (record.missing || ((record.recorded || record.fault) && record.shown.empty())) {
         text += record.code;
         text += " --";
         return;
@@ -121,8 +123,10 @@ namespace {
 
 // The history updated from a reply of the service, line by line: each line read into a record,
 // then its price recorded and the prices shown taken from the history. askedByLine, when given,
-// holds the code of the list each line answers, by line (the second service's lines name the code
-// in its own form).
+// holds the code of the list each line answers, by line. A line's own fault stays on its line: it
+// records nothing and shows "CODE --", and the others go on. Only a reply with no line that reads
+// (and one at least that is not an unknown code) is the reply's fault, told in fault; such a reply
+// recorded nothing, as none of its lines could be.
 std::string UpdateHistory(PriceHistory& history, std::string_view body, char decimalSeparator,
                           std::optional<ReplyError>& fault, HistoryChanges* changes, std::vector<QuoteLine>* lines,
                           const QuoteService& service, const std::vector<std::string_view>* askedByLine)
@@ -137,29 +141,59 @@ std::string UpdateHistory(PriceHistory& history, std::string_view body, char dec
     if (lines)
         lines->reserve(lines->size() + replyLines);
     QuoteLine scratch; // the one record of a caller that wants none
-    std::optional<std::string> keyToKeep;
+    std::optional<ReplyError> lineFault;
+    std::optional<ReplyError> firstFault; // the first that is not an unknown code
+    bool anyRead = false;
     int lineNumber = 0;
     ForEachLine(body, [&](std::string_view rawLine) {
         ++lineNumber;
         const std::string_view line = Trim(rawLine);
-        if (line.empty() || fault)
+        if (line.empty())
             return;
         QuoteLine& record = lines ? lines->emplace_back() : scratch;
         if (!lines)
             Clear(record);
         const std::string_view askedCode =
             askedByLine && static_cast<size_t>(lineNumber) <= askedByLine->size() ? (*askedByLine)[lineNumber - 1] : "";
-        keyToKeep.reset();
+        lineFault.reset();
+        // The line's own fault: it keeps its code and name, nothing else, and records nothing.
+        const auto faulty = [&] {
+            RefreshFailure failure = lineFault->Failure();
+            if (failure.code.empty())
+                failure.code = record.code;
+            if (!firstFault && failure.kind != RefreshFailure::Kind::NoQuote)
+                firstFault.emplace(*lineFault);
+            record.fault = std::move(failure);
+            record.key.clear();
+            record.previousClose.clear();
+            record.price.clear();
+            record.percent.clear();
+            record.direction = 0;
+            record.shown.clear();
+            record.traded = false;
+            record.exactPrice.reset();
+            record.exactPreviousClose.reset();
+            AppendLineText(tickerText, record);
+        };
         // No records: no dates, no names.
-        if (!ReadReplyLine(service, line, askedCode, lineNumber, lines != nullptr, record, fault, keyToKeep)) {
-            // Keys of stocks not seen before are kept all the same, as a failing line leaves them.
-            if (keyToKeep && !history.Find(*keyToKeep)) {
-                history.Append(*keyToKeep);
-                if (changes)
-                    changes->push_back({*keyToKeep, std::nullopt});
-            }
-            return;
+        if (!ReadReplyLine(service, line, askedCode, lineNumber, lines != nullptr, record, lineFault))
+            return faulty();
+        const auto readPrice = ReadNumber(record.price, decimalSeparator);
+        if (!readPrice || SignificantDigits(record.price) > MostPriceDigits) {
+            // Not a price ("inf", "nan", 4000 digits): nothing of it is recorded or shown.
+            lineFault.emplace("'" + record.price + "' is not a valid price",
+                              RefreshFailure{RefreshFailure::Kind::PriceInvalid, 0, lineNumber, record.code});
+            return faulty();
         }
+        // A price of -1 is recorded and shows nothing: -1 ends a walk through the history.
+        const bool minusOne = *readPrice == -1.0L;
+        // A close that cannot be one is the line's fault, whether it traded or not.
+        const auto percent = minusOne
+            ? std::optional<long double>(0)
+            : PercentChange(*readPrice, record.previousClose, lineNumber, decimalSeparator, lineFault);
+        if (!percent)
+            return faulty();
+        anyRead = true;
         if (service.form != ReplyForm::Listed && record.market == &ChinaMarket() && !history.Find(record.key)) {
             // The stock's trail goes on under the key it has, should the services word its name
             // differently.
@@ -174,18 +208,8 @@ std::string UpdateHistory(PriceHistory& history, std::string_view body, char dec
             record.shown.emplace_back(entry);
             return record.shown.size() < MostPricesShown;
         };
-        const auto readPrice = ReadNumber(record.price, decimalSeparator);
-        if (!readPrice || SignificantDigits(record.price) > MostPriceDigits) {
-            // Not a price ("inf", "nan", 4000 digits): nothing of it is recorded or shown.
-            fault.emplace("'" + record.price + "' is not a valid price",
-                          RefreshFailure{RefreshFailure::Kind::PriceInvalid, 0, lineNumber, {}});
-            return;
-        }
-        if (*readPrice == 0) {
-            // Nothing traded: the history stays as it is. A previous close that cannot be one is
-            // the reply's fault all the same.
-            if (!PercentChange(*readPrice, record.previousClose, lineNumber, decimalSeparator, fault))
-                return;
+        if (*readPrice == 0 || record.listing != QuoteLine::Listing::Trading) {
+            // Nothing traded (a suspended stock's price is its close): the history stays as it is.
             record.traded = false;
             record.percent = FormatTwoDecimals(0, decimalSeparator);
             if (const auto keyPos = history.Find(record.key))
@@ -206,34 +230,27 @@ std::string UpdateHistory(PriceHistory& history, std::string_view body, char dec
         const PriceHistory::Pos pos = history.InsertBefore(*keyPos, record.price);
         if (changes)
             changes->push_back({record.key, record.price});
-
-        history.WalkUp(pos, [&](std::string_view entry) {
-            if (record.shown.empty()) {
-                const auto price = ReadNumber(entry, decimalSeparator);
-                if (!price || *price == -1.0L)
-                    return false;
-                const auto percent = PercentChange(*price, record.previousClose, lineNumber, decimalSeparator, fault);
-                if (!percent)
-                    return false;
-                const long double change = *percent;
-                if (lines) { // what alerts and holdings reckon with
-                    record.exactPrice = Decimal::Read(entry, decimalSeparator);
-                    record.exactPreviousClose = Decimal::Read(record.previousClose, decimalSeparator);
-                }
-                record.percent = FormatTwoDecimals(change, decimalSeparator);
-                // As shown: a change that rounds to 0.00 has no direction.
-                const bool zero = record.percent.find_first_of("123456789") == std::string::npos;
-                record.direction = zero ? 0 : change < 0 ? -1 : 1;
-            } else if (!IsPriceOtherThanMinusOne(entry, decimalSeparator)) {
-                return false;
-            }
-            return showPrice(entry);
-        });
-        if (!fault)
-            AppendLineText(tickerText, record);
+        if (minusOne)
+            return AppendLineText(tickerText, record);
+        if (lines) { // what alerts and holdings reckon with
+            record.exactPrice = Decimal::Read(record.price, decimalSeparator);
+            record.exactPreviousClose = Decimal::Read(record.previousClose, decimalSeparator);
+        }
+        record.percent = FormatTwoDecimals(*percent, decimalSeparator);
+        // As shown: a change that rounds to 0.00 has no direction.
+        const bool zero = record.percent.find_first_of("123456789") == std::string::npos;
+        record.direction = zero ? 0 : *percent < 0 ? -1 : 1;
+        showPrice(record.price);
+        if (const auto older = history.Prev(pos))
+            history.WalkUp(*older, [&](std::string_view entry) {
+                return IsPriceOtherThanMinusOne(entry, decimalSeparator) && showPrice(entry);
+            });
+        AppendLineText(tickerText, record);
     });
-    if (fault)
+    if (!anyRead && firstFault) {
+        fault = std::move(firstFault);
         tickerText.clear();
+    }
     return tickerText;
 }
 
@@ -407,10 +424,8 @@ AskedLines AskedLinesOf(std::string_view body, const std::vector<std::string>& c
     // for a line. A code the service has no form for is not asked of it.
     std::unordered_map<std::string, std::vector<size_t>> waiting;
     for (size_t i = codes.size(); i-- > 0;) {
-        if (service.form == ReplyForm::Listed)
-            waiting[LowerAscii(codes[i])].push_back(i); // the first place last: taken from the back
-        else if (const auto form = ServiceCodeFor(service, codes[i]))
-            waiting[LowerAscii(*form)].push_back(i);
+        if (const auto form = ServiceCodeFor(service, codes[i]))
+            waiting[LowerAscii(*form)].push_back(i); // the first place last: taken from the back
     }
     std::vector<bool> answered(codes.size(), false);
     AskedLines asked;
@@ -462,31 +477,28 @@ RefreshOutcome ApplyQuoteReply(PriceHistory& history, std::string_view body, cha
         outcome.codes = codes;
         return outcome;
     };
-    if (asked.noMatch && !asked.unanswered.empty()) {
-        // The service says it knows a code asked for by none: the first one it left unanswered.
-        const std::string& code = codes[asked.unanswered.front()];
-        RefreshOutcome outcome = rejected({RefreshFailure::Kind::NoQuote, 0, 0, code}, "No quote for " + code);
-        outcome.tradeDates = TradeDatesIn(asked.body, service);
-        return outcome;
-    }
-    if (asked.unanswered.size() == codes.size() && !codes.empty())
+    // A code the service says it does not know is that line's fault, not the reply's.
+    if (asked.unanswered.size() == codes.size() && !codes.empty() && !asked.noMatch)
         return rejected({RefreshFailure::Kind::NoAskedQuotes, 0, 0, {}},
                         body.find_first_not_of(" \t\r\n") == std::string_view::npos ? "Empty reply"
                                                                                    : "No line of an asked code");
-    // The first service's lines name their codes as the history has always keyed them; the
-    // second's take the code of the list they answer.
-    RefreshOutcome outcome = ApplyReply(history, asked.body, decimalSeparator, service,
-                                        service.form == ReplyForm::Listed ? nullptr : &asked.codeOfLine);
+    RefreshOutcome outcome = ApplyReply(history, asked.body, decimalSeparator, service, &asked.codeOfLine);
     outcome.codes = codes;
     if (!outcome.Updated() || asked.unanswered.empty())
         return outcome;
-    // Each code left without a line shows at its place in the list, stale.
+    // Each code left without a line shows at its place in the list, stale: unknown to the service
+    // when it said it knows a code asked for by none (its line names no code).
     for (const size_t index : asked.unanswered) {
         QuoteLine missing;
         missing.code = codes[index];
         if (const Market* market = MarketOfCode(missing.code))
             missing.market = market;
-        missing.missing = true;
+        if (asked.noMatch) {
+            missing.fault = RefreshFailure{RefreshFailure::Kind::NoQuote, 0, 0, missing.code};
+            missing.traded = false;
+        } else {
+            missing.missing = true;
+        }
         const size_t at = std::min(index, outcome.lines.size());
         outcome.lines.insert(outcome.lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(missing));
     }

@@ -59,8 +59,11 @@ std::vector<QuoteLine> RecordedLines(const PriceHistory& history, const std::vec
 bool NotTradedYet(const QuoteLine& line, market::Instant now);
 
 // The part after the request: updates the history from the reply body and returns the ticker text,
-// with a record of each line in lines when given. A malformed line ends the reply: it is told in
-// fault and the text is empty, with the entries inserted before it kept (and listed in changes).
+// with a record of each line in lines when given. A malformed line is that line's fault: it
+// records nothing, shows "CODE --" and its record holds the fault; the other lines are read and
+// recorded. A reply none of whose lines reads, one at least for another reason than an unknown
+// code, is told in fault with the first such line's failure, and the text is empty: nothing of it
+// was recorded.
 std::string UpdateHistoryFromReply(PriceHistory& history, std::string_view body, char decimalSeparator,
                                    std::optional<ReplyError>& fault, HistoryChanges* changes = nullptr,
                                    std::vector<QuoteLine>* lines = nullptr);
@@ -95,8 +98,8 @@ AskedLines AskedLinesOf(std::string_view body, const std::vector<std::string>& c
 // The refresh of a reply to a request for these codes: only the lines that answer them are read.
 // An asked code with no line shows as a missing line, "CODE --", at its place in the list; a reply
 // that answers none of them (an empty one included) is rejected as NoAskedQuotes.
-// A reply of the second service that says it knows no such code ("v_pv_none_match") names none: it
-// stands for the first asked code it left unanswered, rejected as NoQuote.
+// A reply of the second service that says it knows no such code ("v_pv_none_match") names none:
+// each asked code it left unanswered is then a line whose fault is NoQuote.
 RefreshOutcome ApplyQuoteReply(PriceHistory& history, std::string_view body, char decimalSeparator,
                                const std::vector<std::string>& codes, const QuoteService& service = FirstService());
 

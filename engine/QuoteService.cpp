@@ -3,6 +3,7 @@
 #include "engine/Markets.h"
 #include "engine/Text.h"
 
+#include <algorithm>
 #include <array>
 
 namespace varnex::engine {
@@ -59,8 +60,13 @@ const QuoteService& SecondService()
 
 std::optional<std::string> ServiceCodeFor(const QuoteService& service, std::string_view code)
 {
-    if (service.form == ReplyForm::Listed)
-        return ServiceCode(code);
+    if (service.form == ReplyForm::Listed) {
+        // A class letter goes after '$': "gb_brk$b". Asked with '.', the service gives an empty quote.
+        std::string form = ServiceCode(code);
+        if (const Market* market = MarketOfCode(code); market && market->lowerCaseCodes)
+            std::replace(form.begin(), form.end(), '.', '$');
+        return form;
+    }
     const Market* market = MarketOfCode(code);
     if (!market)
         return std::nullopt;
@@ -70,7 +76,7 @@ std::optional<std::string> ServiceCodeFor(const QuoteService& service, std::stri
         return "r_hk" + std::string(code.substr(hk));
     }
     if (market->id == "us")
-        return "us" + Upper(code.substr(3));
+        return "us" + Upper(KeyCode(code).substr(3));
     return LowerAscii(code);
 }
 

@@ -63,9 +63,10 @@ const QuoteService& FirstService();
 const QuoteService& SecondService();
 
 // The code as the service knows it, or nothing when the service has no form for it (a code of no
-// market). The first service: lower case for a market of lowerCaseCodes, else as written. The
-// second: "sh600000" as it is (letters lower-cased), "hk00700", "rt_hk00700" and "hkHSI" as
-// "r_hk00700" and "r_hkHSI", "gb_brk.b" as "usBRK.B".
+// market). The first service: lower case for a market of lowerCaseCodes, else as written, a US
+// class letter after '$' ("gb_brk.b" as "gb_brk$b"). The second: "sh600000" as it is (letters lower-cased), "hk00700", "rt_hk00700" and "hkHSI" as
+// "r_hk00700" and "r_hkHSI" (its index names keep their case), "gb_brk.b" and "gb_brk$b" as
+// "usBRK.B".
 std::optional<std::string> ServiceCodeFor(const QuoteService& service, std::string_view code);
 
 // The other way: the code of the list that the service's form stands for, "r_hk00700" as

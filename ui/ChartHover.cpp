@@ -64,6 +64,7 @@ void ChartHover::ShowAt(const QPoint& pos, const QPoint& globalPos)
         // Which stock: its name and code, or why it shows no trade, which names it too.
         const engine::market::Instant now = m_clock();
         QString stock = record.missing ? MissingLineText(record)
+            : record.fault              ? FaultyLineText(record)
             : record.recorded           ? RecordedLineText(record, now)
             : record.traded             ? StockTitle(record)
                                         : NoTradeText(record, now);

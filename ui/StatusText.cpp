@@ -107,6 +107,32 @@ QString MissingLineText(const engine::QuoteLine& line)
     return QStringLiteral("%1：行情服务器的回复中没有它的行情").arg(StockTitle(line));
 }
 
+QString FaultyLineText(const engine::QuoteLine& line)
+{
+    using Kind = engine::RefreshFailure::Kind;
+    QString reason;
+    switch (line.fault ? line.fault->kind : Kind::Reply) {
+    case Kind::NoQuote:
+        reason = QStringLiteral("行情服务器没有这个代码的行情");
+        break;
+    case Kind::TooFewFields:
+        reason = QStringLiteral("回复中它的一行字段不足");
+        break;
+    case Kind::PreviousCloseInvalid:
+        reason = QStringLiteral("回复中它的昨收价不是数字或为零");
+        break;
+    case Kind::PriceInvalid:
+        reason = QStringLiteral("回复中它的现价不是数字");
+        break;
+    default:
+        reason = QStringLiteral("回复中它的一行无法读取");
+        break;
+    }
+    if (!line.shown.empty())
+        reason += QStringLiteral("，显示的是之前的价格");
+    return QStringLiteral("%1：%2").arg(StockTitle(line), reason);
+}
+
 QString RecordedLineText(const engine::QuoteLine& line, engine::market::Instant now)
 {
     if (line.shown.empty())
@@ -119,7 +145,9 @@ QString RecordedLineText(const engine::QuoteLine& line, engine::market::Instant 
 QString NoTradeText(const engine::QuoteLine& line, engine::market::Instant now)
 {
     const engine::Market& market = *line.market;
-    if (!engine::NotTradedYet(line, now))
+    if (line.listing == engine::QuoteLine::Listing::Delisted)
+        return QStringLiteral("%1 已退市：没有新的成交").arg(StockTitle(line));
+    if (line.listing == engine::QuoteLine::Listing::Suspended || !engine::NotTradedYet(line, now))
         return QStringLiteral("%1 停牌：今日没有成交").arg(StockTitle(line));
     const QString pricedBy = QStringLiteral("%1:%2")
                                  .arg(market.pricedBy.count() / 60, 2, 10, QLatin1Char('0'))

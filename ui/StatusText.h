@@ -33,6 +33,8 @@ QString NoTradeText(const engine::QuoteLine& line, engine::market::Instant now);
 QString RecordedLineText(const engine::QuoteLine& line, engine::market::Instant now);
 // Why a line asked for shows "CODE --": the reply had no line for it.
 QString MissingLineText(const engine::QuoteLine& line);
+// What a line whose reply line was at fault says: the stock, and what is wrong with its line.
+QString FaultyLineText(const engine::QuoteLine& line);
 // The ticker's tooltip: since when (on the machine's clock, its zone named, the date when it is
 // not today), why the last refresh failed, and when a market opens next.
 QString ToolTipFor(const control::TickerState& state, engine::market::Instant now);

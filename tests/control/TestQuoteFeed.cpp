@@ -11,6 +11,8 @@
 
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace varnex;
 using varnex::testing::GatedGet;
 using varnex::testing::TempDir;
@@ -195,15 +197,24 @@ private slots:
         f.feed.Refresh();
         QVERIFY(f.WaitForOutcomes(1));
         const engine::RefreshOutcome& outcome = f.outcomes.front();
+        if (line > 0) {
+            // A line's own fault stays on its line: the others are read, and nothing switches.
+            QVERIFY(outcome.Updated());
+            const auto faulty = std::find_if(outcome.lines.begin(), outcome.lines.end(),
+                                             [](const engine::QuoteLine& l) { return l.fault.has_value(); });
+            QVERIFY(faulty != outcome.lines.end());
+            QCOMPARE(int(faulty->fault->kind), kind);
+            QCOMPARE(faulty->fault->line, line);
+            QCOMPARE(faulty->fault->code, faulty->code);
+            for (const auto& change : outcome.changes) // nothing of the faulty line is recorded
+                QVERIFY(change.key.find(faulty->code) == std::string::npos);
+            return;
+        }
         QCOMPARE(int(outcome.failure.kind), kind);
         QCOMPARE(outcome.failure.status, status);
         QCOMPARE(outcome.failure.line, line);
         QVERIFY(!outcome.Updated());
         QVERIFY(outcome.lines.empty());
-        if (kind == int(Kind::NoQuote)) {
-            QCOMPARE(outcome.failure.code, std::string("sh000001"));
-            QCOMPARE(f.keeper.History().Count(), 1); // the unknown key; nothing of a line not asked for
-        }
         if (httpKind == -2)
             QCOMPARE(outcome.reason, std::string("broken pipe"));
     }

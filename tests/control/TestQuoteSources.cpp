@@ -196,7 +196,9 @@ private slots:
         f.services.first = Services::First::UnknownCode;
         QVERIFY(f.Refresh());
         QCOMPARE(f.services.Urls().size(), size_t(4));
-        QCOMPARE(int(f.outcomes.back().failure.kind), int(Kind::NoQuote));
+        QVERIFY(f.outcomes.back().Updated());
+        QVERIFY(f.outcomes.back().lines.at(0).fault);
+        QCOMPARE(int(f.outcomes.back().lines[0].fault->kind), int(Kind::NoQuote));
         QCOMPARE(f.outcomes.back().service, &engine::FirstService());
 
         f.services.first = Services::First::Forbidden;

@@ -239,6 +239,26 @@ private slots:
         }
     }
 
+    // A line whose reply line is at fault keeps what it showed, grey with its fault; the others
+    // update. Never shown before: "CODE --".
+    void aFaultyLineKeepsWhatItShowed()
+    {
+        TempDir dir;
+        Rig rig(dir);
+        rig.controller->Start();
+        QVERIFY(rig.quotes.WaitForRequests(1));
+        rig.quotes.AnswerRising();
+        QVERIFY(rig.WaitForOutcomes(1));
+        rig.quotes.Answer("var quote_sh000001=\"N,1,10.00,12.00,1\";\nvar quote_sz399001=\"N,1,0,12.00,1\";\n");
+        rig.controller->RefreshNow();
+        QVERIFY(rig.WaitForOutcomes(2));
+        QVERIFY(rig.outcomes[1].Updated());
+        QCOMPARE(rig.texts.back(), QByteArray("20.00 | 12.00,11.00,\r\n10.00 | 11.00,\r\n"));
+        QVERIFY(rig.outcomes[1].lines[1].fault);
+        QVERIFY(!rig.outcomes[1].lines[1].Traded());
+        QCOMPARE(rig.controller->History().Count(), 5); // the faulty line recorded nothing
+    }
+
     void failedRefreshKeepsTheTextAndSaysWhy()
     {
         TempDir dir;
@@ -254,13 +274,13 @@ private slots:
         QCOMPARE(rig.outcomes[1].status, engine::RefreshOutcome::Status::RequestFailed);
         QCOMPARE(rig.outcomes[1].reason, std::string("connection refused"));
 
-        rig.quotes.Answer("var quote_sh000001=\"\";\n");
+        rig.quotes.Answer("garbage\n");
         rig.controller->RefreshNow();
         QVERIFY(rig.WaitForOutcomes(3));
         QCOMPARE(rig.outcomes[2].status, engine::RefreshOutcome::Status::ReplyRejected);
         QCOMPARE(rig.texts.size(), 2); // the waiting codes, the quotes; the text shown stays what it was
         QVERIFY(rig.reports.isEmpty());
-        QCOMPARE(rig.controller->History().Count(), 5); // the rejected reply's new key stays
+        QCOMPARE(rig.controller->History().Count(), 4); // a rejected reply records nothing
     }
 
     void unreadableCodeListIsReportedAtEachRefresh()

@@ -48,16 +48,19 @@ TEST(HistoryJournalTest, ReplayedChangesRebuildThePlainListsHistory)
     }
 }
 
-TEST(HistoryJournalTest, AKeyAppendedByAFailingLineIsReplayedToo)
+TEST(HistoryJournalTest, AFaultyLineLeavesNothingToReplay)
 {
     PriceHistory live;
     const auto outcome = ApplyQuoteReply(live, "var a x 1 2\nvar b=\"\";\n", '.');
-    ASSERT_EQ(outcome.status, RefreshOutcome::Status::ReplyRejected);
-    EXPECT_EQ(outcome.changes, (HistoryChanges{{"a", "2"}, {"b=\"\";", std::nullopt}}));
+    ASSERT_EQ(outcome.status, RefreshOutcome::Status::Updated);
+    EXPECT_EQ(outcome.changes, (HistoryChanges{{"a", "2"}}));
     PriceHistory replayed;
     ReplayChanges(replayed, outcome.changes);
     EXPECT_EQ(replayed.Entries(), live.Entries());
-    EXPECT_EQ(live.Entries(), (std::vector<std::string>{"2", "a", "b=\"\";"}));
+    EXPECT_EQ(live.Entries(), (std::vector<std::string>{"2", "a"}));
+    // A journal of an earlier run may hold a key without a price: it is replayed as a key.
+    ReplayChanges(replayed, {{"b=\"\";", std::nullopt}});
+    EXPECT_EQ(replayed.Entries(), (std::vector<std::string>{"2", "a", "b=\"\";"}));
 }
 
 // Whatever length the file was cut at, the whole records before the cut are read, none after it.

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 
@@ -177,13 +178,18 @@ TEST(QuoteLines, EachLineOfTextHasItsRecord)
     EXPECT_EQ(dated.lines[0].tradeTime, "09:30:01");
     EXPECT_EQ(dated.lines[1].tradeDate, "");
     EXPECT_EQ(dated.tradeDates, std::vector<MarketDate>{"2026-12-15"});
-    // A reply rejected for a mistyped code still tells the dates of its other lines.
+    // A mistyped code is its own line's fault: the other lines are read, with their dates.
     const auto mistyped = ApplyQuoteReply(history,
                                           "var quote_sh600000=\"N,1,10.00,10.10,2026-12-14,15:00:00\";\n"
                                           "var quote_sh60000=\"\";\n"
                                           "var quote_sz000001=\"N,1,10.00,10.10,2026-12-14,15:00:00\";\n",
                                           '.');
-    EXPECT_EQ(mistyped.status, RefreshOutcome::Status::ReplyRejected);
+    EXPECT_EQ(mistyped.status, RefreshOutcome::Status::Updated);
+    ASSERT_EQ(mistyped.lines.size(), 3u);
+    ASSERT_TRUE(mistyped.lines[1].fault);
+    EXPECT_EQ(mistyped.lines[1].fault->kind, RefreshFailure::Kind::NoQuote);
+    EXPECT_EQ(mistyped.lines[1].fault->code, "sh60000");
+    EXPECT_FALSE(mistyped.lines[1].Traded());
     EXPECT_EQ(mistyped.tradeDates, (std::vector<MarketDate>{"2026-12-14", "2026-12-14"}));
     // A rejected reply has no lines.
     EXPECT_TRUE(ApplyQuoteReply(history, Quote("sh600000", "0", "1") , '.').lines.empty());
@@ -214,48 +220,90 @@ TEST_F(RefreshFixture, SameKeyTwiceInOneReplyGetsTwoEntries)
     EXPECT_EQ(HistoryLines(), (std::vector<std::string>{"10.1", "10.2", Key("sh600000")}));
 }
 
-struct FailureCase
+// A line's own fault stays on its line: it records nothing and shows "CODE --"; the other lines
+// are read and recorded. Only a reply none of whose lines reads is rejected, and it records nothing.
+struct LineFaultCase
 {
     const char* name;
     std::string body;
+    std::string text; // the new text; "OLD": the reply is rejected
     std::vector<std::string> historyAfter;  // starting from one stored group "9.000", key(sh000001)
-    friend void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+    RefreshFailure::Kind kind; // the faulty line's, or the rejected reply's
+    friend void PrintTo(const LineFaultCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class RefreshFailureTest : public RefreshFixture, public testing::WithParamInterface<FailureCase>
+class LineFaultTest : public RefreshFixture, public testing::WithParamInterface<LineFaultCase>
 {
 };
 
-TEST_P(RefreshFailureTest, FailureKeepsTextAndEntriesInsertedSoFar)
+TEST_P(LineFaultTest, AFaultyLineStaysOnItsLine)
 {
     history.Append("9.000");
     history.Append(Key("sh000001"));
     Refresh(GetParam().body);
-    EXPECT_EQ(window.text, "OLD");
-    EXPECT_EQ(window.shows, 0);
+    EXPECT_EQ(window.text, GetParam().text);
     EXPECT_EQ(window.codeLines, 2);
-    EXPECT_EQ(window.outcome.status, RefreshOutcome::Status::ReplyRejected);
-    EXPECT_FALSE(window.outcome.reason.empty());
     EXPECT_EQ(HistoryLines(), GetParam().historyAfter);
+    if (GetParam().text == "OLD") {
+        EXPECT_EQ(window.outcome.status, RefreshOutcome::Status::ReplyRejected);
+        EXPECT_FALSE(window.outcome.reason.empty());
+        EXPECT_EQ(window.outcome.failure.kind, GetParam().kind);
+        EXPECT_TRUE(window.outcome.changes.empty());
+        return;
+    }
+    ASSERT_EQ(window.outcome.status, RefreshOutcome::Status::Updated);
+    const auto faulty = std::find_if(window.outcome.lines.begin(), window.outcome.lines.end(),
+                                     [](const QuoteLine& line) { return line.fault.has_value(); });
+    ASSERT_NE(faulty, window.outcome.lines.end());
+    EXPECT_EQ(faulty->fault->kind, GetParam().kind);
+    EXPECT_FALSE(faulty->fault->code.empty());
+    EXPECT_EQ(faulty->fault->code, faulty->code);
+    EXPECT_FALSE(faulty->Traded());
+    EXPECT_FALSE(faulty->exactPrice);
+    EXPECT_EQ(std::count_if(window.outcome.lines.begin(), window.outcome.lines.end(),
+                            [](const QuoteLine& line) { return line.fault.has_value(); }),
+              1);
 }
 
+const std::string Good = Quote("sh000001", "10", "9.5");
+const std::vector<std::string> GoodRecorded = {"9.000", "9.5", Key("sh000001")};
+const std::vector<std::string> Untouched = {"9.000", Key("sh000001")};
+using Kind = RefreshFailure::Kind;
+
 INSTANTIATE_TEST_SUITE_P(
-    Replies, RefreshFailureTest,
+    Replies, LineFaultTest,
     testing::Values(
-        FailureCase{"UnknownCodeWithEmptyValue",
-                    Quote("sh000001", "10", "9.5") + "var quote_sh999999=\"\";\n",
-                    {"9.000", "9.5", Key("sh000001"), "quote_sh999999=\"\";"}},
-        FailureCase{"PreviousCloseZero", Quote("sh000001", "0", "9.5"), {"9.000", "9.5", Key("sh000001")}},
-        FailureCase{"PreviousCloseNotANumber", Quote("sh000001", "n/a", "9.5"), {"9.000", "9.5", Key("sh000001")}},
-        FailureCase{"OneTokenOnly", "garbage\n", {"9.000", Key("sh000001")}},
-        // Another market's unknown code, and a line of its short of the price's field.
-        FailureCase{"UnknownHongKongCode", Quote("sh000001", "10", "9.5") + "var quote_hk99999=\"\";\n",
-                    {"9.000", "9.5", Key("sh000001"), "quote_hk99999"}},
-        FailureCase{"ShortUnitedStatesLine", "var quote_gb_aapl=\"A B,185.14,-1.21\";\n",
-                    {"9.000", Key("sh000001"), "quote_gb_aapl"}},
-        // A short line whose second token is empty: the empty key is kept all the same.
-        FailureCase{"ShortLineWithAnEmptyKey", ";0\",\n", {"9.000", Key("sh000001"), ""}}),
-    [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+        LineFaultCase{"UnknownCodeWithEmptyValue", Good + "var quote_sh999999=\"\";\n",
+                      "-5.00 | 9.5,9.000,\r\nsh999999 --\r\n", GoodRecorded, Kind::NoQuote},
+        LineFaultCase{"UnknownCodeFirst", "var quote_sh999999=\"\";\n" + Good,
+                      "sh999999 --\r\n-5.00 | 9.5,9.000,\r\n", GoodRecorded, Kind::NoQuote},
+        LineFaultCase{"UnknownHongKongCode", Good + "var quote_hk99999=\"\";\n",
+                      "-5.00 | 9.5,9.000,\r\nhk99999 --\r\n", GoodRecorded, Kind::NoQuote},
+        // The first service's placeholder row for a US symbol it does not know: a previous close of zero.
+        LineFaultCase{"UnknownUnitedStatesSymbol",
+                      Good + "var hq_str_gb_zzzz=\"ZZZZ,1.0000,0.00,2026-05-28 09:30:13,0.0000,0.0000,0.0000,0.0000,"
+                             "0.0000,0.0000,0,0,0,0.00,--,0.00,0.00,0.00,0.00,0,0,0.0000,0.00,0.00,,May 28 09:30AM EDT,"
+                             "0.0000,0,0,2026,0,0.0000,0.0000,0.0000,0.0000,0.0000\";\n",
+                      "-5.00 | 9.5,9.000,\r\ngb_zzzz --\r\n", GoodRecorded, Kind::NoQuote},
+        // Every code unknown: nothing to show but the codes, and nothing is the service's fault.
+        LineFaultCase{"OnlyUnknownCodes", "var quote_sh999999=\"\";\n", "sh999999 --\r\n", Untouched, Kind::NoQuote},
+        LineFaultCase{"PreviousCloseZeroBesideAGoodLine", Quote("sz000002", "0", "9.5") + Good,
+                      "sz000002 --\r\n-5.00 | 9.5,9.000,\r\n", GoodRecorded, Kind::PreviousCloseInvalid},
+        LineFaultCase{"PriceNotANumberBesideAGoodLine", Good + Quote("sz000002", "10", "x"),
+                      "-5.00 | 9.5,9.000,\r\nsz000002 --\r\n", GoodRecorded, Kind::PriceInvalid},
+        LineFaultCase{"ShortLineBesideAGoodLine", Good + "var quote_gb_aapl=\"A B,185.14,-1.21\";\n",
+                      "-5.00 | 9.5,9.000,\r\ngb_aapl --\r\n", GoodRecorded, Kind::TooFewFields},
+        // No line that reads: the reply is rejected and records nothing.
+        LineFaultCase{"PreviousCloseZero", Quote("sh000001", "0", "9.5"), "OLD", Untouched, Kind::PreviousCloseInvalid},
+        LineFaultCase{"PreviousCloseNotANumber", Quote("sh000001", "n/a", "9.5"), "OLD", Untouched,
+                      Kind::PreviousCloseInvalid},
+        LineFaultCase{"OneTokenOnly", "garbage\n", "OLD", Untouched, Kind::TooFewFields},
+        LineFaultCase{"ShortUnitedStatesLine", "var quote_gb_aapl=\"A B,185.14,-1.21\";\n", "OLD", Untouched,
+                      Kind::TooFewFields},
+        LineFaultCase{"ShortLineWithAnEmptyKey", ";0\",\n", "OLD", Untouched, Kind::TooFewFields},
+        LineFaultCase{"UnknownCodeAndAShortLine", "var quote_sh999999=\"\";\ngarbage\n", "OLD", Untouched,
+                      Kind::TooFewFields}),
+    [](const testing::TestParamInfo<LineFaultCase>& info) { return info.param.name; });
 
 TEST_F(RefreshFixture, FailedRequestChangesNothing)
 {

@@ -122,28 +122,45 @@ INSTANTIATE_TEST_SUITE_P(
                   "hq_str_sh600000=\"" + Pufa, "0.00", "2026-12-16", "09:10:03", "0.00 | 10.00,\r\n"},
         TildeCase{"BadDateGivesNoDate", "sh600000", TildeLine("sh600000", Pufa, "10.40", "10.00", "20261332101503"), "cn",
                   "hq_str_sh600000=\"" + Pufa, "10.40", "", "", "4.00 | 10.40,\r\n"},
-        TildeCase{"DateOfTheWrongFormGivesNoDate", "hk00700",
+        // Hong Kong dates come with dashes too, beside the slashed ones.
+        TildeCase{"HongKongDateWithDashes", "hk00700",
                   TildeLine("r_hk00700", Tencent, "402.400", "400.000", "2026-12-16 16:08:10"), "hk", "hq_str_hk00700",
+                  "402.400", "2026-12-16", "16:08:10", "0.60 | 402.400,\r\n"},
+        TildeCase{"DateOfTheWrongFormGivesNoDate", "hk00700",
+                  TildeLine("r_hk00700", Tencent, "402.400", "400.000", "16/12/2026 16:08:10"), "hk", "hq_str_hk00700",
                   "402.400", "", "", "0.60 | 402.400,\r\n"}),
     [](const testing::TestParamInfo<TildeCase>& info) { return info.param.name; });
 
 TEST(SecondServiceReply, FaultsAreTheSameAsTheFirstServices)
 {
     PriceHistory history;
-    // A code the service does not know: it says so on a line of its own, naming no code.
+    // A code the service does not know: it says so on a line of its own, naming no code. The code
+    // left unanswered is that line's fault; the others are read.
     auto outcome = ApplyQuoteReply(history,
                                    TildeLine("sh600000", Pufa, "10.40", "10.00", "20261216101503") + "\nv_pv_none_match=\"1\";\n",
                                    '.', {"sh600000", "sh699999"}, SecondService());
-    EXPECT_EQ(outcome.status, RefreshOutcome::Status::ReplyRejected);
-    EXPECT_EQ(outcome.failure.kind, RefreshFailure::Kind::NoQuote);
-    EXPECT_EQ(outcome.failure.code, "sh699999");
-    // A short line, and an empty quote, are the line's faults; neither leaves a key behind.
+    ASSERT_EQ(outcome.status, RefreshOutcome::Status::Updated);
+    EXPECT_EQ(outcome.text, "4.00 | 10.40,\r\nsh699999 --\r\n");
+    ASSERT_EQ(outcome.lines.size(), 2u);
+    ASSERT_TRUE(outcome.lines[1].fault);
+    EXPECT_EQ(outcome.lines[1].fault->kind, RefreshFailure::Kind::NoQuote);
+    EXPECT_EQ(outcome.lines[1].fault->code, "sh699999");
+    // Only that code asked: still the code's fault, not the service's.
+    outcome = ApplyQuoteReply(history, "v_pv_none_match=\"1\";\n", '.', {"sh699999"}, SecondService());
+    ASSERT_EQ(outcome.status, RefreshOutcome::Status::Updated);
+    EXPECT_EQ(outcome.text, "sh699999 --\r\n");
+    history = PriceHistory();
+    // A short line, and an empty quote, are the line's faults; neither leaves a key behind, and a
+    // reply of nothing else is rejected.
     outcome = ApplyQuoteReply(history, "v_sh600000=\"1~" + Pufa + "~600000~10.40\";\n", '.', {"sh600000"}, SecondService());
+    EXPECT_EQ(outcome.status, RefreshOutcome::Status::ReplyRejected);
     EXPECT_EQ(outcome.failure.kind, RefreshFailure::Kind::TooFewFields);
     EXPECT_EQ(outcome.failure.line, 1);
     outcome = ApplyQuoteReply(history, "v_sz000001=\"\";\n", '.', {"sz000001"}, SecondService());
-    EXPECT_EQ(outcome.failure.kind, RefreshFailure::Kind::NoQuote);
-    EXPECT_EQ(outcome.failure.code, "sz000001");
+    ASSERT_EQ(outcome.status, RefreshOutcome::Status::Updated);
+    ASSERT_TRUE(outcome.lines[0].fault);
+    EXPECT_EQ(outcome.lines[0].fault->kind, RefreshFailure::Kind::NoQuote);
+    EXPECT_EQ(outcome.lines[0].fault->code, "sz000001");
     EXPECT_TRUE(history.Entries().empty());
     // A reply of other text: no line of an asked code.
     outcome = ApplyQuoteReply(history, "<html>busy</html>\n", '.', {"sh600000"}, SecondService());

@@ -285,7 +285,7 @@ private:
 
 namespace detail {
 // The markets whose lines are cut at the commas inside the quotes, as the rules are written:
-// Hong Kong "hk" + 5 digits, "rt_hk" + 5 digits or "hk" + 1 to 8 capitals; the US "gb_" + 1 to 7
+// Hong Kong "hk" or "rt_hk" + 5 digits or 1 to 8 capitals; the US "gb_" + 1 to 7
 // of a-z, 0-9, '.', '-', '$'. Letters of the prefixes in either case. Its previous close, price
 // and the last field it needs; nothing for any other code.
 struct QuotedMarket
@@ -326,7 +326,7 @@ inline int MarketOf(std::string_view code)
         return 0;
     if (PrefixIs(code, "hk") && (AllOf(code.substr(2), 5, 5, IsDigitChar) || AllOf(code.substr(2), 1, 8, IsCapital)))
         return 1;
-    if (PrefixIs(code, "rt_hk") && AllOf(code.substr(5), 5, 5, IsDigitChar))
+    if (PrefixIs(code, "rt_hk") && (AllOf(code.substr(5), 5, 5, IsDigitChar) || AllOf(code.substr(5), 1, 8, IsCapital)))
         return 1;
     if (PrefixIs(code, "gb_") && AllOf(code.substr(3), 1, 7, IsSymbolChar))
         return 2;
@@ -357,6 +357,36 @@ inline std::optional<QuotedMarket> QuotedMarketOf(std::string_view line, std::st
             return std::nullopt;
     }
     return std::nullopt;
+}
+
+// The code a line's variable names: its longest part after a '_' (or the whole) that is a code,
+// else what follows its last '_'.
+inline std::string CodeOfVariable(std::string_view name)
+{
+    for (size_t from = 0; from <= name.size(); ++from) {
+        if (from > 0 && name[from - 1] != '_')
+            continue;
+        if (MarketOf(name.substr(from)) >= 0)
+            return std::string(name.substr(from));
+    }
+    const size_t underscore = name.rfind('_');
+    return std::string(underscore == std::string_view::npos ? name : name.substr(underscore + 1));
+}
+
+// "0", "0.0000": a zero as the service writes one.
+inline bool IsZeroText(std::string_view text)
+{
+    int zeros = 0;
+    int points = 0;
+    for (const char c : text) {
+        if (c == '0')
+            ++zeros;
+        else if (c == '.')
+            ++points;
+        else
+            return false;
+    }
+    return zeros > 0 && points <= 1;
 }
 
 // The fields of a quoted line, read a character at a time: what follows the first '"' after the
@@ -393,38 +423,88 @@ inline std::vector<std::string> QuotedFields(std::string_view line)
 }
 } // namespace detail
 
-// The refresh's update: the ticker text, or nothing for a refused reply (a line short of its
-// fields, a close that is not a number or zero), with the entries inserted before that line kept.
+// The refresh's update: the ticker text, or nothing for a refused reply. A line that cannot be
+// read (short of its fields, an empty quote, a placeholder of an unknown US symbol, a price or a
+// close that is not a number or a close of zero) shows "CODE --" and records nothing; a reply in
+// which no line reads, and one at least for another reason than an unknown code, is refused.
 inline std::optional<std::string> RefreshedText(PlainPriceHistory& history, std::string_view body, char decimalSeparator)
 {
     std::string tickerText;
+    bool anyRead = false;
+    bool refusing = false;
     for (const auto& rawLine : plain::Lines(body)) {
         const std::string_view line = plain::Trim(rawLine);
         if (line.empty())
             continue;
         std::string variable;
+        const auto market = detail::QuotedMarketOf(line, variable);
+        {
+            // The variable as the line names it, for its code.
+            const size_t equals = line.find('=');
+            std::string_view name = equals == std::string_view::npos ? std::string_view() : line.substr(0, equals);
+            if (name.size() > 3 && name.substr(0, 3) == "var" && static_cast<unsigned char>(name[3]) >= 1
+                && static_cast<unsigned char>(name[3]) <= 32)
+                name = plain::Trim(name.substr(3));
+            variable = std::string(plain::Trim(name));
+        }
+        const std::string code = detail::CodeOfVariable(variable);
+        const auto faulty = [&](bool unknownCode) {
+            refusing = refusing || !unknownCode;
+            tickerText += code + " --\r\n";
+        };
         std::vector<std::string> tokens;
-        if (const auto market = detail::QuotedMarketOf(line, variable)) {
+        if (market) {
             // Read as the first reading would see it: the key, then the close at 3 and the price at 4.
             const auto fields = detail::QuotedFields(line);
             if (fields.size() <= market->needed) {
-                if (history.IndexOf(variable) < 0)
-                    history.Append(variable);
-                return std::nullopt;
+                faulty(fields.empty());
+                continue;
             }
-            tokens = {"var", variable, "", std::string(plain::Trim(fields[market->previousClose])), std::string(plain::Trim(fields[market->price]))};
+            std::string key = variable;
+            if (market->price == 1) // the US: a class letter after '.'
+                for (char& c : key)
+                    if (c == '$')
+                        c = '.';
+            tokens = {"var", key, "", std::string(plain::Trim(fields[market->previousClose])), std::string(plain::Trim(fields[market->price]))};
+            if (market->price == 1 && detail::IsZeroText(tokens[3])) {
+                faulty(true);
+                continue;
+            }
         } else {
             tokens = plain::Tokens(line);
+            if (tokens.size() < 5) {
+                const size_t equals = tokens.size() == 2 ? tokens[1].find('=') : std::string::npos;
+                faulty(equals != std::string::npos && tokens[1].compare(equals, 3, "=\"\"") == 0);
+                continue;
+            }
         }
-        if (tokens.size() < 2)
-            return std::nullopt;
         const std::string& key = tokens[1];
-        const auto price = tokens.size() > 4 ? plain::Number(tokens[4], decimalSeparator) : std::nullopt;
-        if (price && *price == 0) {
+        const auto price = plain::Number(tokens[4], decimalSeparator);
+        // A price is a number of at most 20 digits after its leading zeros (an exponent's not
+        // counted).
+        int digits = 0;
+        bool leading = true;
+        for (const char c : tokens[4]) {
+            if (c == 'e' || c == 'E')
+                break;
+            if (c >= '1' && c <= '9')
+                leading = false;
+            if (c >= '0' && c <= '9' && !leading)
+                ++digits;
+        }
+        if (!price || digits > 20) {
+            faulty(false);
+            continue;
+        }
+        const auto previousClose = plain::Number(tokens[3], decimalSeparator);
+        const auto change = previousClose ? plain::PercentChange(*price, *previousClose) : std::nullopt;
+        if (*price != -1.0L && !change) {
+            faulty(false);
+            continue;
+        }
+        anyRead = true;
+        if (*price == 0) {
             // No trade: nothing recorded; 0.00, then the prices above the key, else the close.
-            const auto previousClose = plain::Number(tokens[3], decimalSeparator);
-            if (!previousClose || !plain::PercentChange(0, *previousClose))
-                return std::nullopt;
             tickerText += plain::TwoDecimals(0, decimalSeparator) + " | ";
             int shown = 0;
             for (long long k = history.IndexOf(key) - 1; k >= 0 && shown < 6; --k, ++shown) {
@@ -438,41 +518,17 @@ inline std::optional<std::string> RefreshedText(PlainPriceHistory& history, std:
             tickerText += "\r\n";
             continue;
         }
-        if (tokens.size() >= 5) {
-            // A price is a number of at most 20 digits after its leading zeros (an exponent's not
-            // counted); anything else refuses the reply before it is recorded.
-            int digits = 0;
-            bool leading = true;
-            for (const char c : tokens[4]) {
-                if (c == 'e' || c == 'E')
-                    break;
-                if (c >= '1' && c <= '9')
-                    leading = false;
-                if (c >= '0' && c <= '9' && !leading)
-                    ++digits;
-            }
-            if (!price || digits > 20)
-                return std::nullopt;
-        }
         long long p = history.IndexOf(key);
         if (p < 0) {
             history.Append(key);
             p = history.Count() - 1;
         }
-        if (tokens.size() < 5)
-            return std::nullopt; // the key of a stock not seen before stays all the same
         history.Insert(p, tokens[4]);
-
-        for (long long k = p;; --k) {
+        for (long long k = p; *price != -1.0L; --k) {
             const std::string& entry = history.At(k);
-            const long double price = plain::Number(entry, decimalSeparator).value_or(-1.0L);
-            if (price == -1.0L)
+            if (plain::Number(entry, decimalSeparator).value_or(-1.0L) == -1.0L)
                 break;
             if (k == p) {
-                const auto previousClose = plain::Number(tokens[3], decimalSeparator);
-                const auto change = previousClose ? plain::PercentChange(price, *previousClose) : std::nullopt;
-                if (!change)
-                    return std::nullopt;
                 tickerText += plain::TwoDecimals(*change, decimalSeparator);
                 tickerText += " | ";
             }
@@ -483,6 +539,8 @@ inline std::optional<std::string> RefreshedText(PlainPriceHistory& history, std:
         }
         tickerText += "\r\n";
     }
+    if (!anyRead && refusing)
+        return std::nullopt;
     return tickerText;
 }
 
