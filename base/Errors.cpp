@@ -22,4 +22,9 @@ Error CreateFileError(const std::string& path, int errorNumber)
     return Error("Cannot create file \"" + path + "\". " + SystemErrorText(errorNumber));
 }
 
+Error NotAFileError(const std::string& path, const std::string& target)
+{
+    return Error("Cannot create file \"" + path + "\". \"" + target + "\" is not a regular file");
+}
+
 } // namespace varnex::base

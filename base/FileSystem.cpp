@@ -192,6 +192,12 @@ bool FileExists(const std::string& path)
     return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
+bool IsLink(const std::string& path)
+{
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
 std::string ReadWholeFile(const std::string& path)
 {
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -250,6 +256,8 @@ std::string FinalTarget(const std::string& path)
 void WriteWholeFile(const std::string& shownPath, const std::function<void(const ByteSink&)>& produce)
 {
     const std::string path = FinalTarget(shownPath);
+    if (struct stat existing {}; ::lstat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode))
+        throw NotAFileError(shownPath, path);
     const std::string directory = DirectoryOf(path);
     std::string temporary = directory + "." + path.substr(directory.size()) + std::string(SaveTemporaryTag) + "XXXXXX";
     FileDescriptor file(::mkostemp(temporary.data(), O_CLOEXEC));

@@ -28,6 +28,8 @@ void MakePrivateDirectories(const std::string& path);
 
 // True for an existing file that is not a directory.
 bool FileExists(const std::string& path);
+// Whether the path itself is a symbolic link, whether or not it leads anywhere.
+bool IsLink(const std::string& path);
 
 // Whole file as bytes; throws "Cannot open file ..." on failure.
 std::string ReadWholeFile(const std::string& path);

@@ -10,6 +10,7 @@ AlertWatcher::AlertWatcher(engine::DataFiles files, WallClock clock, QObject* pa
     , m_clock(std::move(clock))
     , m_file(std::move(files), engine::AlertFileName, [this](const QByteArray& text) {
         TakeRules(text);
+        m_rulesRead = true;
         if (m_loaded) // rules saved: those that went are fired no more
             KeepFiredState();
     })
@@ -36,6 +37,8 @@ void AlertWatcher::Load()
 
 void AlertWatcher::KeepFiredState()
 {
+    if (!m_rulesRead)
+        return;
     std::string fired = m_watch.FiredText();
     if (fired == m_firedText)
         return;

@@ -59,6 +59,9 @@ private:
     std::string m_firedText; // as last read or written
     bool m_stateFailing = false;
     bool m_loaded = false;
+    // The rules were read from the file at least once: only then does the fired state say what
+    // they are. An unreadable file leaves the state of its rules as it was.
+    bool m_rulesRead = false;
 };
 
 } // namespace varnex::control

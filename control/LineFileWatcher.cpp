@@ -10,17 +10,18 @@ LineFileWatcher::LineFileWatcher(engine::DataFiles files, std::string_view fileN
 {
 }
 
-void LineFileWatcher::Load()
+bool LineFileWatcher::Load()
 {
     QByteArray text;
     try {
         text = QByteArray::fromStdString(m_files.LoadLineFile(m_fileName));
     } catch (const std::exception& e) {
         emit ErrorReported(QString::fromLocal8Bit(e.what()));
-        return;
+        return false;
     }
     m_text = text;
     m_take(m_text);
+    return true;
 }
 
 bool LineFileWatcher::Save(const QByteArray& text)

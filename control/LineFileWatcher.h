@@ -24,7 +24,8 @@ public:
 
     LineFileWatcher(engine::DataFiles files, std::string_view fileName, Take take, QObject* parent = nullptr);
 
-    void Load();
+    // True when the file was read (no file reads as empty).
+    bool Load();
     // True when the file holds the text now: written, or the same as last read or written.
     bool Save(const QByteArray& text);
     const QByteArray& Text() const { return m_text; }

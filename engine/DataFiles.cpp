@@ -131,7 +131,9 @@ void DataFiles::SaveWindowPlace(const WindowPlace& place) const
 std::string DataFiles::LoadLineFile(std::string_view fileName) const
 {
     const std::string path = PathOf(fileName);
-    return fs::FileExists(path) ? fs::ReadWholeFile(path) : std::string();
+    // No file is an empty one; a link that leads nowhere (into a folder not mounted) is a file
+    // that cannot be read now, not one without lines.
+    return fs::FileExists(path) || fs::IsLink(path) ? fs::ReadWholeFile(path) : std::string();
 }
 
 void DataFiles::SaveLineFile(std::string_view fileName, std::string_view text) const

@@ -4,6 +4,8 @@
 
 #include "control/AlertWatcher.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -78,6 +80,33 @@ private slots:
         // An edited rule is a new one, armed.
         dir.Write("alert.txt", "sh600000 >= 10.55\r\n");
         QCOMPARE(run({"10.60"}), 1);
+    }
+
+    // A start at which alert.txt cannot be read (a link into a folder not mounted) reports it and
+    // leaves the fired state alone: with the link back, a fired rule stays fired.
+    void anUnreadableRuleFileKeepsTheFiredState()
+    {
+        TempDir dir;
+        QVERIFY(QDir(QString::fromStdString(dir.Path())).mkdir(QStringLiteral("dotfiles")));
+        dir.Write("dotfiles/alert.txt", "sh600000 >= 10.50\r\n");
+        QVERIFY(QFile::link(QStringLiteral("dotfiles/alert.txt"), QString::fromStdString(dir.File("alert.txt"))));
+        const auto at = engine::market::Instant(std::chrono::sys_days(std::chrono::year(2026) / 12 / 15));
+        const auto run = [&](const char* price) {
+            control::AlertWatcher watcher(engine::DataFiles(dir.Path()), [at] { return at; });
+            QSignalSpy errors(&watcher, &control::AlertWatcher::ErrorReported);
+            watcher.Load();
+            QSignalSpy fired(&watcher, &control::AlertWatcher::Fired);
+            watcher.OnRefreshFinished(Refresh(price));
+            return std::pair(int(fired.size()), int(errors.size()));
+        };
+        QCOMPARE(run("10.60"), std::pair(1, 0));
+        QCOMPARE(dir.Read("alert-fired.txt"), std::string("sh600000 >= 10.50\r\n"));
+        QVERIFY(QDir(QString::fromStdString(dir.File("dotfiles"))).removeRecursively());
+        QCOMPARE(run("10.60"), std::pair(0, 1)); // the link leads nowhere: said, and no rules
+        QCOMPARE(dir.Read("alert-fired.txt"), std::string("sh600000 >= 10.50\r\n"));
+        QVERIFY(QDir(QString::fromStdString(dir.Path())).mkdir(QStringLiteral("dotfiles")));
+        dir.Write("dotfiles/alert.txt", "sh600000 >= 10.50\r\n");
+        QCOMPARE(run("10.60"), std::pair(0, 0)); // still fired on unchanged quotes
     }
 
     void savedRulesAreWrittenAndTaken()

@@ -103,6 +103,31 @@ TEST(DataFilesTest, SavesWriteThroughALinkToItsTarget)
     EXPECT_EQ(dir.EntryCount(), 3u); // no temporary left in either folder
 }
 
+// Only a regular file is ever replaced: a link to a device, a pipe or a folder gets an error
+// naming the path, and its target stays what it was.
+TEST(DataFilesTest, ASaveNeverReplacesWhatIsNotAFile)
+{
+    TempDir dir;
+    ASSERT_EQ(::mkfifo(dir.File("pipe").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir.File("folder"));
+    DataFiles files(dir.Path());
+    for (const char* target : {"pipe", "folder"}) {
+        std::filesystem::remove(dir.File("price.txt"));
+        std::filesystem::create_symlink(target, dir.File("price.txt"));
+        try {
+            files.SavePriceHistory(PriceHistory());
+            ADD_FAILURE() << target << " was replaced";
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find(dir.File("price.txt")), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("not a regular file"), std::string::npos) << e.what();
+        }
+        EXPECT_TRUE(std::filesystem::is_symlink(dir.File("price.txt")));
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(dir.File("pipe")));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.File("folder")));
+    EXPECT_EQ(dir.EntryCount(), 3u); // no temporary left
+}
+
 TEST(DataFilesTest, SavesWriteExactBytes)
 {
     TempDir dir;
