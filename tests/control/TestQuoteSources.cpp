@@ -52,6 +52,9 @@ struct Services
                         std::string body;
                         for (size_t codes = std::count(url.begin(), url.end(), ',') + 1; codes > 0; --codes)
                             body += SecondReply(price);
+                        // A NUL ends this reply only.
+                        if (nulInSecondReplies)
+                            body += std::string("\0tail", 5);
                         return body;
                     }
                     switch (first) {
@@ -79,6 +82,7 @@ struct Services
     std::mutex mutex;
     First first = First::Answers;
     bool secondUp = true;
+    bool nulInSecondReplies = false;
     std::string price = "10.40";
     std::vector<std::string> urls;
 };
@@ -241,6 +245,12 @@ private slots:
         QVERIFY(f.outcomes.back().Updated());
         QCOMPARE(f.outcomes.back().lines.size(), size_t(61));
         QVERIFY(!f.outcomes.back().lines.back().missing);
+        // Each request's reply is a text of its own: a NUL in the first drops nothing of the second.
+        f.services.nulInSecondReplies = true;
+        QVERIFY(f.Refresh());
+        QVERIFY(f.outcomes.back().Updated());
+        for (const engine::QuoteLine& line : f.outcomes.back().lines)
+            QVERIFY(!line.missing && !line.fault);
     }
 };
 
