@@ -194,11 +194,11 @@ std::string UpdateHistory(PriceHistory& history, std::string_view body, char dec
         if (!percent)
             return faulty();
         anyRead = true;
-        if (service.form != ReplyForm::Listed && record.market == &ChinaMarket() && !history.Find(record.key)) {
-            // The stock's trail goes on under the key it has, should the services word its name
-            // differently.
-            const std::string prefix = record.key.substr(0, record.key.find('"') + 1);
-            if (const auto earlier = history.FindStartingWith(prefix))
+        if (const size_t quote = record.key.find('"'); quote != std::string::npos && record.market == &ChinaMarket()
+            && MarketOfCode(record.code) == &ChinaMarket() && !history.Find(record.key)) {
+            // The stock's trail goes on under the key it has, should a service word its name
+            // otherwise than before: the other service, or a rename.
+            if (const auto earlier = history.FindStartingWith(std::string_view(record.key).substr(0, quote + 1)))
                 record.key = history.Entry(*earlier);
         }
         record.shown.reserve(MostPricesShown);

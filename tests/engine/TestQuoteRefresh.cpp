@@ -348,13 +348,16 @@ TEST_F(RefreshFixture, NonNumberEntriesEndThePriceRun)
 
 TEST_F(RefreshFixture, KeyMatchIgnoresAsciiCaseButNotGbkTrailBytes)
 {
+    // A code of no market: its key is all there is to match (an A-share's code alone finds its
+    // group, whatever the name).
+    dir.Write("code.txt", "zz600000");
     history.Append("1.00");
-    history.Append("QUOTE_SH600000=\"\x81\x61");
+    history.Append("QUOTE_ZZ600000=\"\x81\x61");
     // Same stock, other letter case: joins the stored group.
-    Refresh("var quote_sh600000=\"\x81\x61,1,1.00,1.01,1,1\";\n");
+    Refresh("var quote_zz600000=\"\x81\x61,1,1.00,1.01,1,1\";\n");
     EXPECT_EQ(window.text, "1.00 | 1.01,1.00,\r\n");
     // Name differs only in a trail byte that looks like a letter: a new group.
-    Refresh("var quote_sh600000=\"\x81\x41,1,1.00,1.02,1,1\";\n");
+    Refresh("var quote_zz600000=\"\x81\x41,1,1.00,1.02,1,1\";\n");
     EXPECT_EQ(window.text, "2.00 | 1.02,\r\n");
     EXPECT_EQ(history.Count(), 5);
     // 0xFE is the last lead byte: its trail byte is never folded either.
@@ -438,7 +441,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "10:31:00", false},
         NoTradeCase{"NeverSeenShowsTheClose", ServiceLine("sz000001", "11.020", "09:20:00"), "0.00 | 11.020,\r\n",
                     "09:20:00", true},
-        NoTradeCase{"PlainZeroWithoutTime", "var hq_str_sh600000=\"N,0,9.100,0,0,0\";\n", "0.00 | 9.100,\r\n",
+        // Named otherwise: the stock's code finds its trail all the same.
+        NoTradeCase{"PlainZeroWithoutTime", "var hq_str_sh600000=\"N,0,9.100,0,0,0\";\n", "0.00 | 9.100,9.050,9.000,\r\n",
                     "", false},
         NoTradeCase{"ZeroPreviousCloseStaysAFailure", ServiceLine("sh600000", "0.000", "09:15:00"), "", "", false},
         NoTradeCase{"PreviousCloseNotANumber", ServiceLine("sh600000", "n/a", "09:15:00"), "", "", false}),

@@ -189,6 +189,26 @@ TEST(SecondServiceReply, OneKeyPerStockAcrossTheServices)
     EXPECT_EQ(history.Entries().size(), 5u);
 }
 
+// Both ways: a stock first priced by the second service, later named otherwise by the first
+// ("平安银行" and then "平安银行A"), keeps one trail, and so does a renamed stock.
+TEST(SecondServiceReply, OneTrailWhicheverServiceNamedItFirst)
+{
+    PriceHistory history;
+    const std::string pingan = "\xC6\xBD\xB0\xB2\xD2\xF8\xD0\xD0";
+    ASSERT_TRUE(ApplyQuoteReply(history, TildeLine("sz000001", pingan, "11.00", "10.90", "20261216101603") + "\n", '.',
+                                {"sz000001"}, SecondService())
+                    .Updated());
+    const auto outcome = ApplyQuoteReply(
+        history, "var hq_str_sz000001=\"" + pingan + "A,11.0,10.90,11.10,11.2,10.8,0,0,0,0\";\n", '.', {"sz000001"});
+    ASSERT_TRUE(outcome.Updated()) << outcome.reason;
+    EXPECT_EQ(outcome.text, "1.83 | 11.10,11.00,\r\n");
+    EXPECT_EQ(history.Entries(), (std::vector<std::string>{"11.00", "11.10", "hq_str_sz000001=\"" + pingan}));
+    // Another stock's key is never taken: the code is the whole variable.
+    ASSERT_TRUE(ApplyQuoteReply(history, "var hq_str_sz000002=\"" + pingan + ",1,10.00,10.10,1\";\n", '.', {"sz000002"})
+                    .Updated());
+    EXPECT_EQ(history.Entries().size(), 5u);
+}
+
 TEST(SecondServiceReply, TradeDatesOfARejectedReply)
 {
     const std::string body = TildeLine("hk00700", Tencent, "402.400", "400.000", "2026/12/16 16:08:10") + "\n"

@@ -503,11 +503,19 @@ inline std::optional<std::string> RefreshedText(PlainPriceHistory& history, std:
             continue;
         }
         anyRead = true;
+        long long p = history.IndexOf(key);
+        if (const size_t quote = key.find('"'); p < 0 && !market && quote != std::string::npos && detail::MarketOf(code) == 0) {
+            // A Shanghai, Shenzhen or Beijing stock worded otherwise: the first key of its code.
+            const std::string prefix = plain::Folded(key.substr(0, quote + 1));
+            for (long long i = 0; i < history.Count() && p < 0; ++i)
+                if (history.At(i).size() >= prefix.size() && plain::Folded(history.At(i).substr(0, prefix.size())) == prefix)
+                    p = i;
+        }
         if (*price == 0) {
             // No trade: nothing recorded; 0.00, then the prices above the key, else the close.
             tickerText += plain::TwoDecimals(0, decimalSeparator) + " | ";
             int shown = 0;
-            for (long long k = history.IndexOf(key) - 1; k >= 0 && shown < 6; --k, ++shown) {
+            for (long long k = p - 1; k >= 0 && shown < 6; --k, ++shown) {
                 const long double recorded = plain::Number(history.At(k), decimalSeparator).value_or(-1.0L);
                 if (recorded == -1.0L)
                     break;
@@ -518,7 +526,6 @@ inline std::optional<std::string> RefreshedText(PlainPriceHistory& history, std:
             tickerText += "\r\n";
             continue;
         }
-        long long p = history.IndexOf(key);
         if (p < 0) {
             history.Append(key);
             p = history.Count() - 1;
