@@ -186,7 +186,6 @@ TEST_F(QuoteSimTest, BothServicesGiveTheSamePricesAndFailOnPurpose)
     simulator.ReplayPaths("sh600000 10.00 10.40\nhk00700 400 402.4\ngb_aapl 190 191.5\n");
     simulator.SetClock([] { return std::time_t(1797388200); }); // a Wednesday, 10:30 in China
     net::HttpClient client({}, {{"127.0.0.1", std::string(engine::QuoteServiceHeaders[0].line)}});
-    const std::vector<std::string> codes{"sh600000", "hk00700", "gb_aapl", "sz123"};
     const std::string port = std::to_string(server.Port());
     engine::PriceHistory first;
     engine::PriceHistory second;
@@ -200,10 +199,16 @@ TEST_F(QuoteSimTest, BothServicesGiveTheSamePricesAndFailOnPurpose)
     ASSERT_TRUE(tilde.Updated()) << tilde.reason;
     EXPECT_EQ(tilde.text, listed.text);
     EXPECT_EQ(second.Entries(), first.Entries());
-    // A code of no market: the service says it knows no such code.
+    // A code of no market: the service says it knows no such code, and that code's line alone
+    // shows it.
     const auto unknown = engine::ApplyQuoteReply(second, client.Get("http://127.0.0.1:" + port + "/q=sh600000,sz123"), '.',
-                                                 codes, engine::SecondService());
-    EXPECT_EQ(unknown.failure.kind, engine::RefreshFailure::Kind::NoQuote);
+                                                 {"sh600000", "sz123"}, engine::SecondService());
+    ASSERT_TRUE(unknown.Updated()) << unknown.reason;
+    ASSERT_EQ(unknown.lines.size(), 2u);
+    EXPECT_FALSE(unknown.lines[0].fault);
+    ASSERT_TRUE(unknown.lines[1].fault);
+    EXPECT_EQ(unknown.lines[1].fault->kind, engine::RefreshFailure::Kind::NoQuote);
+    EXPECT_EQ(unknown.lines[1].fault->code, "sz123");
 
     simulator.SetFailure("/q=", tools::QuoteSimulator::Failure::Forbidden);
     EXPECT_THROW(client.Get("http://127.0.0.1:" + port + "/q=sh600000"), net::HttpError);
@@ -212,4 +217,225 @@ TEST_F(QuoteSimTest, BothServicesGiveTheSamePricesAndFailOnPurpose)
     EXPECT_EQ(engine::ApplyQuoteReply(first, client.Get("http://127.0.0.1:" + port + "/list=sh600000"), '.', {"sh600000"})
                   .failure.kind,
               engine::RefreshFailure::Kind::NoAskedQuotes);
+}
+
+namespace {
+
+// A Wednesday in China, 10:30 (the evening before in New York, 21:30 EST); the same day at 17:00
+// (04:00 in New York, as its early trading opens); a Wednesday in July, 10:30 (22:30 EDT before).
+constexpr std::time_t WinterMorning = 1797388200; // 2026-12-16 02:30 UTC
+constexpr std::time_t WinterEvening = 1797411600; // 2026-12-16 09:00 UTC
+constexpr std::time_t SummerMorning = 1784082600; // 2026-07-15 02:30 UTC
+
+// The fields of a reply line's quoted value, cut at the separator alone; none for an empty value.
+std::vector<std::string> ValueFields(const std::string& line, char separator)
+{
+    std::vector<std::string> fields;
+    const size_t open = line.find("=\"");
+    const size_t close = line.rfind('"');
+    if (open == std::string::npos || close <= open + 2)
+        return fields;
+    const std::string value = line.substr(open + 2, close - open - 2);
+    for (size_t start = 0;;) {
+        const size_t cut = value.find(separator, start);
+        fields.push_back(value.substr(start, cut - start));
+        if (cut == std::string::npos)
+            return fields;
+        start = cut + 1;
+    }
+}
+
+// One line of the first service: the code as the list holds it and as it is asked, the clock, the
+// fields the line must have, and the date and time on the market's clock the ticker reads from it.
+struct ListedCase
+{
+    const char* name;
+    const char* listCode;
+    const char* asked;
+    std::time_t clock;
+    size_t fieldCount;
+    std::vector<std::pair<size_t, std::string>> fields;
+    std::string tradeDate;
+    std::string tradeTime;
+};
+
+} // namespace
+
+// Every market's line as the service writes it, and the ticker reading from it the trade's date
+// and time on that market's own clock.
+TEST_F(QuoteSimTest, ListedLinesHaveEachMarketsLayout)
+{
+    const std::vector<ListedCase> cases = {
+        {"ShanghaiInTheSession", "sh600000", "sh600000", WinterMorning, 33,
+         {{0, "\xC6\xD6\xB7\xA2\xD2\xF8\xD0\xD0"}, {2, "7.83"}, {30, "2026-12-16"}, {31, "10:30:00"}, {32, "00"}},
+         "2026-12-16", "10:30:00"},
+        // After 15:00 one field more, empty.
+        {"BeijingAfterTheClose", "bj920118", "bj920118", WinterEvening, 34,
+         {{2, "12.34"}, {30, "2026-12-16"}, {31, "17:00:00"}, {32, "00"}, {33, ""}}, "2026-12-16", "17:00:00"},
+        {"HongKong", "hk00941", "hk00941", WinterMorning, 19,
+         {{0, "CHINA MOBILE"}, {1, "\xD6\xD0\xB9\xFA\xD2\xC6\xB6\xAF"}, {3, "80.000"}, {17, "2026/12/16"}, {18, "10:30"}},
+         "2026-12-16", "10:30:00"},
+        // The real-time form: dashes, and seconds; its last trade before its close at 16:00.
+        {"HongKongRealTimeAfterItsClose", "rt_hk00700", "rt_hk00700", WinterEvening, 19,
+         {{0, "TENCENT"}, {3, "400.000"}, {17, "2026-12-16"}, {18, "15:59:59"}}, "2026-12-16", "15:59:59"},
+        {"HongKongIndexRealTime", "rt_hkHSI", "rt_hkHSI", WinterMorning, 19,
+         {{0, "HSI"}, {1, "\xBA\xE3\xC9\xFA\xD6\xB8\xCA\xFD"}, {3, "20000.000"}, {17, "2026-12-16"}, {18, "10:30:00"}},
+         "2026-12-16", "10:30:00"},
+        // Dated in China; the session's close and the evening's last trade worded in New York's.
+        {"UnitedStatesInWinter", "gb_aapl", "gb_aapl", WinterMorning, 36,
+         {{0, "\xC6\xBB\xB9\xFB"}, {3, "2026-12-16 04:59:59"}, {24, "Dec 15 07:59PM EST"}, {25, "Dec 15 04:00PM EST"},
+          {26, "190.0000"}},
+         "2026-12-15", "15:59:59"},
+        {"UnitedStatesAsItsMorningOpens", "gb_aapl", "gb_aapl", WinterEvening, 36,
+         {{3, "2026-12-16 04:59:59"}, {24, "Dec 16 04:00AM EST"}, {25, "Dec 15 04:00PM EST"}}, "2026-12-15", "15:59:59"},
+        {"ClassLetterInSummer", "gb_brk.b", "gb_brk$b", SummerMorning, 36,
+         {{3, "2026-07-15 03:59:59"}, {24, "Jul 14 07:59PM EDT"}, {25, "Jul 14 04:00PM EDT"}, {26, "400.0000"}},
+         "2026-07-14", "15:59:59"},
+    };
+    // The same fields either way; only the variable's name tells the modes apart.
+    for (const bool strict : {true, false}) {
+        for (const ListedCase& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (strict ? ", strict" : ""));
+            simulator.SetStrict(strict);
+            simulator.SetClock([&c] { return c.clock; });
+            const std::string body = simulator.QuoteLines(c.asked);
+            const auto lines = engine::SplitLines(body);
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_EQ(lines[0].substr(0, lines[0].find('=')), (strict ? "var hq_str_" : "var quote_") + std::string(c.asked));
+            const auto fields = ValueFields(lines[0], ',');
+            ASSERT_EQ(fields.size(), c.fieldCount) << lines[0];
+            for (const auto& [index, text] : c.fields)
+                EXPECT_EQ(fields[index], text) << "field " << index;
+
+            engine::PriceHistory history;
+            const auto outcome = engine::ApplyQuoteReply(history, body, '.', {c.listCode});
+            ASSERT_TRUE(outcome.Updated()) << outcome.reason;
+            ASSERT_EQ(outcome.lines.size(), 1u);
+            EXPECT_TRUE(outcome.lines[0].Traded());
+            EXPECT_EQ(outcome.lines[0].tradeDate, c.tradeDate);
+            EXPECT_EQ(outcome.lines[0].tradeTime, c.tradeTime);
+        }
+    }
+}
+
+// A code the service has no stock for: an empty quote, or for a US symbol the placeholder row,
+// which the ticker takes for an unknown code and records nothing of.
+TEST_F(QuoteSimTest, CodesTheServiceDoesNotKnow)
+{
+    simulator.SetStrict(true);
+    simulator.SetClock([] { return WinterMorning; });
+    const std::vector<std::pair<std::string, std::string>> answers = {
+        {"sz000000", "var hq_str_sz000000=\"\";"},
+        {"hk00000", "var hq_str_hk00000=\"\";"},
+        {"hkhsi", "var hq_str_hkhsi=\"\";"},           // an index name is in capitals
+        {"gb_brk.b", "var hq_str_gb_brk.b=\"\";"},     // a class letter goes after '$'
+        {"gb_zzzz", "var hq_str_gb_zzzz=\"ZZZZ,1.0000,0.00,2026-05-30 09:30:13,0.0000,0.0000,0.0000,0.0000,0.0000,"
+                    "0.0000,0,0,0,0.00,--,0.00,0.00,0.00,0.00,0,0,0.0000,0.00,0.00,,May 30 09:30AM EDT,0.0000,0,0,"
+                    "2026,0,0.0000,0.0000,0.0000,0.0000,0.0000\";"},
+    };
+    for (const auto& [code, line] : answers)
+        EXPECT_EQ(engine::SplitLines(simulator.QuoteLines(code)), std::vector<std::string>{line}) << code;
+    const auto other = ValueFields(simulator.QuoteLines("gb_zzab"), ',');
+    ASSERT_EQ(other.size(), 36u);
+    EXPECT_EQ(other[0], "ZZAB");
+    EXPECT_EQ(other[26], "0.0000");
+
+    engine::PriceHistory history;
+    const auto outcome = engine::ApplyQuoteReply(history, simulator.QuoteLines("sh600000,gb_zzab,sz000000"), '.',
+                                                 {"sh600000", "gb_zzab", "sz000000"});
+    ASSERT_TRUE(outcome.Updated()) << outcome.reason;
+    ASSERT_EQ(outcome.lines.size(), 3u);
+    EXPECT_TRUE(outcome.lines[0].Traded());
+    for (size_t i : {1u, 2u}) {
+        ASSERT_TRUE(outcome.lines[i].fault) << i;
+        EXPECT_EQ(outcome.lines[i].fault->kind, engine::RefreshFailure::Kind::NoQuote) << i;
+    }
+    EXPECT_EQ(history.Count(), 2); // sh600000's key and price
+}
+
+namespace {
+
+// One line of the second service, asked in its form, and what the ticker makes of it.
+struct TildeCase
+{
+    const char* name;
+    const char* listCode;
+    const char* asked;
+    std::time_t clock;
+    size_t fieldCount;
+    std::vector<std::pair<size_t, std::string>> fields;
+    std::string tradeDate;
+    engine::QuoteLine::Listing listing = engine::QuoteLine::Listing::Trading;
+};
+
+} // namespace
+
+TEST_F(QuoteSimTest, TildeLinesHaveEachMarketsLayoutAndStatus)
+{
+    using Listing = engine::QuoteLine::Listing;
+    const std::vector<TildeCase> cases = {
+        {"Shanghai", "sh600000", "sh600000", WinterMorning, 88,
+         {{1, "\xC6\xD6\xB7\xA2\xD2\xF8\xD0\xD0"}, {2, "600000"}, {4, "7.83"}, {30, "20261216103000"}, {40, ""}},
+         "2026-12-16"},
+        {"HongKong", "hk00700", "r_hk00700", WinterMorning, 78, {{2, "00700"}, {4, "400.000"}, {30, "2026/12/16 10:30:00"}, {40, ""}},
+         "2026-12-16"},
+        {"HongKongIndexAfterItsClose", "hkHSI", "r_hkHSI", WinterEvening, 78,
+         {{1, "\xBA\xE3\xC9\xFA\xD6\xB8\xCA\xFD"}, {30, "2026/12/16 15:59:59"}}, "2026-12-16"},
+        // On New York's clock, unlike the first service's lines.
+        {"UnitedStates", "gb_aapl", "usAAPL", WinterMorning, 73, {{1, "\xC6\xBB\xB9\xFB"}, {30, "2026-12-15 15:59:59"}},
+         "2026-12-15"},
+        {"ClassLetterInSummer", "gb_brk.b", "usBRK.B", SummerMorning, 73, {{4, "400.0000"}, {30, "2026-07-14 15:59:59"}},
+         "2026-07-14"},
+        // At its previous close, nothing traded.
+        {"Suspended", "sz000001", "sz000001", WinterMorning, 88, {{3, "11.02"}, {4, "11.02"}, {6, "0"}, {40, "S"}}, "2026-12-16",
+         Listing::Suspended},
+        {"Delisted", "sh601299", "sh601299", WinterMorning, 88, {{3, "6.28"}, {6, "0"}, {40, "D"}}, "2026-12-16",
+         Listing::Delisted},
+    };
+    simulator.SetStrict(true);
+    simulator.Suspend("sz000001");
+    for (const TildeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        simulator.SetClock([&c] { return c.clock; });
+        const std::string body = simulator.TildeLines(c.asked);
+        const auto lines = engine::SplitLines(body);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].substr(0, lines[0].find('=')), std::string("v_") + c.asked);
+        const auto fields = ValueFields(lines[0], '~');
+        ASSERT_EQ(fields.size(), c.fieldCount) << lines[0];
+        for (const auto& [index, text] : c.fields)
+            EXPECT_EQ(fields[index], text) << "field " << index;
+
+        engine::PriceHistory history;
+        const auto outcome = engine::ApplyQuoteReply(history, body, '.', {c.listCode}, engine::SecondService());
+        ASSERT_TRUE(outcome.Updated()) << outcome.reason;
+        ASSERT_EQ(outcome.lines.size(), 1u);
+        EXPECT_EQ(outcome.lines[0].tradeDate, c.tradeDate);
+        EXPECT_EQ(outcome.lines[0].listing, c.listing);
+        // A stock that does not trade records nothing.
+        EXPECT_EQ(outcome.lines[0].Traded(), c.listing == Listing::Trading);
+        EXPECT_EQ(history.Count() > 0, c.listing == Listing::Trading);
+    }
+    // Codes it does not know; Hong Kong's index names in their own case only.
+    for (const char* unknown : {"r_hkhsi", "usZZZZ", "sz000000", "xx1"})
+        EXPECT_EQ(simulator.TildeLines(unknown), "v_pv_none_match=\"1\";\n") << unknown;
+}
+
+// Strict, the second service refuses a request of more than 60 codes.
+TEST_F(QuoteSimTest, TheSecondServiceTakesSixtyCodesARequest)
+{
+    simulator.SetStrict(true);
+    const auto request = [this](int count) {
+        std::string codes;
+        for (int i = 0; i < count; ++i)
+            codes += (i ? "," : "") + std::string("sh6001") + (i < 10 ? "0" : "") + std::to_string(i);
+        return net::HttpClient().Get("http://127.0.0.1:" + std::to_string(server.Port()) + "/q=" + codes);
+    };
+    EXPECT_EQ(engine::SplitLines(request(60)).size(), 60u);
+    try {
+        request(61);
+        ADD_FAILURE() << "61 codes were answered";
+    } catch (const net::HttpError& e) {
+        EXPECT_EQ(e.Status(), 400);
+    }
 }

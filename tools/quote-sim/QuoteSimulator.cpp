@@ -3,6 +3,7 @@
 #include "engine/QuoteService.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <string_view>
 #include <cmath>
@@ -41,6 +42,13 @@ constexpr KnownStock KnownStocks[] = {
     {"gb_brk.b", "\xB2\xAE\xBF\xCB\xCF\xA3\xB6\xFB \xB9\xFE\xC8\xF6\xCE\xA4 B", 400.0}, // 伯克希尔 哈撒韦 B
 };
 constexpr const char* GenericName = "\xB9\xC9\xC6\xB1"; // 股票
+// Merged away in 2015: the strict service still has its line, with nothing traded.
+constexpr std::string_view DelistedCode = "sh601299";
+
+// Fields of the second service's lines, by market.
+constexpr size_t ChinaTildeFields = 88;
+constexpr size_t HongKongTildeFields = 78;
+constexpr size_t UnitedStatesTildeFields = 73;
 
 std::string Fixed(double value, int decimals)
 {
@@ -53,6 +61,13 @@ std::string Lower(std::string text)
 {
     for (char& c : text)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string Upper(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return text;
 }
 
@@ -105,6 +120,30 @@ bool IsIndex(const std::string& code)
     return code.compare(0, 5, "sh000") == 0 || code.compare(0, 5, "sz399") == 0;
 }
 
+// The stock a code of the market stands for, whichever form asked: "rt_hk00700" is "hk00700",
+// "gb_brk$b" is "gb_brk.b".
+std::string StockCode(const std::string& code)
+{
+    if (Lower(code.substr(0, 5)) == "rt_hk")
+        return "hk" + code.substr(5);
+    return engine::KeyCode(code);
+}
+
+// The part of a code after its market's letters: "600000", "00700", "HSI", "brk.b".
+std::string BareCode(const std::string& code, const engine::Market& market)
+{
+    return code.substr(market.id == "us" ? 3 : 2);
+}
+
+// Codes of a market the service has no stock for: all-zero numbers, US symbols starting "zz".
+bool IsUnknownCode(const std::string& code, const engine::Market& market)
+{
+    const std::string bare = BareCode(StockCode(code), market);
+    if (market.id == "us")
+        return Lower(bare.substr(0, 2)) == "zz";
+    return !bare.empty() && bare.find_first_not_of('0') == std::string::npos;
+}
+
 // Where the market's last session stands at the instant: the instant itself while it trades,
 // else the close of the latest session before it.
 engine::market::Instant LastTradeAt(const engine::Market& market, engine::market::Instant now)
@@ -129,14 +168,77 @@ engine::market::Instant LastTradeAt(const engine::Market& market, engine::market
     return last;
 }
 
-std::string Stamp(const engine::Market& market, engine::market::Instant instant, const char* format)
+// The latest instant of New York's hours before and after its session (04:00 to 09:30, 16:00 to
+// 20:00, weekdays) up to the instant; the last minute of those hours once they are over.
+engine::market::Instant LastExtendedAt(const engine::Market& market, engine::market::Instant now)
+{
+    using namespace std::chrono;
+    constexpr std::array<std::pair<minutes, minutes>, 2> extendedHours{{{hours(4), hours(9) + minutes(30)},
+                                                                        {hours(16), hours(20)}}};
+    engine::market::Instant last{};
+    const sys_days today = floor<days>(now + engine::market::OffsetAt(market, now));
+    for (sys_days day = today - days(7); day <= today; day += days(1)) {
+        const weekday wd{day};
+        if (wd == Saturday || wd == Sunday)
+            continue;
+        for (const auto& [open, close] : extendedHours)
+            if (engine::market::FromLocal(market, day, open) <= now)
+                last = std::max(last, std::min(now, engine::market::FromLocal(market, day, close) - minutes(1)));
+    }
+    return last;
+}
+
+// The fields of an instant on a market's clock.
+std::tm LocalFields(const engine::Market& market, engine::market::Instant instant)
 {
     const std::time_t local = (instant + engine::market::OffsetAt(market, instant)).time_since_epoch().count();
     std::tm fields{};
     gmtime_r(&local, &fields);
+    return fields;
+}
+
+// An instant on a market's clock in a numeric strftime format.
+std::string Stamp(const engine::Market& market, engine::market::Instant instant, const char* format)
+{
+    const std::tm fields = LocalFields(market, instant);
     char text[32];
     std::strftime(text, sizeof text, format, &fields);
     return text;
+}
+
+// A time as the US lines word it: "Dec 16 04:00PM EST". Spelt out here, as strftime's month and
+// AM/PM follow the locale of the process the simulator runs in.
+std::string WordedTime(const std::tm& fields, bool standardTime)
+{
+    static constexpr const char* Months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    char text[32];
+    std::snprintf(text, sizeof text, "%s %02d %02d:%02d%s %s", Months[fields.tm_mon], fields.tm_mday,
+                  (fields.tm_hour + 11) % 12 + 1, fields.tm_min, fields.tm_hour < 12 ? "AM" : "PM",
+                  standardTime ? "EST" : "EDT");
+    return text;
+}
+
+std::string NewYorkText(const engine::Market& market, engine::market::Instant instant)
+{
+    return WordedTime(LocalFields(market, instant),
+                      engine::market::OffsetAt(market, instant) == market.zone.standardOffset);
+}
+
+// The row the service gives a US symbol it does not know: the symbol in capitals at 1.0000, zeros,
+// a previous close of zero, and a date months back at 09:30:13, worded at 25 as the same wall
+// clock in New York's zone.
+std::string PlaceholderFields(const std::string& code, const engine::Market& market, engine::market::Instant now)
+{
+    using namespace std::chrono;
+    const engine::Market& china = engine::ChinaMarket();
+    const sys_days chinaToday = floor<days>(now + engine::market::OffsetAt(china, now));
+    const auto then = engine::market::FromLocal(china, chinaToday - days(200), hours(9) + minutes(30) + seconds(13));
+    const bool standardTime = engine::market::OffsetAt(market, then) == market.zone.standardOffset;
+    return Upper(BareCode(code, market)) + ",1.0000,0.00," + Stamp(china, then, "%Y-%m-%d %H:%M:%S")
+        + ",0.0000,0.0000,0.0000,0.0000,0.0000,0.0000,0,0,0,0.00,--,0.00,0.00,0.00,0.00,0,0,0.0000,0.00,0.00,,"
+        + WordedTime(LocalFields(china, then), standardTime) + ",0.0000,0,0," + Stamp(china, then, "%Y")
+        + ",0,0.0000,0.0000,0.0000,0.0000,0.0000";
 }
 
 } // namespace
@@ -173,7 +275,7 @@ void QuoteSimulator::ReplayPaths(const std::string& text)
         }
         if (!readable || numbers.size() < 2)
             throw std::invalid_argument("line " + std::to_string(number) + " of the path is not CODE CLOSE PRICE...");
-        Stock& stock = StockFor(code);
+        Stock& stock = StockFor(StockCode(code));
         stock.previousClose = stock.open = numbers.front();
         stock.path.assign(numbers.begin() + 1, numbers.end());
         stock.step = 0;
@@ -186,7 +288,12 @@ void QuoteSimulator::Suspend(const std::string& code)
     if (!IsMarketCode(code))
         throw std::invalid_argument("not a market code: " + code);
     std::lock_guard lock(m_mutex);
-    StockFor(code).suspended = true;
+    StockFor(StockCode(code)).suspended = true;
+}
+
+engine::market::Instant QuoteSimulator::Now() const
+{
+    return engine::market::Instant(std::chrono::seconds(m_now())) - std::chrono::days(m_daysBack.load());
 }
 
 QuoteSimulator::Stock& QuoteSimulator::StockFor(const std::string& code)
@@ -211,9 +318,13 @@ QuoteSimulator::Stock& QuoteSimulator::StockFor(const std::string& code)
             stock.previousClose = known.previousClose;
         }
     }
+    stock.delisted = code == DelistedCode;
     std::uniform_real_distribution<double> start(-0.01, 0.01);
     stock.open = stock.previousClose * (1.0 + start(m_random));
     stock.current = stock.high = stock.low = stock.open;
+    // The auction's trade.
+    stock.volume = 100 * static_cast<long long>(1000 + digits % 9000);
+    stock.amount = static_cast<double>(stock.volume) * stock.open;
     return m_stocks.emplace(code, stock).first->second;
 }
 
@@ -230,46 +341,43 @@ std::string QuoteSimulator::QuoteLines(const std::string& codes)
     std::strftime(date, sizeof date, "%Y-%m-%d", &local);
     std::strftime(clock, sizeof clock, "%H:%M:%S", &local);
     const bool strict = m_strict;
+    const int minute = local.tm_hour * 60 + local.tm_min;
     // The opening auction ends at 09:25; before it the real service has no price for anyone.
-    const bool beforeAuction = local.tm_hour * 60 + local.tm_min < 9 * 60 + 25;
+    const bool beforeAuction = minute < 9 * 60 + 25;
+    const bool afterClose = minute >= 15 * 60;
     const std::string variable = strict ? "var hq_str_" : "var quote_";
 
     for (const std::string& code : CodesOf(codes)) {
         const engine::Market* market = engine::MarketOfCode(code);
-        if (!market) {
+        // The service knows a class letter after '$' only.
+        const bool dotted = market && market->id == "us" && code.find('.') != std::string::npos;
+        if (!market || dotted || (market->id != "us" && IsUnknownCode(code, *market))) {
             body += variable + code + "=\"\";\n";
             continue;
         }
-        Stock& stock = StockFor(code);
+        if (IsUnknownCode(code, *market)) {
+            body += variable + code + "=\"" + PlaceholderFields(code, *market, Now()) + "\";\n";
+            continue;
+        }
+        Stock& stock = StockFor(StockCode(code));
         if (market != &engine::ChinaMarket()) {
             Walk(stock);
-            const auto now = engine::market::Instant(std::chrono::seconds(m_now()))
-                - std::chrono::days(m_daysBack.load());
-            body += variable + code + "=\"" + (market->id == "hk" ? HongKongFields(stock, *market, now)
-                                                                  : UnitedStatesFields(stock, *market, now))
+            body += variable + code + "=\""
+                + (market->id == "hk" ? HongKongFields(stock, code, *market, Now()) : UnitedStatesFields(stock, *market, Now()))
                 + "\";\n";
             continue;
         }
-        if (strict && (stock.suspended || beforeAuction)) {
-            body += StrictLine(code, stock, false, date, clock);
-            continue;
-        }
-        Walk(stock);
-        if (strict) {
-            body += StrictLine(code, stock, true, date, clock);
-            continue;
-        }
-        const int d = stock.decimals;
-        body += "var quote_" + code + "=\"" + stock.name + "," + Fixed(stock.open, d) + ","
-            + Fixed(stock.previousClose, d) + "," + Fixed(stock.current, d) + "," + Fixed(stock.high, d) + ","
-            + Fixed(stock.low, d) + "," + Fixed(stock.current, d) + "," + Fixed(stock.current, d)
-            + ",1024300,8620031.00," + date + "," + clock + ",00\";\n";
+        const bool traded = !(strict && (stock.suspended || stock.delisted || beforeAuction));
+        if (traded)
+            Walk(stock);
+        body += variable + code + "=\"" + ChinaFields(stock, traded, date, clock, afterClose) + "\";\n";
     }
     return body;
 }
 
 void QuoteSimulator::Walk(Stock& stock)
 {
+    const double before = stock.current;
     if (!stock.path.empty()) {
         stock.current = stock.path[std::min(stock.step++, stock.path.size() - 1)];
     } else {
@@ -281,57 +389,79 @@ void QuoteSimulator::Walk(Stock& stock)
     }
     stock.high = std::max(stock.high, stock.current);
     stock.low = std::min(stock.low, stock.current);
+    // Some trades between two requests, more when the price moved.
+    const long long traded = 100 * (20 + static_cast<long long>(std::abs(stock.current - before) / stock.previousClose * 1e5));
+    stock.volume += traded;
+    stock.amount += static_cast<double>(traded) * stock.current;
 }
 
-std::string QuoteSimulator::HongKongFields(const Stock& stock, const engine::Market& market, engine::market::Instant now)
+std::string QuoteSimulator::ChinaFields(const Stock& stock, bool traded, const std::string& date,
+                                        const std::string& clock, bool afterClose)
+{
+    const int d = stock.decimals;
+    const double tick = std::pow(10.0, -d);
+    const auto price = [&](double value) { return traded ? Fixed(value, d) : Fixed(0, 3); };
+    std::string fields = stock.name + "," + price(stock.open) + "," + Fixed(stock.previousClose, d) + ","
+        + price(stock.current) + "," + price(stock.high) + "," + price(stock.low) + "," + price(stock.current) + ","
+        + price(stock.current + tick) + ","
+        + (traded ? std::to_string(stock.volume) + "," + Fixed(stock.amount, 3) : std::string("0,0.000"));
+    // Five bids, then five asks: volume and price each.
+    for (int level = 0; level < 10; ++level) {
+        const double offset = (level < 5 ? -level : level - 4) * tick;
+        fields += "," + (traded ? std::to_string(100 * (3 + level * 7 % 11)) : std::string("0")) + ","
+            + price(stock.current + offset);
+    }
+    fields += "," + date + "," + clock + ",00";
+    // The service's lines after the close carry one field more.
+    return afterClose ? fields + "," : fields;
+}
+
+std::string QuoteSimulator::HongKongFields(const Stock& stock, const std::string& code, const engine::Market& market,
+                                           engine::market::Instant now)
 {
     // English name, Chinese name, open, previous close, high, low, price, change, percent, bid, ask,
-    // turnover, volume, P/E, yield, 52-week high and low, date "YYYY/MM/DD", time "HH:MM".
+    // amount, volume, P/E, yield, 52-week high and low, then the date and time: "YYYY/MM/DD" and
+    // "HH:MM", or on the real-time line "YYYY-MM-DD" and "HH:MM:SS". The real-time line names an
+    // index by its own name ("HSI").
+    const bool realTime = Lower(code.substr(0, 5)) == "rt_hk";
+    const bool index = !std::isdigit(static_cast<unsigned char>(code.back()));
     const int d = stock.decimals;
     const double change = stock.current - stock.previousClose;
     const auto tradeAt = LastTradeAt(market, now);
-    return stock.englishName + "," + stock.name + "," + Fixed(stock.open, d) + "," + Fixed(stock.previousClose, d) + ","
-        + Fixed(stock.high, d) + "," + Fixed(stock.low, d) + "," + Fixed(stock.current, d) + "," + Fixed(change, d) + ","
-        + Fixed(change / stock.previousClose * 100, 3) + "," + Fixed(stock.current, d) + "," + Fixed(stock.current, d)
-        + ",4917345560,16937584,12.512,0.000," + Fixed(stock.previousClose * 1.3, d) + ","
-        + Fixed(stock.previousClose * 0.7, d) + "," + Stamp(market, tradeAt, "%Y/%m/%d") + ","
-        + Stamp(market, tradeAt, "%H:%M");
+    const double tick = std::pow(10.0, -d);
+    return (realTime && index ? code.substr(5) : stock.englishName) + "," + stock.name + "," + Fixed(stock.open, d) + ","
+        + Fixed(stock.previousClose, d) + "," + Fixed(stock.high, d) + "," + Fixed(stock.low, d) + ","
+        + Fixed(stock.current, d) + "," + Fixed(change, d) + "," + Fixed(change / stock.previousClose * 100, 3) + ","
+        + (index ? Fixed(0, d) : Fixed(stock.current, d)) + "," + (index ? Fixed(0, d) : Fixed(stock.current + tick, d))
+        + "," + Fixed(stock.amount, 0) + "," + std::to_string(stock.volume) + "," + (index ? "0.000,0.000," : "12.512,0.860,")
+        + Fixed(stock.previousClose * 1.3, d) + "," + Fixed(stock.previousClose * 0.7, d) + ","
+        + Stamp(market, tradeAt, realTime ? "%Y-%m-%d" : "%Y/%m/%d") + ","
+        + Stamp(market, tradeAt, realTime ? "%H:%M:%S" : "%H:%M");
 }
 
 std::string QuoteSimulator::UnitedStatesFields(const Stock& stock, const engine::Market& market,
                                                engine::market::Instant now)
 {
-    // Name, price, percent, date and time in China, change, open, high, low, 52-week high and low,
-    // volume, average volume, market value, EPS, P/E, and so on up to the previous close at 26.
+    // Name, price, percent, date and time in China of the last trade, change, open, high, low,
+    // 52-week high and low, volume, average volume, market value, EPS, P/E, ..., shares out;
+    // the extended hours' price, percent and change against the price, and their time (21 to 24);
+    // the session's time (the close once it closed), the previous close, the extended volume,
+    // and the year of the trade among the rest.
     const int d = stock.decimals;
     const double change = stock.current - stock.previousClose;
     const auto tradeAt = LastTradeAt(market, now);
-    std::string fields = stock.name + "," + Fixed(stock.current, d) + "," + Fixed(change / stock.previousClose * 100, 2)
-        + "," + Stamp(engine::ChinaMarket(), tradeAt, "%Y-%m-%d %H:%M:%S") + "," + Fixed(change, d) + ","
+    const auto sessionAt = engine::market::IsOpen(market, now) ? tradeAt : tradeAt + std::chrono::seconds(1);
+    const double extended = stock.current * 1.0015;
+    return stock.name + "," + Fixed(stock.current, d) + "," + Fixed(change / stock.previousClose * 100, 2) + ","
+        + Stamp(engine::ChinaMarket(), tradeAt, "%Y-%m-%d %H:%M:%S") + "," + Fixed(change, d) + ","
         + Fixed(stock.open, d) + "," + Fixed(stock.high, d) + "," + Fixed(stock.low, d) + ","
-        + Fixed(stock.previousClose * 1.3, d) + "," + Fixed(stock.previousClose * 0.7, d)
-        + ",53720631,58196427,2890000000000,6.43,29.44,0.00,0.00,0.96,0.51,15460000000,63,0.0000,0.00,0.0000,0.0000,"
-        + Stamp(market, tradeAt, "%b %d %I:%M%p ")
-        + (engine::market::OffsetAt(market, tradeAt) == market.zone.standardOffset ? "EST" : "EDT") + ","
-        + Fixed(stock.previousClose, d);
-    // After the previous close: after-hours price, change, percent, volume and the like.
-    return fields + "," + Fixed(stock.current, d) + ",0.00,0.00,0," + Stamp(market, tradeAt, "%Y-%m-%d") + ",0,0,0,0";
-}
-
-std::string QuoteSimulator::StrictLine(const std::string& code, Stock& stock, bool traded, const char* date,
-                                       const char* clock)
-{
-    const int d = stock.decimals;
-    const auto price = [&](double value) { return traded ? Fixed(value, d) : Fixed(0, 3); };
-    std::string line = "var hq_str_" + code + "=\"" + stock.name + "," + price(stock.open) + ","
-        + Fixed(stock.previousClose, d) + "," + price(stock.current) + "," + price(stock.high) + "," + price(stock.low)
-        + "," + price(stock.current) + "," + price(stock.current) + "," + (traded ? "1024300,8620031.00" : "0,0.000");
-    // Five bids, then five asks: volume and price each.
-    for (int level = 0; level < 10; ++level) {
-        const double offset = (level < 5 ? -level : level - 4) * std::pow(10.0, -d);
-        line += "," + std::string(traded ? "100" : "0") + "," + price(stock.current + offset);
-    }
-    return line + "," + date + "," + clock + ",00\";\n";
+        + Fixed(stock.previousClose * 1.3, d) + "," + Fixed(stock.previousClose * 0.7, d) + ","
+        + std::to_string(stock.volume) + ",58196427,2890000000000,6.43,29.44,0.00,0.00,0.96,0.51,15460000000,63,"
+        + Fixed(extended, d) + "," + Fixed((extended - stock.current) / stock.current * 100, 2) + ","
+        + Fixed(extended - stock.current, d) + "," + NewYorkText(market, LastExtendedAt(market, now)) + ","
+        + NewYorkText(market, sessionAt) + "," + Fixed(stock.previousClose, d) + ",1834567,"
+        + Fixed(stock.amount, 0) + "," + Stamp(market, tradeAt, "%Y") + ",0," + Fixed(stock.current, d) + ","
+        + Fixed(stock.high, d) + "," + Fixed(stock.low, d) + ",0.0000,0.0000";
 }
 
 void QuoteSimulator::SetFailure(const std::string& path, Failure failure)
@@ -340,45 +470,99 @@ void QuoteSimulator::SetFailure(const std::string& path, Failure failure)
     m_failures[path] = failure;
 }
 
+std::string QuoteSimulator::TildeLine(const std::string& asked, const std::string& code, const Stock& stock,
+                                      const engine::Market& market, engine::market::Instant now, bool traded,
+                                      const char* status)
+{
+    const bool china = &market == &engine::ChinaMarket();
+    const bool unitedStates = market.id == "us";
+    const int d = stock.decimals;
+    // A suspended or delisted stock stands at its previous close with nothing traded; before the
+    // auction nothing has a price.
+    const bool trading = *status == '\0';
+    const double price = traded ? stock.current : trading ? 0 : stock.previousClose;
+    const long long volume = traded ? stock.volume / (china ? 100 : 1) : 0; // in lots of 100 in China
+    const double amount = traded ? stock.amount : 0;
+    const double change = traded ? stock.current - stock.previousClose : 0;
+    const auto tradedPrice = [&](double value) { return Fixed(traded ? value : 0, d); };
+    const double tick = std::pow(10.0, -d);
+    std::vector<std::string> fields(china ? ChinaTildeFields : unitedStates ? UnitedStatesTildeFields : HongKongTildeFields);
+    const std::string bare = BareCode(code, market);
+    fields[0] = china ? (code.compare(0, 2, "sz") == 0 ? "51" : "1") : unitedStates ? "200" : "100";
+    fields[1] = stock.name;
+    fields[2] = unitedStates ? Upper(bare) : bare;
+    fields[3] = Fixed(price, d);
+    fields[4] = Fixed(stock.previousClose, d);
+    fields[5] = tradedPrice(stock.open);
+    fields[6] = std::to_string(volume);
+    fields[7] = std::to_string(volume / 2);           // bought at the ask
+    fields[8] = std::to_string(volume - volume / 2);  // sold at the bid
+    // Five bids, then five asks: price and volume each.
+    for (int level = 0; level < 5; ++level) {
+        fields[9 + 2 * level] = tradedPrice(stock.current - level * tick);
+        fields[10 + 2 * level] = traded ? std::to_string(3 + level * 7 % 11) : "0";
+        fields[19 + 2 * level] = tradedPrice(stock.current + (level + 1) * tick);
+        fields[20 + 2 * level] = traded ? std::to_string(2 + level * 5 % 13) : "0";
+    }
+    // The last trades at 29 are left out, as the service leaves them out mostly.
+    const auto tradeAt = china ? now : LastTradeAt(market, now);
+    fields[30] = Stamp(market, tradeAt, market.id == "hk" ? "%Y/%m/%d %H:%M:%S" : unitedStates ? "%Y-%m-%d %H:%M:%S" : "%Y%m%d%H%M%S");
+    fields[31] = Fixed(change, d);
+    fields[32] = Fixed(change / stock.previousClose * 100, 2);
+    fields[33] = tradedPrice(stock.high);
+    fields[34] = tradedPrice(stock.low);
+    fields[35] = Fixed(price, d) + "/" + std::to_string(volume) + "/" + Fixed(amount, 0);
+    fields[36] = std::to_string(volume);
+    fields[37] = Fixed(amount / 10000, 0); // in ten thousands
+    fields[38] = traded ? "0.28" : "0.00";
+    fields[39] = unitedStates ? "29.44" : "12.51";
+    fields[40] = status;
+    fields[41] = tradedPrice(stock.high);
+    fields[42] = tradedPrice(stock.low);
+    fields[43] = Fixed(traded ? (stock.high - stock.low) / stock.previousClose * 100 : 0, 2); // the day's range, %
+    fields[44] = Fixed(stock.previousClose * 2.9, 2); // market values, in hundred millions
+    fields[45] = Fixed(stock.previousClose * 3.2, 2);
+    fields[46] = "0.55";
+    if (china) { // the day's limits
+        fields[47] = Fixed(stock.previousClose * 1.1, d);
+        fields[48] = Fixed(stock.previousClose * 0.9, d);
+    } else {
+        fields[47] = Fixed(stock.previousClose * 1.3, d); // the 52 weeks' high and low
+        fields[48] = Fixed(stock.previousClose * 0.7, d);
+    }
+    fields[49] = traded ? "1.02" : "0.00";
+    std::string line = "v_" + asked + "=\"" + fields.front();
+    for (size_t i = 1; i < fields.size(); ++i)
+        line += "~" + fields[i];
+    return line + "\";\n";
+}
+
 std::string QuoteSimulator::TildeLines(const std::string& codes)
 {
     std::string body;
     for (const std::string& asked : CodesOf(codes)) {
-        // The code as /list= knows it.
+        // The code as /list= knows it: "r_hkHSI" as "hkHSI", "usBRK.B" as "gb_brk.b". An index name
+        // in lower case stands for none.
         const std::string code = engine::ListCodeFor(engine::SecondService(), asked);
         const engine::Market* market = engine::MarketOfCode(code);
-        if (!market) {
+        if (!market || IsUnknownCode(code, *market)) {
             body += "v_pv_none_match=\"1\";\n";
             continue;
         }
-        const auto now = engine::market::Instant(std::chrono::seconds(m_now())) - std::chrono::days(m_daysBack.load());
+        const auto now = Now();
         std::lock_guard lock(m_mutex);
-        Stock& stock = StockFor(code);
+        Stock& stock = StockFor(StockCode(code));
         const bool china = market == &engine::ChinaMarket();
+        const bool strictChina = china && m_strict;
         const bool beforeAuction = china && engine::market::LocalTimeOfDay(*market, now) < "09:25";
-        const bool traded = !(china && m_strict && (stock.suspended || beforeAuction));
+        const char* status = strictChina && stock.delisted ? "D" : strictChina && stock.suspended ? "S" : "";
+        const bool traded = !(strictChina && (*status != '\0' || beforeAuction));
         if (traded)
             Walk(stock);
-        const int d = stock.decimals;
-        const auto tradeAt = china ? now : LastTradeAt(*market, now);
-        const char* stampForm = market->id == "hk" ? "%Y/%m/%d %H:%M:%S" : market->id == "us" ? "%Y-%m-%d %H:%M:%S" : "%Y%m%d%H%M%S";
-        const double change = traded ? stock.current - stock.previousClose : 0;
-        // 0 the market, 1 name, 2 code, 3 price, 4 previous close, 5 open, 6 volume, 7 outer, 8 inner,
-        // 9-28 five bids and asks, 29 last trades, 30 date and time, 31 change, 32 percent,
-        // 33 high, 34 low, ...
-        std::string line = "v_" + asked + "=\"" + (china ? "1" : market->id == "hk" ? "100" : "200") + "~" + stock.name + "~"
-            + asked + "~" + (traded ? Fixed(stock.current, d) : Fixed(0, d)) + "~" + Fixed(stock.previousClose, d) + "~"
-            + (traded ? Fixed(stock.open, d) : Fixed(0, d)) + "~1024300~512000~512300";
-        for (int level = 0; level < 10; ++level)
-            line += "~" + (traded ? Fixed(stock.current, d) : Fixed(0, d)) + "~100";
-        line += "~~" + Stamp(*market, tradeAt, stampForm) + "~" + Fixed(change, d) + "~"
-            + Fixed(change / stock.previousClose * 100, 2) + "~" + Fixed(traded ? stock.high : 0, d) + "~"
-            + Fixed(traded ? stock.low : 0, d) + "~~1024300~8620~0.28~12.51~";
-        body += line + "\";\n";
+        body += TildeLine(asked, code, stock, *market, now, traded, status);
     }
     return body;
 }
-
 LoopbackReply QuoteSimulator::Handle(const LoopbackRequest& request)
 {
     static const std::string prefix = "/list=";

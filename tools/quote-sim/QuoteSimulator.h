@@ -16,13 +16,25 @@
 
 namespace varnex::tools {
 
-// Answers "GET /list=<codes>" (and "GET /q=<codes>", the second service, below) with one quote line per code, in the real service's shape for the
-// code's market: Shanghai, Shenzhen and Beijing
-//   var quote_<code>="<GBK name>,<open>,<previous close>,<current>,<high>,<low>,...";
-// Hong Kong (English name, blanks and all, then the GBK name; the date and time of its last
-// session on its own clock) and the US (the date and time in China of the last trade in New York,
-// the previous close at field 26). Prices take a random walk from one request to the next, unless
-// a path is replayed for the code. Codes of no market get an empty value.
+// Answers "GET /list=<codes>" (and "GET /q=<codes>", the second service, below) with one quote line
+// per code, field for field as the real service writes the code's market (fields counted from 0
+// inside the quotes):
+// - Shanghai, Shenzhen and Beijing: 33 fields, the GBK name, open, previous close, price, high, low,
+//   bid, ask, volume, amount, five bids and five asks (volume and price each), the date
+//   "YYYY-MM-DD" at 30, the time at 31 and "00"; a line taken after 15:00 China time has a 34th,
+//   empty, as the service's lines after the close have.
+// - Hong Kong: 19 fields, the English name (blanks and all), the GBK name, open, previous close,
+//   high, low, price at 6, change, percent, bid, ask, amount, volume, P/E, yield, 52-week high and
+//   low, then its last session's date and time on its own clock: "YYYY/MM/DD" and "HH:MM" for
+//   "hk" codes, "YYYY-MM-DD" and "HH:MM:SS" for the real-time "rt_hk" ones.
+// - The US: 36 fields, the name, price, percent, the date and time in China of the last trade,
+//   ..., the extended hours' price, percent, change and time at 21 to 24, the session's time as New
+//   York words it at 25 ("Dec 16 04:00PM EST"), the previous close at 26, the extended volume. A
+//   class letter is asked after '$' ("gb_brk$b"); asked after '.' it gets an empty quote.
+// Prices take a random walk from one request to the next, unless a path is replayed for the code.
+// Codes of no market, and those the service knows none by (all-zero digits: "sz000000",
+// "hk00000"), get an empty value; a US symbol it does not know (any starting "zz") a placeholder
+// row at 1.0000 with a previous close of zero, dated months back.
 class QuoteSimulator
 {
 public:
@@ -36,9 +48,9 @@ public:
     // Lines carry the trade date (and time) of China, so many days back: as on a holiday.
     void SetDaysBack(int days) { m_daysBack = days; }
     // As the real service: a request without the Referer it demands gets 403 "Kinsoku jikou
-    // desu!"; lines are "var hq_str_<code>=" with 33 fields (date at 30, time at 31, then "00");
-    // before 09:25 China time, and all day for a suspended code, the price is 0.000 with zero
-    // open, high, low and bids.
+    // desu!"; lines are "var hq_str_<code>=" (else "var quote_<code>="); before 09:25 China time,
+    // and all day for a suspended or delisted code, the price is 0.000 with zero open, high, low
+    // and bids.
     void SetStrict(bool strict) { m_strict = strict; }
     void Suspend(const std::string& code);
     // The clock the lines are dated by (tests); the system's by default.
@@ -52,10 +64,14 @@ public:
 
     LoopbackReply Handle(const LoopbackRequest& request);
     std::string QuoteLines(const std::string& codes);
-    // "GET /q=<codes>", in the second service's layout: v_<code as asked>="f0~f1~...", the name
-    // at 1, the price at 3, the previous close at 4, the open at 5, the date and time at 30 on the
-    // market's own clock; the same stock and prices as /list= gives for its code. A code of no
-    // market: v_pv_none_match="1". Strict: at most 60 codes a request, else 400.
+    // "GET /q=<codes>", in the second service's layout: v_<code as asked>="f0~f1~...", 88 fields for
+    // Shanghai, Shenzhen and Beijing, 78 for Hong Kong, 73 for the US: the name at 1, the code at 2,
+    // the price at 3, the previous close at 4, the open at 5, the date and time at 30 on the
+    // market's own clock ("YYYYMMDDHHMMSS", "YYYY/MM/DD HH:MM:SS", "YYYY-MM-DD HH:MM:SS"), the
+    // status at 40 ("S" suspended, "D" delisted, with the price at the previous close and no
+    // volume); the same stock and prices as /list= gives for its code. A code it does not know
+    // (Hong Kong index names are case-sensitive): v_pv_none_match="1". Strict: at most 60 codes a
+    // request, else 400.
     std::string TildeLines(const std::string& codes);
 
 private:
@@ -68,20 +84,29 @@ private:
         double current = 0;
         double high = 0;
         double low = 0;
+        long long volume = 0; // shares since the open
+        double amount = 0;    // their worth
         int decimals = 2;
         std::vector<double> path; // scripted prices, if any
         size_t step = 0;
         bool suspended = false;
+        bool delisted = false;
     };
     void Walk(Stock& stock);
-    static std::string HongKongFields(const Stock& stock, const engine::Market& market, engine::market::Instant now);
+    static std::string ChinaFields(const Stock& stock, bool traded, const std::string& date, const std::string& clock,
+                                   bool afterClose);
+    static std::string HongKongFields(const Stock& stock, const std::string& code, const engine::Market& market,
+                                      engine::market::Instant now);
     static std::string UnitedStatesFields(const Stock& stock, const engine::Market& market, engine::market::Instant now);
-    std::string StrictLine(const std::string& code, Stock& stock, bool traded, const char* date, const char* clock);
+    static std::string TildeLine(const std::string& asked, const std::string& code, const Stock& stock,
+                                 const engine::Market& market, engine::market::Instant now, bool traded,
+                                 const char* status);
     Stock& StockFor(const std::string& code);
+    engine::market::Instant Now() const;
 
     std::mutex m_mutex;
     std::mt19937 m_random;
-    std::map<std::string, Stock> m_stocks;
+    std::map<std::string, Stock> m_stocks; // by the code of /list=, "rt_hk" as "hk", a class letter after '.'
     std::atomic<int> m_daysBack{0};
     std::atomic<bool> m_strict{false};
     std::map<std::string, Failure> m_failures;

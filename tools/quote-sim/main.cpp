@@ -1,7 +1,8 @@
 // varnex-quote-sim: the loopback quote service for trying the ticker offline and for its tests.
 //   varnex-quote-sim [--address A] [--port N] [--seed N] [--path FILE] [--days-back N] [--strict]
 //                    [--suspend CODE]... [--fail list|q=403|garbage|hang]...
-// It answers "/list=" (the first service's layout) and "/q=" (the second's) with the same prices.
+// It answers "/list=" and "/q=" line for line as the two services write each market, with the same
+// prices (QuoteSimulator.h has the layouts).
 
 #include "quote-sim/QuoteSimulator.h"
 
@@ -29,7 +30,11 @@ int main(int argc, char** argv)
     constexpr const char* Usage =
         "usage: varnex-quote-sim [--address A] [--port N] [--seed N] [--path FILE] [--days-back N] [--strict]\n"
         "                        [--suspend CODE]... [--fail list|q=403|garbage|hang]...\n"
-        "  /list= answers in the first service's layout, /q= in the second's, with the same prices.\n"
+        "  /list= answers as the first service writes each market's lines (33 fields for sh, sz and bj,\n"
+        "  19 for hk and rt_hk, 36 for gb_), /q= as the second (88, 78 and 73 fields cut at '~'), with\n"
+        "  the same prices.\n"
+        "  --strict: the Referer demanded, hq_str_ lines, no price before 09:25 China time;\n"
+        "  --suspend: with --strict, a stock that does not trade (status S on /q=);\n"
         "  --address: a loopback address of 127/8 to listen on; --fail: make one service fail so.\n";
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
