@@ -41,6 +41,11 @@ int SignificantDigits(std::string_view text)
     return digits;
 }
 
+bool IsZero(const std::optional<long double>& value)
+{
+    return value && *value == 0;
+}
+
 // The percent change of a price against the previous close token; a close that is not a number or
 // is zero is the line's fault, told in fault.
 std::optional<long double> PercentChange(long double price, std::string_view closeToken, int lineNumber,
@@ -89,7 +94,7 @@ void Clear(QuoteLine& record)
 // A record's line of the ticker text: the percent, then the prices shown, each with its comma.
 void AppendDigits(std::string& text, const QuoteLine& record)
 {
-    if (record.missing || ((record.recorded || record.fault) && record.shown.empty())) {
+    if (record.missing || ((record.recorded || record.fault || !record.traded) && record.shown.empty())) {
         text += record.code;
         text += " --";
         return;
@@ -187,8 +192,11 @@ std::string UpdateHistory(PriceHistory& history, std::string_view body, char dec
         }
         // A price of -1 is recorded and shows nothing: -1 ends a walk through the history.
         const bool minusOne = *readPrice == -1.0L;
+        const bool noTrade = *readPrice == 0 || record.listing != QuoteLine::Listing::Trading;
+        // A halted or delisted stock may give a close of zero beside its price of zero.
+        const bool noClose = noTrade && IsZero(ReadNumber(record.previousClose, decimalSeparator));
         // A close that cannot be one is the line's fault, whether it traded or not.
-        const auto percent = minusOne
+        const auto percent = minusOne || noClose
             ? std::optional<long double>(0)
             : PercentChange(*readPrice, record.previousClose, lineNumber, decimalSeparator, lineFault);
         if (!percent)
@@ -208,7 +216,7 @@ std::string UpdateHistory(PriceHistory& history, std::string_view body, char dec
             record.shown.emplace_back(entry);
             return record.shown.size() < MostPricesShown;
         };
-        if (*readPrice == 0 || record.listing != QuoteLine::Listing::Trading) {
+        if (noTrade) {
             // Nothing traded (a suspended stock's price is its close): the history stays as it is.
             record.traded = false;
             record.percent = FormatTwoDecimals(0, decimalSeparator);
@@ -217,7 +225,9 @@ std::string UpdateHistory(PriceHistory& history, std::string_view body, char dec
                     history.WalkUp(*newest, [&](std::string_view entry) {
                         return IsPriceOtherThanMinusOne(entry, decimalSeparator) && showPrice(entry);
                     });
-            if (record.shown.empty())
+            if (record.shown.empty() && noClose)
+                record.percent.clear(); // nothing to show: "CODE --"
+            else if (record.shown.empty())
                 showPrice(record.previousClose); // nothing recorded yet: the close it will open against
             AppendLineText(tickerText, record);
             return;

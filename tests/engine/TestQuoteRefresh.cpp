@@ -444,7 +444,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Named otherwise: the stock's code finds its trail all the same.
         NoTradeCase{"PlainZeroWithoutTime", "var hq_str_sh600000=\"N,0,9.100,0,0,0\";\n", "0.00 | 9.100,9.050,9.000,\r\n",
                     "", false},
-        NoTradeCase{"ZeroPreviousCloseStaysAFailure", ServiceLine("sh600000", "0.000", "09:15:00"), "", "", false},
+        // A halted stock: no price and no close, nothing to work a percent from.
+        NoTradeCase{"HaltedWithAZeroClose", ServiceLine("sh600000", "0.000", "11:45:01"), "0.00 | 9.100,9.050,9.000,\r\n",
+                    "11:45:01", false},
         NoTradeCase{"PreviousCloseNotANumber", ServiceLine("sh600000", "n/a", "09:15:00"), "", "", false}),
     [](const testing::TestParamInfo<NoTradeCase>& info) { return info.param.name; });
 

@@ -1,7 +1,7 @@
 // A reply of the second quote service to a list of codes. The input is the code list (one code a
 // line), a 0xFF byte, then the reply. Whatever the reply holds: the refresh ends with an outcome;
-// an updated one has one record per code asked, in order, each with its code as listed and a key
-// of the first service's form, and its text is the records' text; nothing but such keys and the
+// an updated one has one record per code asked, in order, each with its code as listed and (unless
+// its line is at fault) a key of the first service's form, and its text is the records' text; nothing but such keys and the
 // records' prices goes into the history.
 #include "engine/PriceHistory.h"
 #include "engine/QuoteRefresh.h"
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string text;
     std::vector<std::string> recordCodes;
     for (const QuoteLine& line : outcome.lines) {
-        if (!line.missing && line.key.rfind(std::string(QuoteVariablePrefix) + ServiceCode(line.code), 0) != 0)
+        if (!line.missing && !line.fault && line.key.rfind(std::string(QuoteVariablePrefix) + KeyCode(line.code), 0) != 0)
             std::abort();
         recordCodes.push_back(line.code);
         text += LineText(line) + "\r\n";

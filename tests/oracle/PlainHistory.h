@@ -497,8 +497,10 @@ inline std::optional<std::string> RefreshedText(PlainPriceHistory& history, std:
             continue;
         }
         const auto previousClose = plain::Number(tokens[3], decimalSeparator);
+        // No trade may come with a close of zero (a halted stock); a trade needs a close to go by.
+        const bool noClose = *price == 0 && previousClose && *previousClose == 0;
         const auto change = previousClose ? plain::PercentChange(*price, *previousClose) : std::nullopt;
-        if (*price != -1.0L && !change) {
+        if (*price != -1.0L && !noClose && !change) {
             faulty(false);
             continue;
         }
@@ -512,18 +514,20 @@ inline std::optional<std::string> RefreshedText(PlainPriceHistory& history, std:
                     p = i;
         }
         if (*price == 0) {
-            // No trade: nothing recorded; 0.00, then the prices above the key, else the close.
-            tickerText += plain::TwoDecimals(0, decimalSeparator) + " | ";
+            // No trade: nothing recorded; 0.00, then the prices above the key, else the close, else
+            // (a close of zero) the code and a dash.
+            std::string shownPrices;
             int shown = 0;
             for (long long k = p - 1; k >= 0 && shown < 6; --k, ++shown) {
                 const long double recorded = plain::Number(history.At(k), decimalSeparator).value_or(-1.0L);
                 if (recorded == -1.0L)
                     break;
-                tickerText += history.At(k) + ",";
+                shownPrices += history.At(k) + ",";
             }
-            if (shown == 0)
-                tickerText += tokens[3] + ",";
-            tickerText += "\r\n";
+            if (shown == 0 && noClose)
+                tickerText += code + " --\r\n";
+            else
+                tickerText += plain::TwoDecimals(0, decimalSeparator) + " | " + (shown == 0 ? tokens[3] + "," : shownPrices) + "\r\n";
             continue;
         }
         if (p < 0) {
