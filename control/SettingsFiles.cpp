@@ -21,7 +21,17 @@ void SettingsFiles::Save(std::optional<std::string_view> codeText, const engine:
 {
     if (codeText)
         m_files.SaveCodeText(*codeText);
-    m_files.SaveTickerSettings(engine::WriteSettingLines(settings));
+    // "setting.txt" is written only when a setting changed, keeping what this version does not know.
+    std::optional<engine::LineList> existing;
+    try {
+        existing = m_files.LoadTickerSettings();
+    } catch (const std::exception&) {
+        existing.reset(); // unreadable: written whole, as the settings are now
+    }
+    const engine::LineList lines =
+        existing ? engine::WriteSettingLines(settings, *existing) : engine::WriteSettingLines(settings);
+    if (!existing || lines.Lines() != existing->Lines())
+        m_files.SaveTickerSettings(lines);
     if (startAtLogin != m_autostart.IsOn())
         m_autostart.Set(startAtLogin);
 }

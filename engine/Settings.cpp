@@ -150,6 +150,31 @@ LineList WriteSettingLines(const TickerSettings& settings)
     return lines;
 }
 
+LineList WriteSettingLines(const TickerSettings& settings, const LineList& existing)
+{
+    LineList lines;
+    const auto& rows = SettingRows();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const SettingRow& row = rows[i];
+        const auto index = static_cast<long long>(i);
+        if (index < existing.Count()) {
+            // A line that already says this value stays as it is written, a value this version
+            // does not know ("3" on a choice) included.
+            TickerSettings read = settings;
+            ReadLine(row, existing.At(index), read);
+            if (row.get(read) == row.get(settings)) {
+                lines.Append(existing.At(index));
+                continue;
+            }
+        }
+        lines.Append(WriteLine(row, settings));
+    }
+    // Lines a later version writes.
+    for (auto index = static_cast<long long>(rows.size()); index < existing.Count(); ++index)
+        lines.Append(existing.At(index));
+    return lines;
+}
+
 TickerSettings FirstStartSettings()
 {
     TickerSettings settings;

@@ -125,5 +125,9 @@ void ReadSettingLines(const LineList& lines, TickerSettings& settings);
 
 // The lines written for settings, in file order, each line whole.
 LineList WriteSettingLines(const TickerSettings& settings);
+// The lines of a file that held existing, written for settings: a line that already reads as its
+// setting's value stays as it is written, and lines after the known ones stay, so that a save
+// changes only what changed and keeps what a later version wrote.
+LineList WriteSettingLines(const TickerSettings& settings, const LineList& existing);
 
 } // namespace varnex::engine

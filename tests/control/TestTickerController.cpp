@@ -12,6 +12,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 #include <memory>
 
 using namespace varnex;
@@ -314,6 +316,34 @@ private slots:
         QVERIFY(rig.reports[1].startsWith(QStringLiteral("Cannot create file \"%1").arg(QString::fromStdString(dir.File("missing-folder/price.txt")))));
         QVERIFY(rig.reports[1].endsWith(QStringLiteral("No such file or directory")));
         QCOMPARE(rig.quotes.Requests(), size_t(0));
+    }
+
+    // Apply with nothing edited writes nothing: the file, its lines this version does not know and
+    // its inode stay.
+    void anUnchangedSaveLeavesTheSettingFile()
+    {
+        TempDir dir;
+        const std::string file = "0\r\n30\r\n50\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n3\r\nlater\r\n";
+        dir.Write("setting.txt", file);
+        const auto inode = [&] {
+            struct stat info {};
+            return ::stat(dir.File("setting.txt").c_str(), &info) == 0 ? info.st_ino : ino_t(0);
+        };
+        const ino_t before = inode();
+        Rig rig(dir);
+        rig.quotes.autoAnswer = true;
+        const auto editable = rig.controller->ReadEditableSettings();
+        QVERIFY(editable);
+        rig.controller->SaveSettings(QByteArray(), editable->settings, false);
+        QVERIFY(rig.WaitForOutcomes(1));
+        QCOMPARE(dir.Read("setting.txt"), file);
+        QCOMPARE(inode(), before);
+        engine::TickerSettings changed = editable->settings;
+        changed.stayOnTop = true;
+        rig.controller->SaveSettings(QByteArray(), changed, false);
+        QVERIFY(rig.WaitForOutcomes(2));
+        QCOMPARE(dir.Read("setting.txt"), "1" + file.substr(1));
+        QVERIFY(rig.reports.isEmpty());
     }
 
     void startAtLoginMakesAndRemovesTheAutostartEntry()

@@ -112,6 +112,36 @@ TEST(SettingLines, ChangesNameTheSettingsTouched)
 
 // Line 10 says which quote services a refresh may ask; a file without it, or with a text that is
 // none of the choices, means both, the first before the second.
+// A save writes only what changed: each line that already reads as its value stays as written,
+// values this version does not know and the lines a later version adds included.
+TEST(SettingLines, ASaveKeepsWhatItDoesNotKnow)
+{
+    const std::vector<std::string> file = {"0", "30", "50", "0", "0", "0", "0", "0", "0", "3", "later"};
+    TickerSettings read;
+    ReadSettingLines(LineList(file), read);
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> existing;
+        void (*edit)(TickerSettings&);
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"Nothing", file, [](TickerSettings&) {}, file},
+        {"FirstLine", file, [](TickerSettings& s) { s.stayOnTop = true; },
+         {"1", "30", "50", "0", "0", "0", "0", "0", "0", "3", "later"}},
+        {"UnknownValueChosenAgain", file, [](TickerSettings& s) { s.quoteSource = QuoteSourceChoice::SecondOnly; },
+         {"0", "30", "50", "0", "0", "0", "0", "0", "0", "2", "later"}},
+        {"ShortFileGrows", {"0", "30", "50"}, [](TickerSettings& s) { s.showNames = true; },
+         {"0", "30", "50", "0", "0", "0", "0", "1", "0", "0"}},
+    };
+    for (const Case& c : cases) {
+        TickerSettings settings = read;
+        c.edit(settings);
+        EXPECT_EQ(WriteSettingLines(settings, LineList(c.existing)).Lines(), c.expected) << c.name;
+    }
+}
+
 TEST(SettingLines, QuoteSourceLine)
 {
     const std::string nine = "0\r\n30\r\n50\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n";
