@@ -89,6 +89,7 @@ void HistoryKeeper::Record(const engine::HistoryChanges& changes)
 {
     if (changes.empty())
         return;
+    m_changed = true;
     qCDebug(base::LogHistory) << changes.size() << "prices to the journal";
     m_journal.Append(engine::JournalRecord(changes));
 }
@@ -102,7 +103,8 @@ void HistoryKeeper::SaveOnce(bool reportErrors)
     if (m_unreadable)
         return; // the journal stays, to be taken in once "price.txt" reads again
     try {
-        m_files.SavePriceHistory(m_history);
+        if (m_changed)
+            m_files.SavePriceHistory(m_history);
         const std::string journalPath = m_files.PathOf(engine::JournalFileName);
         if (base::fs::FileExists(journalPath))
             base::fs::RemoveFile(journalPath);

@@ -58,6 +58,9 @@ private:
     bool m_unreadable = false;
     std::optional<engine::market::Instant> m_recordedBy;
     bool m_saved = false;
+    // A refresh recorded something this run: only then is "price.txt" written at the end, so that
+    // its time still says when the prices it holds were recorded.
+    bool m_changed = false;
     bool m_journalFailureReported = false;
 };
 

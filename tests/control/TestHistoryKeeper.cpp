@@ -3,6 +3,7 @@
 #include "GatedGet.h"
 #include "TempDir.h"
 
+#include "base/FileSystem.h"
 #include "control/HistoryKeeper.h"
 #include "engine/HistoryJournal.h"
 #include "engine/QuoteRefresh.h"
@@ -22,7 +23,11 @@ namespace {
 struct Keeper
 {
     explicit Keeper(const TempDir& dir)
-        : keeper(engine::DataFiles(dir.Path()))
+        : Keeper(dir.Path())
+    {
+    }
+    explicit Keeper(const std::string& directory)
+        : keeper(engine::DataFiles(directory))
     {
         QObject::connect(&keeper, &control::HistoryKeeper::ErrorReported, [this](const QString& m) { reports << m; });
     }
@@ -175,13 +180,32 @@ private slots:
         QCOMPARE(std::count(saved.begin(), saved.end(), '\n'), 10L); // four prices and a key, for each code
     }
 
+    // A run that recorded nothing (offline all along) leaves "price.txt" as it was, so the time
+    // the next start shows for the recorded prices stays the time they were recorded.
+    void aRunThatRecordedNothingWritesNothing()
+    {
+        TempDir dir;
+        dir.Write("price.txt", TwoStocks.toStdString());
+        const auto identity = base::fs::FileIdentity(dir.File("price.txt"));
+        const auto modified = base::fs::ModifiedSeconds(dir.File("price.txt"));
+        {
+            Keeper k(dir);
+            k.keeper.Load();
+            k.keeper.SaveOnce();
+            QVERIFY(k.reports.isEmpty());
+        }
+        QCOMPARE(base::fs::FileIdentity(dir.File("price.txt")), identity);
+        QCOMPARE(base::fs::ModifiedSeconds(dir.File("price.txt")), modified);
+        QVERIFY(!dir.Exists("price.journal"));
+    }
+
     void aFailedSaveIsReported()
     {
         TempDir dir;
-        control::HistoryKeeper keeper(engine::DataFiles(dir.File("missing-folder")));
-        QStringList reports;
-        QObject::connect(&keeper, &control::HistoryKeeper::ErrorReported, [&](const QString& m) { reports << m; });
-        keeper.SaveOnce();
+        Keeper k(dir.File("missing-folder/"));
+        k.Refresh("11.00");
+        k.keeper.SaveOnce();
+        const QStringList& reports = k.reports;
         QCOMPARE(reports.size(), 1);
         QVERIFY(reports[0].startsWith(QStringLiteral("Cannot create file \"%1").arg(QString::fromStdString(dir.File("missing-folder/price.txt")))));
         QVERIFY(reports[0].endsWith(QStringLiteral("No such file or directory")));

@@ -310,11 +310,10 @@ private slots:
         QCOMPARE(saved.size(), 0);
         QCOMPARE(engine::RefreshIntervalMs(rig.controller->Settings().refresh), 30000); // not applied
         QVERIFY(!rig.stayOnTop);
-        rig.controller->Quit();
-        QCOMPARE(rig.reports.size(), 2);
+        rig.controller->Quit(); // nothing recorded: no "price.txt" to write
+        QCOMPARE(rig.reports.size(), 1);
         QVERIFY(rig.reports[0].startsWith(QStringLiteral("Cannot create file \"%1").arg(QString::fromStdString(dir.File("missing-folder/code.txt")))));
-        QVERIFY(rig.reports[1].startsWith(QStringLiteral("Cannot create file \"%1").arg(QString::fromStdString(dir.File("missing-folder/price.txt")))));
-        QVERIFY(rig.reports[1].endsWith(QStringLiteral("No such file or directory")));
+        QVERIFY(rig.reports[0].endsWith(QStringLiteral("No such file or directory")));
         QCOMPARE(rig.quotes.Requests(), size_t(0));
     }
 
