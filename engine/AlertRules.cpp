@@ -108,7 +108,7 @@ AlertLine ReadRule(int number, std::string_view line)
         return fault(AlertFault::Extra, line.substr(i));
 
     AlertRule rule;
-    rule.code = LowerAscii(code);
+    rule.code = WrittenCode(code);
     rule.atLeast = op == ">=";
     rule.value = std::string(value);
     std::optional<Decimal> level;

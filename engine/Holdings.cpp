@@ -91,7 +91,7 @@ HoldingLine ReadLot(int number, std::string_view line)
         return fault(HoldingFault::Extra, line.substr(extra));
     }
     Lot lot;
-    lot.code = LowerAscii(tokens[0]);
+    lot.code = WrittenCode(tokens[0]);
     lot.shares = shareCount;
     lot.cost = *cost;
     lot.bought = std::string(tokens[3]);

@@ -115,6 +115,27 @@ std::string ServiceCode(std::string_view code)
     return form;
 }
 
+std::string WrittenCode(std::string_view code)
+{
+    std::string written = LowerAscii(code);
+    const Market* market = MarketOfCode(code);
+    if (!market)
+        return written;
+    // The letters of an index name ('+') are the name: "hkHSI" is not "hkhsi" to the services.
+    for (size_t start = 0;;) {
+        const size_t bar = market->codePattern.find('|', start);
+        const std::string_view alternative = market->codePattern.substr(start, bar - start);
+        const size_t name = alternative.find('+');
+        if (name != std::string_view::npos && MatchesAlternative(alternative, code)) {
+            written.replace(name, std::string_view::npos, code.substr(name));
+            return written;
+        }
+        if (bar == std::string_view::npos)
+            return written;
+        start = bar + 1;
+    }
+}
+
 std::string KeyCode(std::string_view code)
 {
     std::string form = ServiceCode(code);

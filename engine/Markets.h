@@ -88,6 +88,9 @@ struct Market
 std::span<const Market> Markets();
 // A code in the form its service knows: lower case for a market of lowerCaseCodes, else as written.
 std::string ServiceCode(std::string_view code);
+// A code as the program writes it in its own files and words: its letters in lower case, but a
+// Hong Kong index name as written ("RT_HK00700" as "rt_hk00700", "HKHSI" as "hkHSI").
+std::string WrittenCode(std::string_view code);
 // The code as a stock's history key names it: its service form, with a US class letter after '.'
 // however it was written ("gb_brk$b" and "gb_BRK.B" as "gb_brk.b"), so one stock keeps one trail.
 std::string KeyCode(std::string_view code);

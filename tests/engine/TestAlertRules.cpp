@@ -56,6 +56,9 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"HongKong", "hk00700 >= 400", AlertFault::None, "hk00700 \xE2\x89\xA5 400", "400"},
         LineCase{"UnitedStates", "gb_brk.b <= 400.5", AlertFault::None, "gb_brk.b \xE2\x89\xA4 400.5", "400.5"},
         LineCase{"ShortHongKongCode", "hk0070 >= 10", AlertFault::Code, "hk0070"},
+        // An index name keeps its case: the services know "hkHSI", not "hkhsi".
+        LineCase{"HongKongIndex", "HKHSI <= 19900", AlertFault::None, "hkHSI \xE2\x89\xA4 19900", "19900"},
+        LineCase{"RealTimeIndex", "rt_hkHSI >= 20000", AlertFault::None, "rt_hkHSI \xE2\x89\xA5 20000", "20000"},
         LineCase{"NoOperator", "sh600000 10", AlertFault::Operator, ""},
         LineCase{"WrongOperator", "sh600000 => 10", AlertFault::Operator, "=>"},
         LineCase{"Greater", "sh600000 > 10", AlertFault::Operator, ">"},
@@ -197,6 +200,21 @@ TEST(AlertWatch, NotificationTextsAndOrder)
     AlertWatch half;
     half.SetRules(Rules("sh600000 >= +0.13%"));
     EXPECT_EQ(half.Check({Line("sh600000", "8.00", "8.01")}, {"sh600000"}, '.', At(9, 35, 0)).front().body, "8.01 (+0.13%) 09:35:00");
+}
+
+// The fired state is written in the file's own form and reads back: a rule on an index stays
+// fired across a restart.
+TEST(AlertWatch, FiredStateOfAnIndexReadsBack)
+{
+    AlertWatch watch;
+    watch.SetRules(Rules("hkHSI <= 19900"));
+    ASSERT_EQ(watch.Check({Line("hkHSI", "20000", "19800")}, {"hkHSI"}, '.', At(10, 0, 0)).size(), 1u);
+    EXPECT_EQ(watch.FiredText(), "hkHSI <= 19900\r\n");
+    AlertWatch restarted;
+    restarted.SetRules(Rules("hkHSI <= 19900"));
+    restarted.KeepFired(watch.FiredText());
+    EXPECT_FALSE(restarted.Armed(0));
+    EXPECT_TRUE(restarted.Check({Line("hkHSI", "20000", "19800")}, {"hkHSI"}, '.', At(10, 0, 0)).empty());
 }
 
 TEST(AlertWatch, SavingRearmsOnlyTheRulesThatChanged)
