@@ -198,3 +198,23 @@ TEST(OtherMarketClockTest, HolidaysOnEachMarketsOwnDate)
 
 } // namespace
 
+
+// The markets whose hours a list is polled through: only those of its codes. A list of Hong Kong
+// and US codes is never polled through China's sessions; China stands in for no codes and for a
+// code no market takes, as its line is read.
+TEST(MarketsOfCodes, OnlyTheListsOwnMarkets)
+{
+    using varnex::engine::Market;
+    using varnex::engine::MarketsOfCodes;
+    const auto ids = [](const std::vector<std::string>& codes) {
+        std::vector<std::string_view> found;
+        for (const Market* market : MarketsOfCodes(codes))
+            found.push_back(market->id);
+        return found;
+    };
+    EXPECT_EQ(ids({"hk00700", "gb_aapl"}), (std::vector<std::string_view>{"hk", "us"}));
+    EXPECT_EQ(ids({"gb_aapl", "rt_hkHSI", "gb_brk$b"}), (std::vector<std::string_view>{"hk", "us"}));
+    EXPECT_EQ(ids({"gb_aapl", "sh600000"}), (std::vector<std::string_view>{"cn", "us"}));
+    EXPECT_EQ(ids({}), (std::vector<std::string_view>{"cn"}));
+    EXPECT_EQ(ids({"xx123"}), (std::vector<std::string_view>{"cn"}));
+}
