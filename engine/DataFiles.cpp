@@ -175,7 +175,8 @@ std::vector<NonMarketCode> NonMarketCodes(std::string_view codeText)
     int number = 0;
     ForEachLine(WithoutByteOrderMark(codeText), [&](std::string_view line) {
         ++number;
-        const std::string_view code = Trim(line);
+        const std::string narrowed = HasWideForms(line) ? NarrowWidth(line) : std::string();
+        const std::string_view code = Trim(narrowed.empty() ? line : std::string_view(narrowed));
         if (!code.empty() && !IsMarketCode(code))
             found.push_back({number, std::string(code)});
     });
@@ -187,15 +188,25 @@ std::string CodeTextForSaving(std::string_view editedText)
     const std::string_view trimmed = Trim(editedText);
     if (trimmed.empty())
         return DefaultCodeList().Text(); // each default line carries its own CR LF
-    // Each code in the form its service knows ("gb_AAPL" as "gb_aapl"); every other byte as typed.
-    std::string saved(trimmed);
+    // Each code in the form its service knows ("gb_AAPL" as "gb_aapl", full-width "ｓｈ６０１３１８"
+    // as "sh601318"); every other byte as typed.
+    std::string saved;
+    saved.reserve(trimmed.size());
+    size_t copied = 0;
     ForEachLine(trimmed, [&](std::string_view line) {
-        const std::string_view code = Trim(line);
+        const auto start = static_cast<size_t>(line.data() - trimmed.data());
+        saved.append(trimmed.substr(copied, start - copied)); // the break before it
+        std::string text = HasWideForms(line) ? NarrowWidth(line) : std::string(line);
+        const std::string_view code = Trim(text);
         if (!code.empty()) {
-            const std::string form = ServiceCode(code);
-            saved.replace(static_cast<size_t>(code.data() - trimmed.data()), code.size(), form);
+            const auto at = static_cast<size_t>(code.data() - text.data());
+            const size_t size = code.size();
+            text.replace(at, size, ServiceCode(code));
         }
+        saved += text;
+        copied = start + line.size();
     });
+    saved.append(trimmed.substr(copied));
     return saved;
 }
 

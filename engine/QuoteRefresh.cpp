@@ -300,8 +300,13 @@ QuoteRequest QuoteRequestFor(const LineList& codes, const QuoteService& service,
     const std::string base(baseUrl);
     std::string parameter;
     size_t inRequest = 0;
+    std::string narrowed;
     for (const auto& line : codes.Lines()) {
-        const std::string_view code = Trim(line);
+        std::string_view code = Trim(line);
+        if (HasWideForms(code)) { // typed with a Chinese input method
+            narrowed = NarrowWidth(code);
+            code = Trim(narrowed);
+        }
         if (code.empty())
             continue;
         request.codes.emplace_back(code);

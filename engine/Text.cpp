@@ -122,4 +122,31 @@ long long LineList::IndexOf(std::string_view text) const
     return -1;
 }
 
+std::string NarrowWidth(std::string_view text)
+{
+    std::string narrow;
+    narrow.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (i + 2 < text.size()) {
+            const auto first = static_cast<unsigned char>(text[i]);
+            const auto second = static_cast<unsigned char>(text[i + 1]);
+            const auto third = static_cast<unsigned char>(text[i + 2]);
+            if (first == 0xEF && ((second == 0xBC && third >= 0x81 && third <= 0xBF) || (second == 0xBD && third >= 0x80 && third <= 0x9E))) {
+                // U+FF01 + n is ASCII 0x21 + n.
+                const int codePoint = ((second & 0x3F) << 6) | (third & 0x3F);
+                narrow += static_cast<char>(codePoint - 0xF01 + 0x21); // the low 12 bits of U+FF01
+                i += 2;
+                continue;
+            }
+            if (first == 0xE3 && second == 0x80 && third == 0x80) {
+                narrow += ' ';
+                i += 2;
+                continue;
+            }
+        }
+        narrow += text[i];
+    }
+    return narrow;
+}
+
 } // namespace varnex::engine

@@ -52,11 +52,36 @@ inline std::string_view WithoutByteOrderMark(std::string_view text)
     return text.substr(0, 3) == "\xEF\xBB\xBF" ? text.substr(3) : text;
 }
 
+// Full-width ASCII forms (U+FF01 to U+FF5E in UTF-8, as a Chinese input method types letters,
+// digits and signs) as their ASCII, and the ideographic space (U+3000) as a blank; every other
+// byte as it is.
+std::string NarrowWidth(std::string_view text);
+// Whether the text holds any of those forms.
+inline bool HasWideForms(std::string_view text)
+{
+    for (size_t at = text.find_first_of("\xEF\xE3"); at != std::string_view::npos && at + 2 < text.size();
+         at = text.find_first_of("\xEF\xE3", at + 1)) {
+        const auto second = static_cast<unsigned char>(text[at + 1]);
+        const auto third = static_cast<unsigned char>(text[at + 2]);
+        if (text[at] == '\xEF' ? (second == 0xBC && third >= 0x81) || (second == 0xBD && third <= 0x9E)
+                                : second == 0x80 && third == 0x80)
+            return true;
+    }
+    return false;
+}
+
+// Each line of a file of one item a line, trimmed, with its number; empty for a blank line or a
+// comment. Full-width forms read as their ASCII.
 template <typename Each>
 void ForEachRuleLine(std::string_view text, Each each)
 {
     int number = 0;
+    std::string narrowed;
     ForEachLine(WithoutByteOrderMark(text), [&](std::string_view line) {
+        if (HasWideForms(line)) {
+            narrowed = NarrowWidth(line);
+            line = narrowed;
+        }
         const std::string_view trimmed = Trim(line);
         each(++number, trimmed.empty() || trimmed.front() == '#' ? std::string_view() : trimmed);
     });

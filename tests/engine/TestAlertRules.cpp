@@ -56,6 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"HongKong", "hk00700 >= 400", AlertFault::None, "hk00700 \xE2\x89\xA5 400", "400"},
         LineCase{"UnitedStates", "gb_brk.b <= 400.5", AlertFault::None, "gb_brk.b \xE2\x89\xA4 400.5", "400.5"},
         LineCase{"ShortHongKongCode", "hk0070 >= 10", AlertFault::Code, "hk0070"},
+        // As a Chinese input method types it: full-width letters, digits and signs.
+        LineCase{"FullWidth", "\xEF\xBD\x93\xEF\xBD\x9A\xEF\xBC\x90\xEF\xBC\x90\xEF\xBC\x90\xEF\xBC\x90\xEF\xBC\x90\xEF\xBC\x91 \xEF\xBC\x9C\xEF\xBC\x9D \xEF\xBC\x8D\xEF\xBC\x92\xEF\xBC\x85", AlertFault::None, "sz000001 \xE2\x89\xA4 -2%", "-2", true},
         // An index name keeps its case: the services know "hkHSI", not "hkhsi".
         LineCase{"HongKongIndex", "HKHSI <= 19900", AlertFault::None, "hkHSI \xE2\x89\xA4 19900", "19900"},
         LineCase{"RealTimeIndex", "rt_hkHSI >= 20000", AlertFault::None, "rt_hkHSI \xE2\x89\xA5 20000", "20000"},

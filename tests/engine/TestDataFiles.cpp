@@ -344,6 +344,9 @@ TEST(NonMarketCodesTest, FlagsWhatNoMarketKnows)
                                                                    {13, "gb_abcdefgh"}, {14, "us_aapl"}}));
     EXPECT_EQ(CodeTextForSaving(" gb_AAPL\r\nSH600000 \r\n\r\nGB_Brk.B\r\nhkHSI "), "gb_aapl\r\nSH600000 \r\n\r\ngb_brk.b\r\nhkHSI");
     EXPECT_TRUE(NonMarketCodes("").empty());
+    // Full-width forms, as a Chinese input method types them, are the codes they stand for.
+    EXPECT_EQ(CodeTextForSaving("\xEF\xBD\x93\xEF\xBD\x88\xEF\xBC\x96\xEF\xBC\x90\xEF\xBC\x91\xEF\xBC\x93\xEF\xBC\x91\xEF\xBC\x98\r\n\xE3\x80\x80\xEF\xBD\x87\xEF\xBD\x82\xEF\xBC\xBF\xEF\xBC\xA1\xEF\xBC\xA1\xEF\xBC\xB0\xEF\xBC\xAC"), "sh601318\r\n gb_aapl");
+    EXPECT_TRUE(NonMarketCodes("\xEF\xBD\x93\xEF\xBD\x88\xEF\xBC\x96\xEF\xBC\x90\xEF\xBC\x91\xEF\xBC\x93\xEF\xBC\x91\xEF\xBC\x98\xE3\x80\x80").empty());
     EXPECT_TRUE(NonMarketCodes("sh000001\nsz399001\n").empty());
 }
 

@@ -47,6 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
                     LotCase{"DatedAndBlanks", " \tSZ000001\t500  12.3456 2026-12-16 ", HoldingFault::None, "", 500, "12.3456", "2026-12-16"},
                     LotCase{"OtherMarkets", "gb_brk.b 3 401.5", HoldingFault::None, "", 3, "401.5", ""},
                     LotCase{"TinyCost", "sh600000 100000 0.007", HoldingFault::None, "", 100000, "0.007", ""},
+                    // As a Chinese input method types it: full-width digits, signs and blanks.
+                    LotCase{"FullWidth", "sz000001 \xEF\xBC\x95\xEF\xBC\x90\xEF\xBC\x90\xE3\x80\x80\xEF\xBC\x91\xEF\xBC\x91\xEF\xBC\x8E\xEF\xBC\x95\xEF\xBC\x90", HoldingFault::None, "", 500, "11.50", ""},
                     LotCase{"NoMarket", "sh60000 100 10", HoldingFault::Code, "sh60000"},
                     LotCase{"NoShares", "sh600000", HoldingFault::Shares, ""},
                     LotCase{"ZeroShares", "sh600000 0 10", HoldingFault::Shares, "0"},

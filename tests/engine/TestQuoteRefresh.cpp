@@ -126,6 +126,11 @@ TEST_F(RefreshFixture, CodeListDecidesHeightAndRequest)
     Run();
     EXPECT_EQ(urls.back(), "http://quotes.test/list=sh600000,sz000001,sh601299");
     EXPECT_EQ(window.codeLines, 5);
+
+    // A list written with a Chinese input method: the codes its full-width forms stand for.
+    dir.Write("code.txt", "\xEF\xBD\x93\xEF\xBD\x88\xEF\xBC\x96\xEF\xBC\x90\xEF\xBC\x91\xEF\xBC\x93\xEF\xBC\x91\xEF\xBC\x98\n\xE3\x80\x80\xEF\xBD\x87\xEF\xBD\x82\xEF\xBC\xBF\xEF\xBC\xA1\xEF\xBC\xA1\xEF\xBC\xB0\xEF\xBC\xAC\xE3\x80\x80");
+    Run();
+    EXPECT_EQ(urls.back(), "http://quotes.test/list=sh601318,gb_aapl");
 }
 
 TEST_F(RefreshFixture, NewStockShowsPercentAndOnePrice)
