@@ -213,6 +213,54 @@ private slots:
         QCOMPARE(prices, std::string("10.40\r\n10.52\r\n10.61\r\nhq_str_sh600000=\"\xC6\xD6\xB7\xA2\xD2\xF8\xD0\xD0\r\n"));
     }
 
+    // An unknown US symbol among good codes: the first service's placeholder row is that code's
+    // fault. Its line is grey; the others are black and recorded from the first service, and the
+    // second is never asked.
+    void anUnknownSymbolStaysOnItsLine()
+    {
+        Backdrop backdrop;
+        QVERIFY(QTest::qWaitForWindowExposed(&backdrop, ScreenWait));
+        BuiltServices services("sh600000 10.00 10.40 10.52\ngb_aapl 200 201.5 202\n");
+        tools::LoopbackServer& first = *services.first;
+        tools::LoopbackServer& second = *services.second;
+        ProgramCopy copy;
+        copy.dir.Write("code.txt", "sh600000\r\ngb_zzzz\r\ngb_aapl");
+        copy.dir.Write("setting.txt", "0\r\n30\r\n50\r\n"); // no outline: only the digits are dark
+        QProcess ticker;
+        QVERIFY(copy.Start(ticker));
+        QTRY_VERIFY_WITH_TIMEOUT(!first.Requests().empty(), ScreenWait);
+        QTRY_VERIFY_WITH_TIMEOUT(TickerRect(ticker).has_value(), ScreenWait);
+        QTRY_VERIFY_WITH_TIMEOUT(BlackPixels(*TickerRect(ticker)) > 50, ScreenWait);
+        QCOMPARE(Command(copy, QStringLiteral("--refresh")), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(first.Requests().size() >= 2, ScreenWait);
+        // The lines' bands of ink, top to bottom: the middle one grey, the others black.
+        const QRect rect = *TickerRect(ticker);
+        const auto lineBands = [&rect] {
+            std::vector<QRect> bands;
+            bool inInk = false;
+            for (int y = rect.top(); y <= rect.bottom() + 1; ++y) {
+                const bool ink = y <= rect.bottom() && InkPixels(QRect(rect.left(), y, rect.width(), 1)) > 0;
+                if (ink && !inInk)
+                    bands.emplace_back(rect.left(), y, rect.width(), 1);
+                else if (ink)
+                    bands.back().setBottom(y);
+                inInk = ink;
+            }
+            return bands;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(lineBands().size(), size_t(3), ScreenWait);
+        const std::vector<QRect> bands = lineBands();
+        QVERIFY(BlackPixels(bands[0]) > 10);
+        QCOMPARE(BlackPixels(bands[1]), 0);
+        QVERIFY(BlackPixels(bands[2]) > 10);
+        QCOMPARE(Command(copy, QStringLiteral("--quit")), 0);
+        QVERIFY(second.Requests().empty());
+        const std::string prices = copy.dir.Read("price.txt");
+        QVERIFY2(prices.find("10.40\r\n10.52\r\nhq_str_sh600000=\"") != std::string::npos, prices.c_str());
+        QVERIFY2(prices.find("hq_str_gb_aapl\r\n") != std::string::npos, prices.c_str());
+        QVERIFY2(prices.find("zzzz") == std::string::npos, prices.c_str());
+    }
+
     // The first service back after an outage is asked again within five minutes, in a refresh on
     // the plan, and used again. The program's clocks run twenty times as fast (libfaketime), so
     // that each 8 s refresh comes over two minutes after the one before on its own clocks.
