@@ -103,9 +103,12 @@ QString SumsText(const QString& caption, const std::vector<CurrencySum>& sums, c
 {
     if (sums.empty())
         return {};
+    // No previous close in any record: one dash and the reason, not one for each currency.
+    if (std::all_of(sums.begin(), sums.end(), [](const CurrencySum& s) { return !s.sum && s.recorded; }))
+        return caption + QLatin1Char(' ') + NoDayFigure;
     QStringList parts;
     for (const auto& [currency, sum, recorded] : sums)
-        parts << (sum ? Amount(*sum) : recorded ? NoDayFigure : NoFigure) + QLatin1Char(' ') + Text(currency);
+        parts << (sum ? Amount(*sum) : recorded ? QStringLiteral("—") : NoFigure) + QLatin1Char(' ') + Text(currency);
     // During an outage, or from recorded prices: said, as on each stock's own figures.
     const bool current = std::all_of(stocks.begin(), stocks.end(), [](const control::HeldStock& held) { return held.current; });
     const bool recorded =

@@ -15,8 +15,12 @@ std::vector<TickerRow> RowsFor(const std::vector<engine::QuoteLine>& lines, cons
     rows.reserve(lines.size() + 1);
     for (const engine::QuoteLine& line : lines) {
         TickerRow& row = rows.emplace_back();
-        if (state.settings.showNames)
+        if (state.settings.showNames) {
+            // A name no record gave (a Hong Kong or US stock's recorded prices): its code.
             row.name = NameOnLine(StockName(line));
+            if (row.name.isEmpty() && !line.shown.empty())
+                row.name = QString::fromLatin1(line.code.data(), static_cast<qsizetype>(line.code.size()));
+        }
         const std::string digits = engine::LineText(line);
         row.text = QString::fromLocal8Bit(digits.data(), static_cast<qsizetype>(digits.size()));
         // Stale digits override every choice; so do a missing line and a market that trades and

@@ -186,8 +186,8 @@ private slots:
     {
         TempDir dir;
         dir.Write("code.txt", "sh600000\r\nhk00700");
-        dir.Write("price.txt", "10.10\r\n10.20\r\nhq_str_sh600000=\"\xC6\xD6\xB7\xA2\xD2\xF8\xD0\xD0\r\n");
-        dir.Write("holding.txt", "sh600000 100 10.00\n");
+        dir.Write("price.txt", "10.10\r\n10.20\r\nhq_str_sh600000=\"\xC6\xD6\xB7\xA2\xD2\xF8\xD0\xD0\r\n388.40\r\nhq_str_hk00700\r\n");
+        dir.Write("holding.txt", "sh600000 100 10.00\nhk00700 100 380\n");
         // Last written at 15:00:05 on 16 December, Beijing time.
         const QByteArray zone = qgetenv("TZ");
         qputenv("TZ", "Asia/Shanghai");
@@ -198,8 +198,9 @@ private slots:
         shell.quotes.autoAnswer = false;
         shell.quotes.Fail("Could not resolve host");
         QVERIFY(shell.Start());
-        QCOMPARE(shell.ticker.TickerText(), QStringLiteral("10.20,10.10,\r\nhk00700 --\r\n"));
-        QCOMPARE(Label(shell)->Names(), (QStringList{QStringLiteral("浦发银行"), QString()}));
+        QCOMPARE(shell.ticker.TickerText(), QStringLiteral("10.20,10.10,\r\n388.40,\r\n"));
+        // A key without a name (Hong Kong, the US): the code names the line.
+        QCOMPARE(Label(shell)->Names(), (QStringList{QStringLiteral("浦发银行"), QStringLiteral("hk00700")}));
         QVERIFY(shell.ticker.IsShownStale());
         // Since when: the history was last written when "price.txt" was.
         QCOMPARE(ui::RecordedLineText(shell.ticker.Lines().front(), shell.controller->Now()),
@@ -210,7 +211,10 @@ private slots:
         QVERIFY(!held->current);
         QCOMPARE(ui::HoldingText(*held), QStringLiteral("持仓 100 股，成本 10.0000\n市值 1020.00 CNY\n当日盈亏 —（记录的价格没有昨收）\n"
                                                         "总盈亏 +20.00（+2.00%）\n（按记录的价格计算）"));
-        QCOMPARE(ui::TotalProfitText(shell.program.holdings.Stocks()), QStringLiteral("总盈亏 +20.00 CNY（按记录的价格计算）"));
+        QCOMPARE(ui::TotalProfitText(shell.program.holdings.Stocks()),
+                 QStringLiteral("总盈亏 +20.00 CNY，+840.00 HKD（按记录的价格计算）"));
+        // No previous close in any record: one dash, one reason.
+        QCOMPARE(ui::DayProfitText(shell.program.holdings.Stocks()), QStringLiteral("当日盈亏 —（记录的价格没有昨收）"));
         qputenv("TZ", zone);
         tzset();
     }
