@@ -22,6 +22,21 @@ void PreferX11OnWayland()
         qputenv("QT_QPA_PLATFORM", "xcb");
 }
 
+QtMessageHandler g_nextHandler = nullptr;
+
+// The toolkit's word on a window-manager message it has no use for (openbox sends
+// _KDE_WM_CHANGE_STATE at every hide and show): nothing a person can act on, so not on stderr.
+void WithoutUnhandledStateMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (context.category && qstrcmp(context.category, "qt.qpa.xcb") == 0
+        && message.startsWith(QLatin1String("Unhandled client message")) && message.contains(QLatin1String("_WM_CHANGE_STATE")))
+        return;
+    if (g_nextHandler)
+        g_nextHandler(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -49,6 +64,7 @@ int main(int argc, char** argv)
         return 1;
     }
     PreferX11OnWayland();
+    g_nextHandler = qInstallMessageHandler(&WithoutUnhandledStateMessages);
     platform::Application application(argc, argv);
     application.setQuitOnLastWindowClosed(false);
     application.setWindowIcon(ui::ApplicationIcon());

@@ -70,6 +70,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!TickerRect(ticker).has_value(), ScreenWait);
         QCOMPARE(Command(copy, QStringLiteral("--toggle")), 0);
         QTRY_VERIFY_WITH_TIMEOUT(TickerRect(ticker).has_value(), ScreenWait);
+        // The window manager's messages about the hide and the show are nothing to print.
+        const QByteArray errors = ticker.readAllStandardError();
+        QVERIFY2(!errors.contains("Unhandled client message"), errors.constData());
 
         const int before = quotes.requests;
         QCOMPARE(Command(copy, QStringLiteral("--refresh")), 0);
