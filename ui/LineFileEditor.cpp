@@ -91,6 +91,12 @@ void LineFileEditor::SetText(const QByteArray& text)
     m_edit->setPlainText(shown.join(QLatin1Char('\n')));
     m_setting = false;
     m_edited = false;
+    m_setText = m_edit->toPlainText();
+}
+
+bool LineFileEditor::Edited() const
+{
+    return m_edited && m_edit->toPlainText() != m_setText;
 }
 
 QByteArray LineFileEditor::Text() const

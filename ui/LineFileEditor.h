@@ -41,7 +41,8 @@ public:
     void SetText(const QByteArray& text);
     QByteArray Text() const;
     // True once the person has changed the text since it was set: only then is it saved.
-    bool Edited() const { return m_edited; }
+    // Typed and deleted back to the text as it was set is no edit.
+    bool Edited() const;
     // The code list as the dialog's editor holds it now.
     void SetCodes(const QString& codeText);
 
@@ -56,6 +57,7 @@ private:
     bool m_edited = false;
     // The lines as set, as shown and as their bytes.
     QList<QPair<QString, QByteArray>> m_setLines;
+    QString m_setText; // as the editor showed it when set
 };
 
 // The hints of a tab: the first ones in full, the others only counted, so that a file of a million

@@ -250,6 +250,7 @@ void SettingsDialog::LoadSettings(const engine::LineList& codes, const engine::T
     m_codeEdit->setPlainText(lines.join(QLatin1Char('\n')));
     m_loading = false;
     m_codesEdited = false;
+    m_loadedCodeText = m_codeEdit->toPlainText();
     LoadRows(settings);
     m_loaded = ChosenSettings();
 }
@@ -320,9 +321,15 @@ void SettingsDialog::ShowStartAtLogin(bool on)
     m_loadedStartAtLogin = on;
 }
 
+bool SettingsDialog::CodeListEdited() const
+{
+    // Typed and deleted back to the text as it was is no edit.
+    return m_codesEdited && m_codeEdit->toPlainText() != m_loadedCodeText;
+}
+
 bool SettingsDialog::HasUnsavedChanges() const
 {
-    if (m_codesEdited || ChosenSettings() != m_loaded || m_startAtLoginBox->isChecked() != m_loadedStartAtLogin)
+    if (CodeListEdited() || ChosenSettings() != m_loaded || m_startAtLoginBox->isChecked() != m_loadedStartAtLogin)
         return true;
     return std::any_of(m_pages.begin(), m_pages.end(), [](QWidget* page) {
         const auto* editor = qobject_cast<LineFileEditor*>(page);
@@ -359,7 +366,7 @@ void SettingsDialog::SaveSettings()
 {
     m_loaded = ChosenSettings();
     m_loadedStartAtLogin = m_startAtLoginBox->isChecked();
-    if (!m_codesEdited) {
+    if (!CodeListEdited()) {
         // The list as it is in the file, an edit made there meanwhile included, stays.
         emit SaveRequested(QByteArray(), m_loaded, m_loadedStartAtLogin);
         return;
@@ -376,6 +383,7 @@ void SettingsDialog::SaveSettings()
         m_codeEdit->setPlainText(shown);
         m_loading = false;
     }
+    m_loadedCodeText = shown;
     emit SaveRequested(QByteArray::fromStdString(codeText), m_loaded, m_loadedStartAtLogin);
 }
 

@@ -44,6 +44,7 @@ public:
     QString CodeText() const;
     // True when closing now would drop a change the person made and did not save.
     bool HasUnsavedChanges() const;
+    bool CodeListEdited() const;
     // The window the dialog opens beside rather than over, when the screen has room.
     void KeepClearOf(const QWidget* window);
 
@@ -99,6 +100,7 @@ private:
     bool m_closeAfterSave = false;
     bool m_loading = false;
     bool m_codesEdited = false;     // since the list was loaded or saved
+    QString m_loadedCodeText;       // the list as loaded or saved, as the editor shows it
     engine::TickerSettings m_loaded; // the settings the controls were loaded with, or last saved
     bool m_loadedStartAtLogin = false;
     QList<QWidget*> m_pages;        // the capabilities' tabs

@@ -564,6 +564,17 @@ private slots:
         shell.settings.ShowInFront();
         Click(shell, "closeButton"); // nothing changed: closed at once
         QVERIFY(!shell.settings.isVisible());
+
+        // Typed, then deleted back to the text as it was: no change, no question.
+        dir.Write("alert.txt", "sh600519 >= 1800\r\n");
+        shell.settings.ShowInFront();
+        for (auto* edit : {CodeEdit(shell), Control<QPlainTextEdit>(shell, "alertEdit")}) {
+            edit->moveCursor(QTextCursor::End);
+            QTest::keyClicks(edit, QStringLiteral("x"));
+            QTest::keyClick(edit, Qt::Key_Backspace);
+        }
+        Click(shell, "closeButton");
+        QVERIFY(!shell.settings.isVisible());
     }
 
     // The dialog saves only what the person changed, and each opening shows the files as they
