@@ -46,6 +46,14 @@ QString QuotedToken(const std::string& token)
     return QStringLiteral("\"%1\"").arg(shown);
 }
 
+void ReserveLinesFor(QLabel* hint, int lines)
+{
+    QSizePolicy policy = hint->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    hint->setSizePolicy(policy);
+    hint->setFixedHeight(hint->fontMetrics().lineSpacing() * lines + 2);
+}
+
 QStringList HintList::Lines() const
 {
     QStringList lines = m_lines;
@@ -163,10 +171,20 @@ void LineFileEditor::SetCodes(const QString& codeText)
     UpdateHint();
 }
 
+namespace {
+constexpr int MostHintsShown = 4;
+}
+
+void LineFileEditor::ReserveHintRoom()
+{
+    // Room for the most the hint says (and the count of the others), shown or not, so that a hint
+    // neither grows the dialog nor moves its buttons.
+    ReserveLinesFor(m_hint, MostHintsShown + 1);
+}
+
 void LineFileEditor::UpdateHint()
 {
-    constexpr int MostShown = 4;
-    const QStringList hints = m_hints(m_edit->toPlainText(), m_codes, MostShown);
+    const QStringList hints = m_hints(m_edit->toPlainText(), m_codes, MostHintsShown);
     m_hint->setText(hints.join(QLatin1Char('\n')));
     m_hint->setVisible(!hints.isEmpty());
 }

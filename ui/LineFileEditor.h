@@ -26,6 +26,9 @@ class SettingsDialog;
 // A tab that edits one of the data files a line at a time ("alert.txt", "holding.txt"): a plain
 // editor, and under it a hint naming each line that does not read. Saved with OK and Apply only
 // when the person changed it, every line that was not touched keeping its bytes.
+// Gives a hint label the room of this many lines in its font, whether it shows or not.
+void ReserveLinesFor(QLabel* hint, int lines);
+
 class LineFileEditor : public QWidget
 {
     Q_OBJECT
@@ -45,6 +48,8 @@ public:
     bool Edited() const;
     // The code list as the dialog's editor holds it now.
     void SetCodes(const QString& codeText);
+    // Keeps the room of the longest hint under the editor, in the font in force.
+    void ReserveHintRoom();
 
 private:
     void UpdateHint();

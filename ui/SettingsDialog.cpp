@@ -310,9 +310,6 @@ void SettingsDialog::UpdateCodeHint()
     hint += QLatin1Char('\n') + CodeKindsText();
     m_codeHint->setText(hint);
     m_codeHint->show();
-    // Room for the hint under the editor, the help beside it kept whole.
-    if (isVisible())
-        resize(size().expandedTo(minimumSizeHint()));
 }
 
 void SettingsDialog::ShowStartAtLogin(bool on)
@@ -436,9 +433,13 @@ void SettingsDialog::FitContents()
                 panel->setMinimumSize(panel->minimumSize().expandedTo(QSize(taken.right() + 8, taken.bottom() + 8)));
         }
     };
+    // The hints keep their room whether they show or not: the line, its count and the codes'
+    // kinds under the list; each line file's most.
+    ReserveLinesFor(m_codeHint, 3);
+    for (LineFileEditor* editor : findChildren<LineFileEditor*>())
+        editor->ReserveHintRoom();
     for (int i = 0; i < m_tabs->count(); ++i)
         fit(m_tabs->widget(i), fit);
-    resize(size().expandedTo(minimumSizeHint()));
 }
 
 void SettingsDialog::KeepClearOf(const QWidget* window)
@@ -448,30 +449,39 @@ void SettingsDialog::KeepClearOf(const QWidget* window)
 
 void SettingsDialog::showEvent(QShowEvent* event)
 {
+    // At each opening: the same size for the same text size, whatever hints showed before, within
+    // the screen; beside the digits when the screen has room, else centred.
     FitContents();
-    if (!m_shownBefore) {
-        m_shownBefore = true;
-        const QSize frame = frameGeometry().size().expandedTo(size());
-        QPoint place = platform::CentredOnDesktop(frame);
-        // Not over the digits when the screen has room beside them.
-        if (m_keepClearOf && m_keepClearOf->isVisible()) {
-            const QRect digits = m_keepClearOf->frameGeometry();
-            const QScreen* screen = m_keepClearOf->screen();
-            const QRect area = screen ? screen->availableGeometry() : QRect();
-            if (QRect(place, frame).intersects(digits) && area.isValid()) {
-                const int centredX = std::clamp(digits.center().x() - frame.width() / 2, area.left(), area.right() + 1 - frame.width());
-                const int centredY = std::clamp(digits.center().y() - frame.height() / 2, area.top(), area.bottom() + 1 - frame.height());
-                for (const QPoint& beside : {QPoint(centredX, digits.bottom() + 8), QPoint(centredX, digits.top() - 8 - frame.height()),
-                                             QPoint(digits.right() + 8, centredY), QPoint(digits.left() - 8 - frame.width(), centredY)}) {
-                    if (area.contains(QRect(beside, frame))) {
-                        place = beside;
-                        break;
-                    }
+    const QScreen* screen = m_keepClearOf && m_keepClearOf->isVisible() ? m_keepClearOf->screen() : this->screen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    const QSize frameExtra = frameGeometry().size() - size();
+    QSize steady = minimumSizeHint().expandedTo(QSize(DesignClientWidth, DesignClientHeight));
+    if (area.isValid())
+        steady = steady.boundedTo(area.size() - frameExtra).expandedTo(minimumSize());
+    resize(steady);
+    const QSize frame = steady + frameExtra;
+    QPoint place = platform::CentredOnDesktop(frame);
+    if (m_keepClearOf && m_keepClearOf->isVisible() && area.isValid()) {
+        // The digits' own extent, not the window's box around them.
+        const QRegion shape = m_keepClearOf->mask();
+        const QRect digits = shape.isEmpty()
+            ? m_keepClearOf->frameGeometry()
+            : QRect(m_keepClearOf->mapToGlobal(shape.boundingRect().topLeft()), shape.boundingRect().size());
+        const int centredX = std::clamp(digits.center().x() - frame.width() / 2, area.left(), std::max(area.left(), area.right() + 1 - frame.width()));
+        const int centredY = std::clamp(digits.center().y() - frame.height() / 2, area.top(), std::max(area.top(), area.bottom() + 1 - frame.height()));
+        if (QRect(place, frame).intersects(digits))
+            for (const QPoint& beside : {QPoint(centredX, digits.bottom() + 8), QPoint(centredX, digits.top() - 8 - frame.height()),
+                                         QPoint(digits.right() + 8, centredY), QPoint(digits.left() - 8 - frame.width(), centredY)}) {
+                if (area.contains(QRect(beside, frame))) {
+                    place = beside;
+                    break;
                 }
             }
-        }
-        move(place);
     }
+    if (area.isValid()) // never past the screen's edges
+        place = QPoint(std::clamp(place.x(), area.left(), std::max(area.left(), area.right() + 1 - frame.width())),
+                       std::clamp(place.y(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height())));
+    move(place);
     QDialog::showEvent(event);
 }
 

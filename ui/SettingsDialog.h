@@ -105,7 +105,6 @@ private:
     bool m_loadedStartAtLogin = false;
     QList<QWidget*> m_pages;        // the capabilities' tabs
     const QWidget* m_keepClearOf = nullptr;
-    bool m_shownBefore = false;
 };
 
 } // namespace varnex::ui

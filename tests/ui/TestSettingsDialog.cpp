@@ -531,6 +531,54 @@ private slots:
         }
     }
 
+    // The dialog keeps one size for a text size, whatever hints show and however often it opens;
+    // it stays within the screen and opens beside the digits, not over them.
+    void aSteadySizeWithinTheScreenBesideTheDigits()
+    {
+        TempDir dir;
+        dir.Write("code.txt", "sh600000\r\nsz000001\r\nhk00700");
+        Shell shell(dir);
+        shell.quotes.autoAnswer = true;
+        QVERIFY(shell.Start());
+        QVERIFY(shell.Settle());
+        shell.settings.ShowInFront();
+        QCoreApplication::processEvents();
+        const QSize opened = shell.settings.size();
+        const QRect area = shell.settings.screen()->availableGeometry();
+        const auto digits = [&] {
+            const QRect extent = shell.ticker.mask().boundingRect();
+            return QRect(shell.ticker.mapToGlobal(extent.topLeft()), extent.size());
+        };
+        QVERIFY(!digits().isEmpty());
+        QVERIFY(area.contains(shell.settings.frameGeometry()));
+        QVERIFY(!shell.settings.frameGeometry().intersects(digits()));
+        // Hints under every editor: the size stays.
+        CodeEdit(shell)->setPlainText(QStringLiteral("sh60000\nxx\nyy"));
+        QString bad;
+        for (int i = 0; i < 9; ++i)
+            bad += QStringLiteral("sh60000%1 >= x\n").arg(i);
+        Control<QPlainTextEdit>(shell, "alertEdit")->setPlainText(bad);
+        Control<QPlainTextEdit>(shell, "holdingEdit")->setPlainText(QStringLiteral("sh600000 x\nhk0070 1 1\n"));
+        QCoreApplication::processEvents();
+        QVERIFY(Control<QLabel>(shell, "codeHint")->isVisible());
+        QVERIFY(!Control<QLabel>(shell, "alertHint")->isHidden());
+        QCOMPARE(shell.settings.size(), opened);
+        // Fixed back, closed and opened again: the same size, the same place.
+        const QPoint place = shell.settings.pos();
+        CodeEdit(shell)->setPlainText(QStringLiteral("sh600000"));
+        Control<QPlainTextEdit>(shell, "alertEdit")->clear();
+        Control<QPlainTextEdit>(shell, "holdingEdit")->clear();
+        AnswerUnsavedChanges("discardChoice");
+        Click(shell, "closeButton");
+        QVERIFY(!shell.settings.isVisible());
+        shell.settings.ShowInFront();
+        QCoreApplication::processEvents();
+        QCOMPARE(shell.settings.size(), opened);
+        QCOMPARE(shell.settings.pos(), place);
+        Click(shell, "closeButton");
+        QVERIFY(!shell.settings.isVisible());
+    }
+
     // Closing would drop changes: the dialog asks. Back keeps them open; discarding writes nothing
     // and the next opening shows what is in force; saving writes and closes. No change: no question.
     void closeAsksBeforeDroppingChanges()
