@@ -291,7 +291,12 @@ bool PointerCatcher::nativeEventFilter(const QByteArray& eventType, void* messag
         // These share their layout up to the window they are about: event, then window.
         const auto* notice = reinterpret_cast<const xcb_map_notify_event_t*>(event);
         const uint32_t native = Native();
-        if (notice->window == native || (m_frame && notice->window == m_frame))
+        // A window manager that starts (or replaces another) frames the window anew while the new
+        // frame is still unmapped: the frame's own mapping, a window of the root's, is the moment
+        // to follow it.
+        const bool newFrameShown = (event->response_type & 0x7f) == XCB_MAP_NOTIFY && notice->event == m_root
+            && !m_mapped && m_window.isVisible();
+        if (notice->window == native || (m_frame && notice->window == m_frame) || newFrameShown)
             Follow();
         return notice->event == m_root && notice->window != m_root && m_ownsRootSubstructure;
     }

@@ -132,6 +132,24 @@ QSize ExtentOf(const QWidget& widget)
     return size;
 }
 
+// A stroke's leftmost pixel with four free pixels to its left and ink further left in its row;
+// (-1, -1) when there is none.
+QPoint StrokeAfterAGap(const QRegion& shape)
+{
+    for (const QRect& r : shape) {
+        const QPoint p = r.topLeft();
+        bool free = true;
+        for (int d = 1; d <= 4; ++d)
+            free = free && !shape.contains(p - QPoint(d, 0));
+        bool inkBefore = false;
+        for (int x = p.x() - 5; x >= 0 && !inkBefore; --x)
+            inkBefore = shape.contains(QPoint(x, p.y()));
+        if (free && inkBefore)
+            return p;
+    }
+    return {-1, -1};
+}
+
 void Click(const QPoint& global, int button)
 {
     Run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
@@ -1117,21 +1135,7 @@ private slots:
         QVERIFY(Exposed(shell.ticker));
         QTest::qWait(300);
         const QRegion shape = shell.ticker.mask();
-        // A stroke's leftmost pixel with four free pixels to its left and ink further left in its row.
-        QPoint stroke(-1, -1);
-        for (const QRect& r : shape) {
-            const QPoint p = r.topLeft();
-            bool free = true;
-            for (int d = 1; d <= 4; ++d)
-                free = free && !shape.contains(p - QPoint(d, 0));
-            bool inkBefore = false;
-            for (int x = p.x() - 5; x >= 0 && !inkBefore; --x)
-                inkBefore = shape.contains(QPoint(x, p.y()));
-            if (free && inkBefore) {
-                stroke = p;
-                break;
-            }
-        }
+        const QPoint stroke = StrokeAfterAGap(shape);
         QVERIFY2(stroke.x() >= 0, "no gap of four pixels between two glyphs");
         const QPoint origin = shell.ticker.pos();
         QMenu* menu = shell.tray.Menu();
@@ -1152,6 +1156,35 @@ private slots:
         QTRY_COMPARE(below.presses, 1);
         Click(origin + QPoint(text.right() + 8, text.top() + 2), 1);
         QTRY_COMPARE(below.presses, 2);
+    }
+
+    // A window manager that replaces the one running (or starts after the ticker) frames it anew:
+    // the pixels beside the strokes still take the pointer, without the ticker being moved.
+    void theAreaAboutTheStrokesOutlivesTheWindowManager()
+    {
+        TempDir dir;
+        dir.Write("setting.txt", "1\r\n30\r\n80\r\n");
+        Shell shell(dir);
+        QVERIFY(shell.Start());
+        QVERIFY(Exposed(shell.ticker));
+        QTest::qWait(300);
+        const QPoint stroke = StrokeAfterAGap(shell.ticker.mask());
+        QVERIFY2(stroke.x() >= 0, "no gap of four pixels between two glyphs");
+        qint64 manager = 0;
+        QVERIFY(QProcess::startDetached(QStringLiteral("openbox"), {QStringLiteral("--sm-disable"), QStringLiteral("--replace")},
+                                        QString(), &manager));
+        // The test that ends the window manager ends this one.
+        qputenv("VARNEX_TEST_WM_PID", QByteArray::number(manager));
+        QMenu* menu = shell.tray.Menu();
+        QSignalSpy shown(menu, &QMenu::aboutToShow);
+        for (int attempt = 0; attempt < 20 && shown.isEmpty(); ++attempt) {
+            QTest::qWait(250);
+            Click(shell.ticker.pos() + stroke - QPoint(2, 0), 3);
+            QTest::qWait(250);
+        }
+        QCOMPARE(shown.size(), 1);
+        menu->close();
+        QTRY_VERIFY(!menu->isVisible());
     }
 
     // Under a compositor the text has soft edges, and still only the digits (soft edges included)
