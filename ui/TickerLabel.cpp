@@ -60,7 +60,33 @@ int TickerLabel::NameColumnWidth(const QFontMetrics& metrics) const
     int widest = 0;
     for (const TickerRow& row : m_rows)
         widest = std::max(widest, metrics.horizontalAdvance(row.name));
-    return widest > 0 ? widest + metrics.horizontalAdvance(QLatin1Char(' ')) : 0;
+    // The gap a digit wide: a blank alone is a pixel or two at the small size.
+    return widest > 0 ? widest + std::max(metrics.horizontalAdvance(QLatin1Char(' ')), metrics.horizontalAdvance(QLatin1Char('0')))
+                      : 0;
+}
+
+namespace {
+
+// The percent of a row's digits, "1.25" of "1.25 | 10.530,"; empty for a row without one.
+QStringView PercentOf(const TickerRow& row)
+{
+    const qsizetype bar = row.text.indexOf(QLatin1String(" | "));
+    return bar < 0 ? QStringView() : QStringView(row.text).left(bar);
+}
+
+} // namespace
+
+int TickerLabel::PercentShift(const QFontMetrics& metrics, size_t row) const
+{
+    // The percents stand right-aligned in a column of their own, so that the bars and the prices
+    // after them line up from line to line.
+    const QStringView percent = PercentOf(m_rows[row]);
+    if (percent.isEmpty())
+        return 0;
+    int widest = 0;
+    for (const TickerRow& other : m_rows)
+        widest = std::max(widest, metrics.horizontalAdvance(PercentOf(other).toString()));
+    return widest - metrics.horizontalAdvance(percent.toString());
 }
 
 void TickerLabel::SetOutline(const QColor& color)
@@ -96,7 +122,9 @@ void TickerLabel::Draw(QPainter& painter) const
     const int inset = m_outline.isValid() ? 1 : 0;
     const int nameWidth = NameColumnWidth(painter.fontMetrics());
     const auto nameBoxOf = [&](size_t row) { return rect().adjusted(inset, inset + int(row) * lineHeight, 0, 0); };
-    const auto boxOf = [&](size_t row) { return nameBoxOf(row).adjusted(nameWidth, 0, 0, 0); };
+    const auto boxOf = [&](size_t row) {
+        return nameBoxOf(row).adjusted(nameWidth + PercentShift(painter.fontMetrics(), row), 0, 0, 0);
+    };
     // First every row's ground (outline, or a marked row's block), then every row's glyphs:
     // glyphs taller than a row (a name's, in a font of its own) reach into the next, whose
     // ground must not cover them.
@@ -144,8 +172,9 @@ int TickerLabel::TextWidth() const
 {
     const QFontMetrics metrics(font());
     int widest = 0;
-    for (const TickerRow& row : m_rows)
-        widest = std::max(widest, metrics.boundingRect(QRect(0, 0, 1 << 20, 1 << 20), DrawFlags, row.text).width());
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        widest = std::max(widest, PercentShift(metrics, i)
+                                      + metrics.boundingRect(QRect(0, 0, 1 << 20, 1 << 20), DrawFlags, m_rows[i].text).width());
     return widest + NameColumnWidth(metrics) + 2; // the outline, a pixel each side
 }
 

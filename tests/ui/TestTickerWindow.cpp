@@ -318,6 +318,37 @@ private slots:
         QVERIFY(label.TextWidth() - without < metrics.horizontalAdvance(wide));
     }
 
+    // The percents stand in a column of their own, right-aligned: the bars and the prices after
+    // them line up from line to line, with or without names.
+    void thePricesLineUpFromLineToLine()
+    {
+        ui::TickerLabel label;
+        QFont font = label.font();
+        font.setStyleStrategy(QFont::NoAntialias);
+        label.setFont(font);
+        label.resize(600, 120);
+        // The same prices after percents of other widths: the same right edge when aligned.
+        const QStringList texts{QStringLiteral("1.25 | 10.00,"), QStringLiteral("-10.80 | 10.00,"), QStringLiteral("0.00 | 10.00,")};
+        for (const QStringList& names : {QStringList(), QStringList{QStringLiteral("浦发"), QStringLiteral("AB"), QStringLiteral("上证指数")}}) {
+            label.SetRows(Rows(texts, names));
+            const QImage ink = label.Ink(1);
+            const int lineHeight = QFontMetrics(label.font()).lineSpacing();
+            QList<int> rightEdges;
+            for (int row = 0; row < int(texts.size()); ++row) {
+                int right = -1;
+                for (int y = row * lineHeight; y < (row + 1) * lineHeight && y < ink.height(); ++y)
+                    for (int x = ink.width() - 1; x > right; --x)
+                        if (qAlpha(ink.pixel(x, y)) > 0) {
+                            right = x;
+                            break;
+                        }
+                rightEdges << right;
+            }
+            QVERIFY(rightEdges.front() > 0);
+            QCOMPARE(rightEdges, QList<int>(3, rightEdges.front()));
+        }
+    }
+
     // The colour schemes: up, down and unchanged lines in each; black at zero in both market schemes.
     void colourSchemes_data()
     {
