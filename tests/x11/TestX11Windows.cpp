@@ -351,12 +351,15 @@ private slots:
         QVERIFY(copy.Start(third));
         QTRY_VERIFY_WITH_TIMEOUT(!WindowsNamed(TickerTitle(), third.processId()).isEmpty(), ScreenWait);
 
-        // A kill ends it as its own quit does: the history is written, exit code 0.
+        // A kill ends it as its own quit does: the history kept (its journal taken in and gone;
+        // with nothing recorded, "price.txt" is not written), exit code 0.
+        QTRY_VERIFY_WITH_TIMEOUT(copy.dir.Exists("price.journal"), ScreenWait);
         ::kill(pid_t(third.processId()), SIGTERM);
         QVERIFY(third.waitForFinished(ScreenWait));
         QCOMPARE(third.exitStatus(), QProcess::NormalExit);
         QCOMPARE(third.exitCode(), 0);
-        QVERIFY(copy.dir.Exists("price.txt"));
+        QVERIFY(!copy.dir.Exists("price.journal"));
+        QVERIFY(!copy.dir.Exists("price.txt"));
     }
 
     // A size chosen in the dialog and applied shows on the screen at once, while a request to a
