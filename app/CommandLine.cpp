@@ -123,25 +123,24 @@ CommandLine ParseCommandLine(const QStringList& arguments, const std::string& da
         }
         line.command = command;
     }
-    if (parser.isSet(quoteHost)) {
-        const std::string host = parser.value(quoteHost).toStdString();
-        if (!net::ReadHostAndPort(host)) {
-            line.error = QStringLiteral("%1: --quote-host must be HOST[:PORT], got '%2'\n").arg(program, parser.value(quoteHost));
+    // Each service's host option, checked alike.
+    std::string firstHost;
+    const std::pair<const QCommandLineOption*, std::string*> hostOptions[] = {{&quoteHost, &firstHost},
+                                                                              {&secondQuoteHost, &line.secondQuoteHost}};
+    for (const auto& [option, host] : hostOptions) {
+        if (!parser.isSet(*option))
+            continue;
+        const std::string given = parser.value(*option).toStdString();
+        if (!net::ReadHostAndPort(given)) {
+            line.error = QStringLiteral("%1: --%2 must be HOST[:PORT], got '%3'\n")
+                             .arg(program, option->names().front(), parser.value(*option));
             line.exitNow = 2;
             return line;
         }
-        line.quoteBaseUrl = engine::QuoteBaseUrlFor(host);
+        *host = given;
     }
-    if (parser.isSet(secondQuoteHost)) {
-        const std::string host = parser.value(secondQuoteHost).toStdString();
-        if (!net::ReadHostAndPort(host)) {
-            line.error = QStringLiteral("%1: --second-quote-host must be HOST[:PORT], got '%2'\n")
-                             .arg(program, parser.value(secondQuoteHost));
-            line.exitNow = 2;
-            return line;
-        }
-        line.secondQuoteHost = host;
-    }
+    if (!firstHost.empty())
+        line.quoteBaseUrl = engine::QuoteBaseUrlFor(firstHost);
     return line;
 }
 

@@ -11,12 +11,13 @@
 
 namespace varnex::control {
 
-// Which quote sources a refresh asks, in turn. With two, the first is asked, and when it fails for
-// a reason of its own (the network, its status, a reply that does not read) the second is asked
-// at once, in the same refresh. While the first fails, refreshes go to the second; the first is
-// asked again once FirstRetry has passed since it was last asked (in a refresh nobody waits for;
-// twice that in one a person asked for), and used again as soon as it answers. A code the service
-// does not know is the list's fault, not the service's: there is no switch for it.
+// Which quote sources a refresh asks, in turn: an ordered list of any length. The first is asked,
+// and when it fails for a reason of its own (the network, its status, a reply that does not read)
+// the next is asked at once, in the same refresh, and so on. While a source fails, refreshes pass
+// it by; it is asked again once its retry time has passed since it was last asked (in a refresh
+// nobody waits for; twice that in one a person asked for), and used again as soon as it answers.
+// The last source is never passed by. A code the service does not know is the list's fault, not
+// the service's: there is no switch for it.
 class SourcePlan
 {
 public:
@@ -24,14 +25,16 @@ public:
     static constexpr std::chrono::minutes FirstRetry{4};
 
     explicit SourcePlan(size_t sources)
-        : m_sources(sources)
+        : m_states(sources)
     {
     }
 
-    // Which of two sources a refresh may ask; with one source there is nothing to choose.
+    // Which source a refresh may ask: all in turn, or the first or the second alone.
     void SetChoice(engine::QuoteSourceChoice choice) { m_choice = choice; }
-    // The clock the retry of the first source goes by (tests); the steady clock by default.
+    // The clock the retries go by (tests); the steady clock by default.
     void SetClock(SteadyClock clock) { m_now = std::move(clock); }
+    // How long a failing source is passed by; FirstRetry unless set.
+    void SetRetry(size_t source, std::chrono::minutes retry) { m_states.at(source).retry = retry; }
 
     // One refresh: the sources to ask in turn, by index, and the ones left aside with why.
     struct Round
@@ -48,12 +51,16 @@ public:
     bool Ended(size_t source, const engine::RefreshOutcome& outcome);
 
 private:
-    size_t m_sources;
+    struct SourceState
+    {
+        std::chrono::minutes retry = FirstRetry;
+        // Why it failed last, if it did, and when it was last asked.
+        std::optional<engine::RefreshOutcome::PassedOver> failure;
+        std::chrono::steady_clock::time_point asked{};
+    };
+    std::vector<SourceState> m_states;
     engine::QuoteSourceChoice m_choice = engine::QuoteSourceChoice::Auto;
     SteadyClock m_now = [] { return std::chrono::steady_clock::now(); };
-    // Why the first source failed last, and when it was last asked.
-    std::optional<engine::RefreshOutcome::PassedOver> m_firstFailure;
-    std::chrono::steady_clock::time_point m_firstAsked{};
 };
 
 } // namespace varnex::control

@@ -6,6 +6,7 @@
 
 #include "engine/QuoteRecord.h"
 #include "engine/QuoteService.h"
+#include "engine/ReplyFields.h"
 
 #include <optional>
 #include <string>
@@ -17,10 +18,8 @@ namespace varnex::engine {
 // The first service's line tokenizer: comma-delimited, double-quote quoted, blanks also separate.
 std::vector<std::string> SplitQuoteLine(std::string_view line);
 
-// The variable a reply line sets: "var hq_str_sh600000=..." gives "hq_str_sh600000".
-std::string_view VariableOf(std::string_view line);
 
-// The code a line of the service answers, as the service writes it: for the first service the
+// The code a line of the service answers, as its reader reads it: for the first service the
 // longest part of the variable after a '_' that a market's pattern knows ("gb_aapl" in
 // "hq_str_gb_aapl"), else the part after the last '_'; for the second, the variable after its
 // prefix ("r_hk00700" in "v_r_hk00700"). Empty for a line that sets no variable.

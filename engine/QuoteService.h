@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Markets.h"
+#include "engine/QuoteRecord.h"
 
 #include <array>
 #include <cstddef>
@@ -29,14 +30,30 @@ inline constexpr ServiceHeader QuoteServiceHeaders[] = {
 // asked: "hq_str_sh600000". Every stock's history key starts so, whichever service answered.
 inline constexpr std::string_view QuoteVariablePrefix = "hq_str_";
 
-// How a service's reply lines are written.
-enum class ReplyForm {
-    // var hq_str_<code>="<fields cut at commas>"; each market's fields as its row of the market
-    // table places them.
-    Listed,
-    // v_<code as asked>="<fields cut at '~'>"; the same places for every market: the name at 1, the
-    // price at 3, the previous close at 4, the date and time at 30.
-    Tilde,
+struct QuoteService;
+
+// How one service writes its codes and its reply lines: each service brings its reader, and no
+// code outside the readers asks which service answered.
+class ServiceReader
+{
+public:
+    // The code as the service knows it, or nothing when it has no form for it.
+    virtual std::optional<std::string> CodeFor(std::string_view listCode) const = 0;
+    // The other way: the list's code that a code of the service's form stands for.
+    virtual std::string ListCodeFor(std::string_view serviceCode) const = 0;
+    // The code a line of the reply answers, as the service writes it; empty for a line that sets
+    // no variable of the service's.
+    virtual std::string_view AnsweredCode(const QuoteService& service, std::string_view line) const = 0;
+    // One trimmed, non-empty reply line read into record (a fresh one); false with the fault when
+    // the line cannot be taken. See ReadReplyLine.
+    virtual bool ReadLine(const QuoteService& service, std::string_view line, std::string_view askedCode, int lineNumber,
+                          bool full, QuoteLine& record, std::optional<ReplyError>& fault) const = 0;
+    // The trade date a line carries, read even from a line that cannot be taken otherwise.
+    virtual std::optional<MarketDate> TradeDateOf(const QuoteService& service, std::string_view line) const = 0;
+
+protected:
+    constexpr ServiceReader() = default;
+    ~ServiceReader() = default;
 };
 
 // One public quote service: how a request is made from the code list and how its reply is read.
@@ -48,12 +65,12 @@ struct QuoteService
     std::string_view path;        // the request's path up to the codes: "/list="
     char separator;               // between two codes in the path
     size_t mostCodes;             // at most this many codes a request; 0: any number
-    ReplyForm form;
+    const ServiceReader* reader;
     std::string_view variablePrefix; // each reply line's variable starts so, then the code as asked
     // The code of the line by which the service says it knows a code asked for by none; empty:
     // it answers such a code with an empty quote under the code's own variable.
     std::string_view noMatchCode;
-    // Tilde only: how each market's line writes its date and time, by the market's id.
+    // Where its reader needs them: how each market's line writes its date and time, by the market's id.
     std::array<std::pair<std::string_view, DateForm>, 3> stamps;
 };
 

@@ -6,6 +6,7 @@
 
 #include "control/HistoryKeeper.h"
 #include "control/QuoteFeed.h"
+#include "control/SourcePlan.h"
 #include "engine/QuoteService.h"
 
 #include <QtTest>
@@ -121,6 +122,40 @@ class TestQuoteSources : public QObject
     Q_OBJECT
 
 private slots:
+    // Any number of sources: each failing one is passed by for its own retry time, with its reason
+    // carried along, and asked again after it; the last is never passed by.
+    void aPlanOfThreeSources()
+    {
+        auto now = std::chrono::steady_clock::time_point(std::chrono::hours(1));
+        control::SourcePlan plan(3);
+        plan.SetClock([&now] { return now; });
+        plan.SetRetry(1, std::chrono::minutes(10));
+        const auto failed = [](size_t source) {
+            engine::RefreshOutcome outcome =
+                engine::RefreshOutcome::RequestFailed("refused", {engine::RefreshFailure::Kind::CannotConnect, 0, 0, {}});
+            outcome.service = &engine::QuoteServices()[source % 2];
+            return outcome;
+        };
+        QCOMPARE(plan.Plan(true).order, (std::vector<size_t>{0, 1, 2}));
+        for (size_t source = 0; source < 3; ++source) {
+            plan.Asking(source);
+            QVERIFY(plan.Ended(source, failed(source)));
+        }
+        auto round = plan.Plan(true);
+        QCOMPARE(round.order, (std::vector<size_t>{2}));
+        QCOMPARE(round.passedOver.size(), size_t(2));
+        now += std::chrono::minutes(5); // past the first's retry, not the second's
+        QCOMPARE(plan.Plan(true).order, (std::vector<size_t>{0, 2}));
+        QCOMPARE(plan.Plan(false).order, (std::vector<size_t>{2})); // asked for: twice the retry
+        now += std::chrono::minutes(6);
+        QCOMPARE(plan.Plan(true).order, (std::vector<size_t>{0, 1, 2}));
+        plan.Asking(0);
+        QVERIFY(!plan.Ended(0, engine::RefreshOutcome{}));
+        QCOMPARE(plan.Plan(false).order.front(), size_t(0));
+        plan.SetChoice(engine::QuoteSourceChoice::SecondOnly);
+        QCOMPARE(plan.Plan(true).order, (std::vector<size_t>{1}));
+    }
+
     void theSecondAnswersAtOnceWhenTheFirstFails_data()
     {
         QTest::addColumn<int>("first");

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "engine/QuoteService.h"
+
+namespace varnex::engine {
+
+// The first service's lines: var hq_str_<code>="<fields cut at commas>", each market's fields
+// where its row of the market table places them. Its codes are the list's, a US class letter
+// after '$'.
+class ListedReader final : public ServiceReader
+{
+public:
+    constexpr ListedReader() = default;
+    std::optional<std::string> CodeFor(std::string_view listCode) const override;
+    std::string ListCodeFor(std::string_view serviceCode) const override;
+    std::string_view AnsweredCode(const QuoteService& service, std::string_view line) const override;
+    bool ReadLine(const QuoteService& service, std::string_view line, std::string_view askedCode, int lineNumber, bool full,
+                  QuoteLine& record, std::optional<ReplyError>& fault) const override;
+    std::optional<MarketDate> TradeDateOf(const QuoteService& service, std::string_view line) const override;
+};
+
+extern const ListedReader ListedLines;
+
+} // namespace varnex::engine
