@@ -126,6 +126,129 @@ std::string LineText(const QuoteLine& record)
 
 namespace {
 
+// A line read, and what its figures say of it.
+struct CheckedLine
+{
+    long double percent = 0;
+    bool minusOne = false; // a price of -1: recorded, and shows nothing (-1 ends a walk)
+    bool noTrade = false;  // a price of zero, or a stock suspended or delisted
+    bool noClose = false;  // no trade, and a close of zero beside it (a halted stock)
+};
+
+// A reply line read into its record and checked; nothing when it is the line's own fault, told in
+// lineFault.
+std::optional<CheckedLine> ReadAndCheck(const QuoteService& service, std::string_view line, std::string_view askedCode,
+                                        int lineNumber, bool full, char decimalSeparator, QuoteLine& record,
+                                        std::optional<ReplyError>& lineFault)
+{
+    if (!ReadReplyLine(service, line, askedCode, lineNumber, full, record, lineFault))
+        return std::nullopt;
+    const auto readPrice = ReadNumber(record.price, decimalSeparator);
+    if (!readPrice || SignificantDigits(record.price) > MostPriceDigits) {
+        // Not a price ("inf", "nan", 4000 digits): nothing of it is recorded or shown.
+        lineFault.emplace("'" + record.price + "' is not a valid price",
+                          RefreshFailure{RefreshFailure::Kind::PriceInvalid, 0, lineNumber, record.code});
+        return std::nullopt;
+    }
+    CheckedLine checked;
+    checked.minusOne = *readPrice == -1.0L;
+    checked.noTrade = *readPrice == 0 || record.listing != QuoteLine::Listing::Trading;
+    checked.noClose = checked.noTrade && IsZero(ReadNumber(record.previousClose, decimalSeparator));
+    if (checked.minusOne || checked.noClose)
+        return checked;
+    // A close that cannot be one is the line's fault, whether it traded or not.
+    const auto percent = PercentChange(*readPrice, record.previousClose, lineNumber, decimalSeparator, lineFault);
+    if (!percent)
+        return std::nullopt;
+    checked.percent = *percent;
+    return checked;
+}
+
+// The line's own fault: its record keeps its code and name, nothing else.
+void KeepOnlyTheFault(QuoteLine& record, const ReplyError& lineFault)
+{
+    RefreshFailure failure = lineFault.Failure();
+    if (failure.code.empty())
+        failure.code = record.code;
+    record.fault = std::move(failure);
+    record.key.clear();
+    record.previousClose.clear();
+    record.price.clear();
+    record.percent.clear();
+    record.direction = 0;
+    record.shown.clear();
+    record.traded = false;
+    record.exactPrice.reset();
+    record.exactPreviousClose.reset();
+}
+
+// A Shanghai, Shenzhen or Beijing stock's trail goes on under the key it has, should a service
+// word its name otherwise than before: the other service, or a rename.
+void KeepTheTrailsKey(const PriceHistory& history, QuoteLine& record)
+{
+    // (A key that could be read as a number is matched whole, as the history finds such keys.)
+    const size_t quote = record.key.find('"');
+    if (quote == std::string::npos || LooksNumeric(record.key) || record.market != &ChinaMarket()
+        || MarketOfCode(record.code) != &ChinaMarket() || history.Find(record.key))
+        return;
+    if (const auto earlier = history.FindStartingWith(std::string_view(record.key).substr(0, quote + 1)))
+        record.key = history.Entry(*earlier);
+}
+
+// The prices shown after the percent: up to six, newest first, from this entry up, until one that
+// is not a price (or is -1).
+void ShowPricesFrom(const PriceHistory& history, std::optional<PriceHistory::Pos> newest, char decimalSeparator,
+                    QuoteLine& record)
+{
+    if (!newest)
+        return;
+    history.WalkUp(*newest, [&](std::string_view entry) {
+        if (!IsPriceOtherThanMinusOne(entry, decimalSeparator))
+            return false;
+        record.shown.emplace_back(entry);
+        return record.shown.size() < MostPricesShown;
+    });
+}
+
+// Nothing traded (a suspended stock's price is its close): the history stays as it is; 0.00 and
+// the prices recorded before, else the close it will open against, else (no close) "CODE --".
+void ShowNoTrade(const PriceHistory& history, const CheckedLine& checked, char decimalSeparator, QuoteLine& record)
+{
+    record.traded = false;
+    record.percent = FormatTwoDecimals(0, decimalSeparator);
+    if (const auto keyPos = history.Find(record.key))
+        ShowPricesFrom(history, history.Prev(*keyPos), decimalSeparator, record);
+    if (record.shown.empty() && checked.noClose)
+        record.percent.clear();
+    else if (record.shown.empty())
+        record.shown.push_back(record.previousClose);
+}
+
+// A trade: its price right above the key that closes the stock's group, then the percent and the
+// prices shown.
+void RecordTrade(PriceHistory& history, const CheckedLine& checked, char decimalSeparator, bool exact,
+                 HistoryChanges* changes, QuoteLine& record)
+{
+    auto keyPos = history.Find(record.key);
+    if (!keyPos)
+        keyPos = history.Append(record.key);
+    const PriceHistory::Pos pos = history.InsertBefore(*keyPos, record.price);
+    if (changes)
+        changes->push_back({record.key, record.price});
+    if (checked.minusOne)
+        return;
+    if (exact) { // what alerts and holdings reckon with
+        record.exactPrice = Decimal::Read(record.price, decimalSeparator);
+        record.exactPreviousClose = Decimal::Read(record.previousClose, decimalSeparator);
+    }
+    record.percent = FormatTwoDecimals(checked.percent, decimalSeparator);
+    // As shown: a change that rounds to 0.00 has no direction.
+    const bool zero = record.percent.find_first_of("123456789") == std::string::npos;
+    record.direction = zero ? 0 : checked.percent < 0 ? -1 : 1;
+    record.shown.push_back(record.price);
+    ShowPricesFrom(history, history.Prev(pos), decimalSeparator, record);
+}
+
 // The history updated from a reply of the service, line by line: each line read into a record,
 // then its price recorded and the prices shown taken from the history. askedByLine, when given,
 // holds the code of the list each line answers, by line. A line's own fault stays on its line: it
@@ -161,100 +284,22 @@ std::string UpdateHistory(PriceHistory& history, std::string_view body, char dec
         const std::string_view askedCode =
             askedByLine && static_cast<size_t>(lineNumber) <= askedByLine->size() ? (*askedByLine)[lineNumber - 1] : "";
         lineFault.reset();
-        // The line's own fault: it keeps its code and name, nothing else, and records nothing.
-        const auto faulty = [&] {
-            RefreshFailure failure = lineFault->Failure();
-            if (failure.code.empty())
-                failure.code = record.code;
-            if (!firstFault && failure.kind != RefreshFailure::Kind::NoQuote)
-                firstFault.emplace(*lineFault);
-            record.fault = std::move(failure);
-            record.key.clear();
-            record.previousClose.clear();
-            record.price.clear();
-            record.percent.clear();
-            record.direction = 0;
-            record.shown.clear();
-            record.traded = false;
-            record.exactPrice.reset();
-            record.exactPreviousClose.reset();
-            AppendLineText(tickerText, record);
-        };
         // No records: no dates, no names.
-        if (!ReadReplyLine(service, line, askedCode, lineNumber, lines != nullptr, record, lineFault))
-            return faulty();
-        const auto readPrice = ReadNumber(record.price, decimalSeparator);
-        if (!readPrice || SignificantDigits(record.price) > MostPriceDigits) {
-            // Not a price ("inf", "nan", 4000 digits): nothing of it is recorded or shown.
-            lineFault.emplace("'" + record.price + "' is not a valid price",
-                              RefreshFailure{RefreshFailure::Kind::PriceInvalid, 0, lineNumber, record.code});
-            return faulty();
+        const auto checked =
+            ReadAndCheck(service, line, askedCode, lineNumber, lines != nullptr, decimalSeparator, record, lineFault);
+        if (!checked) {
+            if (!firstFault && lineFault->Failure().kind != RefreshFailure::Kind::NoQuote)
+                firstFault = lineFault;
+            KeepOnlyTheFault(record, *lineFault);
+        } else {
+            anyRead = true;
+            KeepTheTrailsKey(history, record);
+            record.shown.reserve(MostPricesShown);
+            if (checked->noTrade)
+                ShowNoTrade(history, *checked, decimalSeparator, record);
+            else
+                RecordTrade(history, *checked, decimalSeparator, lines != nullptr, changes, record);
         }
-        // A price of -1 is recorded and shows nothing: -1 ends a walk through the history.
-        const bool minusOne = *readPrice == -1.0L;
-        const bool noTrade = *readPrice == 0 || record.listing != QuoteLine::Listing::Trading;
-        // A halted or delisted stock may give a close of zero beside its price of zero.
-        const bool noClose = noTrade && IsZero(ReadNumber(record.previousClose, decimalSeparator));
-        // A close that cannot be one is the line's fault, whether it traded or not.
-        const auto percent = minusOne || noClose
-            ? std::optional<long double>(0)
-            : PercentChange(*readPrice, record.previousClose, lineNumber, decimalSeparator, lineFault);
-        if (!percent)
-            return faulty();
-        anyRead = true;
-        if (const size_t quote = record.key.find('"'); quote != std::string::npos && record.market == &ChinaMarket()
-            && MarketOfCode(record.code) == &ChinaMarket() && !history.Find(record.key)) {
-            // The stock's trail goes on under the key it has, should a service word its name
-            // otherwise than before: the other service, or a rename.
-            if (const auto earlier = history.FindStartingWith(std::string_view(record.key).substr(0, quote + 1)))
-                record.key = history.Entry(*earlier);
-        }
-        record.shown.reserve(MostPricesShown);
-        // The prices shown after the percent: up to six, newest first, until an entry that is not a
-        // price (or is -1).
-        const auto showPrice = [&](std::string_view entry) {
-            record.shown.emplace_back(entry);
-            return record.shown.size() < MostPricesShown;
-        };
-        if (noTrade) {
-            // Nothing traded (a suspended stock's price is its close): the history stays as it is.
-            record.traded = false;
-            record.percent = FormatTwoDecimals(0, decimalSeparator);
-            if (const auto keyPos = history.Find(record.key))
-                if (const auto newest = history.Prev(*keyPos))
-                    history.WalkUp(*newest, [&](std::string_view entry) {
-                        return IsPriceOtherThanMinusOne(entry, decimalSeparator) && showPrice(entry);
-                    });
-            if (record.shown.empty() && noClose)
-                record.percent.clear(); // nothing to show: "CODE --"
-            else if (record.shown.empty())
-                showPrice(record.previousClose); // nothing recorded yet: the close it will open against
-            AppendLineText(tickerText, record);
-            return;
-        }
-
-        auto keyPos = history.Find(record.key);
-        if (!keyPos)
-            keyPos = history.Append(record.key);
-        // The newest price goes right above the key that closes the stock's group.
-        const PriceHistory::Pos pos = history.InsertBefore(*keyPos, record.price);
-        if (changes)
-            changes->push_back({record.key, record.price});
-        if (minusOne)
-            return AppendLineText(tickerText, record);
-        if (lines) { // what alerts and holdings reckon with
-            record.exactPrice = Decimal::Read(record.price, decimalSeparator);
-            record.exactPreviousClose = Decimal::Read(record.previousClose, decimalSeparator);
-        }
-        record.percent = FormatTwoDecimals(*percent, decimalSeparator);
-        // As shown: a change that rounds to 0.00 has no direction.
-        const bool zero = record.percent.find_first_of("123456789") == std::string::npos;
-        record.direction = zero ? 0 : *percent < 0 ? -1 : 1;
-        showPrice(record.price);
-        if (const auto older = history.Prev(pos))
-            history.WalkUp(*older, [&](std::string_view entry) {
-                return IsPriceOtherThanMinusOne(entry, decimalSeparator) && showPrice(entry);
-            });
         AppendLineText(tickerText, record);
     });
     if (!anyRead && firstFault) {
@@ -344,14 +389,6 @@ bool NotTradedYet(const QuoteLine& line, market::Instant now)
     if (!line.tradeTime.empty())
         return line.tradeTime < pricedBy;
     return market::LocalTimeOfDay(market, now) + ":00" < pricedBy;
-}
-
-std::string AwaitingQuotesText(const std::vector<std::string>& codes)
-{
-    std::string text;
-    for (const auto& code : codes)
-        text += code + " --\r\n";
-    return text;
 }
 
 std::vector<QuoteLine> RecordedLines(const PriceHistory& history, const std::vector<std::string>& codes,

@@ -42,9 +42,6 @@ std::string QuoteBaseUrlFor(const QuoteService& service, std::string_view hostAn
 // request.
 QuoteRequest QuoteRequestFor(const LineList& codes, const QuoteService& service, std::string_view baseUrl);
 
-// What the ticker shows before its first quotes: a line per code, "sh600000 --".
-std::string AwaitingQuotesText(const std::vector<std::string>& codes);
-
 // What the ticker shows before its first quotes, from what the history recorded: for each code,
 // its last prices (up to six, newest first) under the key the refreshes put them under (the
 // variable, "hq_str_hk00700", or for Shanghai, Shenzhen and Beijing the variable with the name),

@@ -54,11 +54,6 @@ bool TrayIcon::ShowMessage(const QString& title, const QString& body)
     return true;
 }
 
-void TrayIcon::Hide()
-{
-    m_trayIcon->hide();
-}
-
 void TrayIcon::SetToolTipNote(const QString& note)
 {
     m_note = note;

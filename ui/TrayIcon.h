@@ -21,7 +21,6 @@ public:
 
     QMenu* Menu() const { return m_menu; }
     void Show();
-    void Hide();
     // A note under the program's title in the icon's tooltip; empty: the title alone.
     void SetToolTipNote(const QString& note);
     // The digits' state under the program's name: since when they are current, or why not.

@@ -506,8 +506,11 @@ inline std::optional<std::string> RefreshedText(PlainPriceHistory& history, std:
         }
         anyRead = true;
         long long p = history.IndexOf(key);
-        if (const size_t quote = key.find('"'); p < 0 && !market && quote != std::string::npos && detail::MarketOf(code) == 0) {
-            // A Shanghai, Shenzhen or Beijing stock worded otherwise: the first key of its code.
+        const bool numberLike = key.empty() || std::string_view("0123456789+-., ").find(key.front()) != std::string_view::npos;
+        if (const size_t quote = key.find('"');
+            p < 0 && !market && quote != std::string::npos && !numberLike && detail::MarketOf(code) == 0) {
+            // A Shanghai, Shenzhen or Beijing stock worded otherwise: the first key of its code (a key
+            // that could be read as a number only as itself).
             const std::string prefix = plain::Folded(key.substr(0, quote + 1));
             for (long long i = 0; i < history.Count() && p < 0; ++i)
                 if (history.At(i).size() >= prefix.size() && plain::Folded(history.At(i).substr(0, prefix.size())) == prefix)
