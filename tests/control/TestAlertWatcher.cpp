@@ -109,6 +109,22 @@ private slots:
         QCOMPARE(run("10.60"), std::pair(0, 0)); // still fired on unchanged quotes
     }
 
+    // The fired state that cannot be written is said once, not after every refresh that changes it.
+    void anUnwritableFiredStateIsReportedOnce()
+    {
+        TempDir dir;
+        dir.Write("alert.txt", "sh600000 >= 10.50\r\n");
+        QVERIFY(QDir(QString::fromStdString(dir.Path())).mkdir(QStringLiteral("alert-fired.txt"))); // a folder: no file there
+        const auto at = engine::market::Instant(std::chrono::sys_days(std::chrono::year(2026) / 12 / 15));
+        control::AlertWatcher watcher(engine::DataFiles(dir.Path()), [at] { return at; });
+        QSignalSpy errors(&watcher, &control::AlertWatcher::ErrorReported);
+        watcher.Load();
+        const qsizetype afterLoad = errors.size(); // reading the folder says so
+        for (const char* price : {"10.60", "10.00", "10.60", "10.00"}) // fired, re-armed, fired, re-armed
+            watcher.OnRefreshFinished(Refresh(price));
+        QCOMPARE(errors.size(), afterLoad + 1);
+    }
+
     void savedRulesAreWrittenAndTaken()
     {
         TempDir dir;

@@ -11,6 +11,9 @@
 #include <QFileInfo>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -197,6 +200,25 @@ private slots:
         QCOMPARE(base::fs::FileIdentity(dir.File("price.txt")), identity);
         QCOMPARE(base::fs::ModifiedSeconds(dir.File("price.txt")), modified);
         QVERIFY(!dir.Exists("price.journal"));
+    }
+
+    // The recorded prices are as old as the newer of "price.txt" and the journal of a run that
+    // died: either may be the later one.
+    void theRecordedTimeIsTheNewerFilesTime()
+    {
+        for (const bool journalNewer : {true, false}) {
+            TempDir dir;
+            dir.Write("price.txt", TwoStocks.toStdString());
+            dir.Write("price.journal", "not a journal of this file\r\n");
+            const timespec older[2] = {{1797404405, 0}, {1797404405, 0}};
+            const timespec newer[2] = {{1797408005, 0}, {1797408005, 0}};
+            QCOMPARE(::utimensat(AT_FDCWD, dir.File("price.txt").c_str(), journalNewer ? older : newer, 0), 0);
+            QCOMPARE(::utimensat(AT_FDCWD, dir.File("price.journal").c_str(), journalNewer ? newer : older, 0), 0);
+            Keeper k(dir);
+            k.keeper.Load();
+            QVERIFY(k.keeper.RecordedBy());
+            QCOMPARE(k.keeper.RecordedBy()->time_since_epoch().count(), 1797408005);
+        }
     }
 
     void aFailedSaveIsReported()

@@ -47,7 +47,7 @@ struct Services
                     std::lock_guard lock(mutex);
                     urls.push_back(url);
                     if (url.starts_with("http://second.test/q=")) {
-                        if (!secondUp)
+                        if (!secondUp || secondAsked++ == secondFailsAt)
                             throw net::HttpError("Connection timed out", net::HttpError::Kind::TimedOut);
                         // A line for each code asked (the tests ask for one stock only).
                         std::string body;
@@ -84,6 +84,8 @@ struct Services
     First first = First::Answers;
     bool secondUp = true;
     bool nulInSecondReplies = false;
+    size_t secondAsked = 0;               // requests the second service got
+    size_t secondFailsAt = size_t(-1);    // the one of them that times out
     std::string price = "10.40";
     std::vector<std::string> urls;
 };
@@ -280,6 +282,16 @@ private slots:
         QVERIFY(f.outcomes.back().Updated());
         QCOMPARE(f.outcomes.back().lines.size(), size_t(61));
         QVERIFY(!f.outcomes.back().lines.back().missing);
+        // A round whose later request failed leaves nothing behind: the next shows only its own replies.
+        f.services.secondFailsAt = f.services.secondAsked + 1;
+        QVERIFY(f.Refresh());
+        QCOMPARE(f.outcomes.back().status, engine::RefreshOutcome::Status::RequestFailed);
+        f.services.price = "10.90";
+        QVERIFY(f.Refresh());
+        QVERIFY(f.outcomes.back().Updated());
+        QCOMPARE(f.outcomes.back().lines.size(), size_t(61));
+        for (const engine::QuoteLine& line : f.outcomes.back().lines)
+            QCOMPARE(line.price, std::string("10.90"));
         // Each request's reply is a text of its own: a NUL in the first drops nothing of the second.
         f.services.nulInSecondReplies = true;
         QVERIFY(f.Refresh());

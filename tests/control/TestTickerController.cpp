@@ -25,13 +25,15 @@ namespace {
 // A controller over one folder, with every signal recorded.
 struct Rig
 {
-    explicit Rig(const TempDir& dir, std::string folder = {})
+    // secondHost: the second service's, asked beside the first.
+    explicit Rig(const TempDir& dir, std::string folder = {}, std::string secondHost = {})
     {
         control::ControllerSetup setup;
         setup.files = engine::DataFiles(folder.empty() ? dir.Path() : folder);
         setup.quoteGet = quotes.Blocking();
         setup.versionGet = versions.Blocking();
         setup.quoteBaseUrl = "http://quotes.test/list=";
+        setup.secondQuoteHost = std::move(secondHost);
         setup.versionCheckUrl = "http://site.test/checkvarsion.htm?v=1.0";
         setup.versionCheckDelay = std::chrono::minutes(1);
         auto versionFake = std::make_unique<testing::FakeWakeTimer>();
@@ -315,6 +317,25 @@ private slots:
         QVERIFY(rig.reports[0].startsWith(QStringLiteral("Cannot create file \"%1").arg(QString::fromStdString(dir.File("missing-folder/code.txt")))));
         QVERIFY(rig.reports[0].endsWith(QStringLiteral("No such file or directory")));
         QCOMPARE(rig.quotes.Requests(), size_t(0));
+    }
+
+    // "只用腾讯" and "只用新浪" chosen in the running program: only that service is asked, the second
+    // at the host given for it.
+    void aChosenSourceIsTheOnlyOneAsked()
+    {
+        TempDir dir;
+        Rig rig(dir, {}, "second.test:8080");
+        rig.quotes.autoAnswer = true;
+        engine::TickerSettings settings;
+        settings.quoteSource = engine::QuoteSourceChoice::SecondOnly;
+        rig.controller->SaveSettings(QByteArray(), settings, false);
+        QVERIFY(rig.WaitForOutcomes(1));
+        QCOMPARE(rig.quotes.Urls(), std::vector<std::string>{"http://second.test:8080/q=sh000001,sz399001"});
+        settings.quoteSource = engine::QuoteSourceChoice::FirstOnly;
+        rig.controller->SaveSettings(QByteArray(), settings, false);
+        QVERIFY(rig.WaitForOutcomes(2));
+        QCOMPARE(rig.quotes.Urls().back(), std::string("http://quotes.test/list=sh000001,sz399001"));
+        QCOMPARE(rig.quotes.Requests(), size_t(2));
     }
 
     // Apply with nothing edited writes nothing: the file, its lines this version does not know and

@@ -103,6 +103,21 @@ TEST(DataFilesTest, SavesWriteThroughALinkToItsTarget)
     EXPECT_EQ(dir.EntryCount(), 3u); // no temporary left in either folder
 }
 
+// A link to a link: the save writes the final target, and both links stay links.
+TEST(DataFilesTest, ASaveThroughALinkToALinkWritesTheFinalTarget)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir.File("dotfiles"));
+    dir.Write("dotfiles/holding.txt", "sh600000 100 10\r\n");
+    std::filesystem::create_symlink("dotfiles/holding.txt", dir.File("middle.txt"));
+    std::filesystem::create_symlink("middle.txt", dir.File("holding.txt"));
+    DataFiles(dir.Path()).SaveLineFile(HoldingFileName, "sz000001 200 11\r\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.File("holding.txt")));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.File("middle.txt")));
+    EXPECT_EQ(dir.Read("dotfiles/holding.txt"), "sz000001 200 11\r\n");
+    EXPECT_EQ(dir.EntryCount(), 3u); // no temporary left beside the links
+}
+
 // Only a regular file is ever replaced: a link to a device, a pipe or a folder gets an error
 // naming the path, and its target stays what it was.
 TEST(DataFilesTest, ASaveNeverReplacesWhatIsNotAFile)

@@ -217,4 +217,53 @@ TEST(SecondServiceReply, TradeDatesOfARejectedReply)
               (std::vector<MarketDate>{{"2026-12-16", MarketOfCode("hk00700")}, {"2026-12-15", &ChinaMarket()}}));
 }
 
+// A code written in capitals is asked of the second service in its form, and its line is read
+// as the code listed.
+TEST(SecondServiceReply, ACodeInCapitalsIsAskedInTheServicesForm)
+{
+    const QuoteRequest request = QuoteRequestFor(Codes({"RT_HK00700", "GB_AAPL"}), SecondService(), "http://q.test/q=");
+    EXPECT_EQ(request.url, "http://q.test/q=r_hk00700,usAAPL");
+    PriceHistory history;
+    const auto outcome = ApplyQuoteReply(
+        history, TildeLine("r_hk00700", Tencent, "402.400", "400.000", "2026/12/16 16:08:10") + "\n", '.', {"RT_HK00700"},
+        SecondService());
+    ASSERT_TRUE(outcome.Updated()) << outcome.reason;
+    EXPECT_EQ(outcome.text, "0.60 | 402.400,\r\n");
+}
+
+// A name with a blank: the first service's key ends at the blank, and so does the key the second
+// service's line is kept under, so one trail goes on whichever answers; the name shows whole.
+TEST(SecondServiceReply, ANameWithABlankKeepsOneTrail)
+{
+    const std::string vanke = "\xCD\xF2 \xBF\xC6\xA3\xC1";
+    PriceHistory history;
+    auto outcome = ApplyQuoteReply(history, TildeLine("sz000002", vanke, "8.10", "8.00", "20261216101603") + "\n", '.',
+                                   {"sz000002"}, SecondService());
+    ASSERT_TRUE(outcome.Updated()) << outcome.reason;
+    // (The blank shifts the first service's tokens by one, as it always has: 8.00 is read as the price.)
+    outcome = ApplyQuoteReply(history, "var hq_str_sz000002=\"" + vanke + ",8.0,8.00,8.20,8.3,7.9,0,0\";\n", '.', {"sz000002"});
+    ASSERT_TRUE(outcome.Updated()) << outcome.reason;
+    EXPECT_EQ(outcome.text, "0.00 | 8.00,8.10,\r\n");
+    EXPECT_EQ(history.Count(), 3);
+    EXPECT_EQ(outcome.lines[0].name, vanke); // blanks and all
+}
+
+// A Hong Kong or US stock new to a history of others, priced by the second service: a key of its
+// own, and only its own prices.
+TEST(SecondServiceReply, ANewStockOfAnotherMarketGetsItsOwnKey)
+{
+    PriceHistory history;
+    for (const char* entry : {"10.10", "10.20", "hq_str_sh600000=\"X"})
+        history.Append(entry);
+    const auto outcome = ApplyQuoteReply(
+        history,
+        TildeLine("r_hk00700", Tencent, "402.400", "400.000", "2026/12/16 16:08:10") + "\n"
+            + TildeLine("usAAPL", "Apple", "201.50", "200.00", "2026-12-16 16:00:00") + "\n",
+        '.', {"hk00700", "gb_aapl"}, SecondService());
+    ASSERT_TRUE(outcome.Updated()) << outcome.reason;
+    EXPECT_EQ(outcome.text, "0.60 | 402.400,\r\n0.75 | 201.50,\r\n");
+    EXPECT_EQ(history.Entries(), (std::vector<std::string>{"10.10", "10.20", "hq_str_sh600000=\"X", "402.400",
+                                                           "hq_str_hk00700", "201.50", "hq_str_gb_aapl"}));
+}
+
 } // namespace
