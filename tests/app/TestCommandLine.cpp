@@ -38,6 +38,8 @@ private slots:
                                                   << QStringLiteral("--quote-host must be HOST[:PORT], got 'evil.example/x?'");
         QTest::newRow("a port out of range") << QStringList{"--quote-host", "quotes.example.com:99999"} << 2 << -1 << QString()
                                              << QStringLiteral("--quote-host must be HOST[:PORT]");
+        QTest::newRow("a second quote host with a path") << QStringList{"--second-quote-host", "q.example/x"} << 2 << -1 << QString()
+                                                         << QStringLiteral("--second-quote-host must be HOST[:PORT], got 'q.example/x'");
         QTest::newRow("an unknown option") << QStringList{"--frobnicate"} << 2 << -1 << QString()
                                            << program + QStringLiteral(": Unknown option 'frobnicate'.");
         QTest::newRow("version") << QStringList{"--version"} << 0 << -1 << QString() << program + QLatin1Char(' ') + version + QLatin1Char('\n');
@@ -63,6 +65,16 @@ private slots:
         const QString& text = exitNow > 0 ? line.error : line.output;
         QVERIFY2(text.contains(printed), qPrintable(text));
         QVERIFY((exitNow > 0 ? line.output : line.error).isEmpty());
+    }
+
+    // The second service's host is taken as given, beside the first's or alone.
+    void aSecondQuoteHost()
+    {
+        const app::CommandLine line = app::ParseCommandLine(
+            {QStringLiteral("x"), QStringLiteral("--second-quote-host"), QStringLiteral("127.0.0.2:8771")}, "/");
+        QVERIFY(!line.exitNow);
+        QCOMPARE(line.secondQuoteHost, std::string("127.0.0.2:8771"));
+        QVERIFY(line.quoteBaseUrl.empty());
     }
 
     // Every command of the table is an option of that word, its label in its help line.

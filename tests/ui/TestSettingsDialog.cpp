@@ -150,6 +150,11 @@ private slots:
                                               "第 3 行：\"=>\" 不是 >= 或 <=\n"
                                               "第 4 行：\"3%\" 不是价格（如 10.50）或带正负号的涨跌幅（如 +3%）\n"
                                               "第 5 行：sh600000 不在代码列表中，不会提醒"));
+        // At most four faulty lines in full, then how many more: here exactly one.
+        edit->setPlainText(QStringLiteral("sh60000 >= 1\nsh60001 >= 1\nsh60002 >= 1\nsh60003 >= 1\nsh60004 >= 1"));
+        QCOMPARE(hint->text(), QStringLiteral("第 1 行：\"sh60000\" 不是可用的代码\n第 2 行：\"sh60001\" 不是可用的代码\n"
+                                              "第 3 行：\"sh60002\" 不是可用的代码\n第 4 行：\"sh60003\" 不是可用的代码\n"
+                                              "……（另有 1 处）"));
         // A long faulty token is cut short: the dialog keeps its width.
         const int width = shell.settings.width();
         edit->setPlainText(QStringLiteral("sh000001 >= ") + QString(201, QLatin1Char('9')) + QStringLiteral("x"));

@@ -318,6 +318,22 @@ private slots:
         QVERIFY(label.TextWidth() - without < metrics.horizontalAdvance(wide));
     }
 
+    // A currency's sum with a stock whose figures are too large: that sum cannot be formed, and says
+    // so; the other currency's stands; the stock itself is marked, never shown as +0.00%.
+    void aSumWithAFigureTooLargeSaysSo()
+    {
+        control::HeldStock fine;
+        fine.reckoning.totalProfit = *engine::Decimal::Read("10");
+        fine.current = true;
+        control::HeldStock tooLarge = fine;
+        tooLarge.reckoning.overflow = true;
+        control::HeldStock hongKong = fine;
+        hongKong.reckoning.market = engine::MarketOfCode("hk00700");
+        QCOMPARE(ui::TotalProfitText({fine, tooLarge, hongKong}),
+                 QStringLiteral("总盈亏 —（数额过大，无法计算） CNY，+10.00 HKD"));
+        QCOMPARE(ui::HoldingText(tooLarge), QStringLiteral("持仓盈亏 —（数额过大，无法计算）"));
+    }
+
     // The percents stand in a column of their own, right-aligned: the bars and the prices after
     // them line up from line to line, with or without names.
     void thePricesLineUpFromLineToLine()
