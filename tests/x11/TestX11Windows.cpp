@@ -1161,6 +1161,38 @@ private slots:
         QTRY_COMPARE(below.presses, 2);
     }
 
+    // Up to four pixels right of the last ink, or below the lowest, a press reaches the ticker (past
+    // the window's own edge when the digits fill it).
+    void theAreaAboutTheStrokesReachesPastTheEdge()
+    {
+        TempDir dir;
+        dir.Write("setting.txt", "1\r\n30\r\n80\r\n");
+        Shell shell(dir);
+        QVERIFY(shell.Start());
+        QVERIFY(Exposed(shell.ticker));
+        QTest::qWait(300);
+        const QRegion shape = shell.ticker.mask();
+        QPoint rightmost(-1, -1);
+        QPoint lowest(-1, -1);
+        for (const QRect& r : shape) {
+            if (r.right() > rightmost.x())
+                rightmost = QPoint(r.right(), r.top());
+            if (r.bottom() > lowest.y())
+                lowest = QPoint(r.left(), r.bottom());
+        }
+        QMenu* menu = shell.tray.Menu();
+        QSignalSpy shown(menu, &QMenu::aboutToShow);
+        const QPoint origin = shell.ticker.pos();
+        int expected = 0;
+        for (const QPoint& beside : {rightmost + QPoint(3, 0), lowest + QPoint(0, 3)}) {
+            Click(origin + beside, 3);
+            ++expected;
+            QTRY_COMPARE(shown.size(), expected);
+            menu->close();
+            QTRY_VERIFY(!menu->isVisible());
+        }
+    }
+
     // A window manager that replaces the one running (or starts after the ticker) frames it anew:
     // the pixels beside the strokes still take the pointer, without the ticker being moved.
     void theAreaAboutTheStrokesOutlivesTheWindowManager()
