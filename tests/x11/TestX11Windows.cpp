@@ -150,10 +150,15 @@ QPoint StrokeAfterAGap(const QRegion& shape)
     return {-1, -1};
 }
 
+// A click as a hand makes it: the pointer there first (and the move seen), then a press and a
+// release some 150 ms apart.
 void Click(const QPoint& global, int button)
 {
-    Run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
-                                    QStringLiteral("click"), QString::number(button)});
+    const QString b = QString::number(button);
+    Run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
+                                    QString::number(global.y()), QStringLiteral("sleep"), QStringLiteral("0.05"),
+                                    QStringLiteral("mousedown"), b, QStringLiteral("sleep"), QStringLiteral("0.15"),
+                                    QStringLiteral("mouseup"), b});
 }
 
 // Top-level windows of a process that are mapped right now (a popup menu is one of them).
@@ -930,21 +935,23 @@ private slots:
             if (!onFirstLine && r.center().y() < lineHeight && r.width() >= 2)
                 onFirstLine = r.center();
         QVERIFY(onFirstLine);
-        Xdotool({QStringLiteral("mousemove"), QStringLiteral("5"), QStringLiteral("700")});
-        Xdotool(QStringList{QStringLiteral("mousemove")} + Num(OnScreen(shell.ticker, *onFirstLine) + QPoint(1, 0)));
-        Xdotool(QStringList{QStringLiteral("mousemove")} + Num(OnScreen(shell.ticker, *onFirstLine)));
+        // Each move seen before the next, whatever the load.
+        const QString sync = QStringLiteral("--sync");
+        Xdotool({QStringLiteral("mousemove"), sync, QStringLiteral("5"), QStringLiteral("700")});
+        Xdotool(QStringList{QStringLiteral("mousemove"), sync} + Num(OnScreen(shell.ticker, *onFirstLine) + QPoint(1, 0)));
+        Xdotool(QStringList{QStringLiteral("mousemove"), sync} + Num(OnScreen(shell.ticker, *onFirstLine)));
         QTRY_VERIFY_WITH_TIMEOUT(shell.program.chartHover.Shown() != nullptr, ScreenWait);
         QVERIFY2(shell.program.chartHover.Shown()->Text().startsWith(
                      QStringLiteral("浦发银行 sh600000\n持仓 1000 股，成本 10.0000\n市值 10500.00 CNY\n"
                                     "当日盈亏 +300.00（+2.94%）\n总盈亏 +500.00（+5.00%）\n更新于 ")),
                  qPrintable(shell.program.chartHover.Shown()->Text()));
-        Xdotool({QStringLiteral("mousemove"), QStringLiteral("5"), QStringLiteral("700")});
+        Xdotool({QStringLiteral("mousemove"), sync, QStringLiteral("5"), QStringLiteral("700")});
         const int withLineHeight = shell.ticker.height();
         engine::TickerSettings settings = shell.ticker.Settings();
         settings.showDayProfit = false;
         shell.controller->SaveSettings("sh600000\r\nhk00700", settings, false);
         QCOMPARE(label->Caption(), shell.ticker.TickerText());
-        QCOMPARE(shell.ticker.height(), withLineHeight - ui::TickerWindow::HeightFor(1, 10) + 10);
+        QTRY_COMPARE_WITH_TIMEOUT(shell.ticker.height(), withLineHeight - ui::TickerWindow::HeightFor(1, 10) + 10, ScreenWait);
     }
 
     // Hostile inputs in the real program: a code list with a byte-order mark, lots whose figures
