@@ -187,6 +187,11 @@ TEST(Reckon, AFigureTooLargeIsMarkedNotThrown)
     EXPECT_TRUE(reckoned[0].overflow);
     EXPECT_FALSE(reckoned[1].overflow);
     EXPECT_EQ(SignedAmount(reckoned[1].totalProfit), "+100.00");
+    // Sums that are formed, and a percent of them that cannot be: marked the same, never +0.00%.
+    const auto one = LotsOf(ReadHoldingLines("sh600000 9999999999 1\n"));
+    ASSERT_NO_THROW(reckoned = Reckon(one, Refreshed(Line("sh600000", "10", "99999999999999999999")), now));
+    ASSERT_EQ(reckoned.size(), 1u);
+    EXPECT_TRUE(reckoned[0].overflow);
 }
 
 } // namespace
