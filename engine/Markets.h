@@ -73,8 +73,6 @@ struct Market
     // nothing traded yet, after it the day's trade date has reached the replies.
     std::chrono::minutes pricedBy;
     std::string_view currency;  // ISO 4217
-    std::string_view clockName; // the name its times are shown with: "北京时间"
-    std::string_view codeHint;  // its codes, as the hint under the code list words them
     // Its codes may be written in any case and the service knows them in lower case only: they are
     // asked for and saved so ("gb_AAPL" as "gb_aapl").
     bool lowerCaseCodes = false;

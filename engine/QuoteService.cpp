@@ -12,7 +12,6 @@ namespace {
 
 constexpr std::array<QuoteService, 2> ServiceTable = {{
     {.id = "first",
-     .name = "新浪",
      .path = "/list=",
      .separator = ',',
      .mostCodes = 0,
@@ -23,7 +22,6 @@ constexpr std::array<QuoteService, 2> ServiceTable = {{
     // Plain HTTP, GBK, no Referer; Shanghai, Shenzhen, Beijing, Hong Kong and the US in one
     // request. Its clients ask for at most 60 codes at a time.
     {.id = "second",
-     .name = "腾讯",
      .path = "/q=",
      .separator = ',',
      .mostCodes = 60,

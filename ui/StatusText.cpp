@@ -11,6 +11,43 @@ namespace varnex::ui {
 
 namespace {
 
+// What each market and service is called, by their rows' ids: the words are the views'.
+struct MarketWords
+{
+    std::string_view id;
+    const char* clockName; // the name its times are shown with
+    const char* codeKinds; // its codes, as the hint under the code list words them
+};
+constexpr MarketWords MarketWordTable[] = {
+    {"cn", "北京时间", "沪深京 sh、sz、bj 加 6 位数字"},
+    {"hk", "香港时间", "港股 hk 加 5 位数字或指数名（hkHSI）"},
+    {"us", "纽约时间", "美股 gb_ 加小写代码（gb_aapl）"},
+};
+
+struct ServiceWords
+{
+    std::string_view id;
+    const char* name; // how a person knows it
+};
+constexpr ServiceWords ServiceWordTable[] = {{"first", "新浪"}, {"second", "腾讯"}};
+
+const MarketWords& WordsOf(const engine::Market& market)
+{
+    for (const MarketWords& words : MarketWordTable)
+        if (words.id == market.id)
+            return words;
+    return MarketWordTable[0];
+}
+
+} // namespace
+
+QString ClockName(const engine::Market& market)
+{
+    return QString::fromUtf8(WordsOf(market).clockName);
+}
+
+namespace {
+
 // An instant on the machine's clock, its zone named ("北京时间" where that is the machine's, else
 // the zone's abbreviation), with the date when it is not today.
 QString MachineTime(engine::market::Instant instant, engine::market::Instant now)
@@ -19,7 +56,7 @@ QString MachineTime(engine::market::Instant instant, engine::market::Instant now
     const QDateTime today = QDateTime::fromSecsSinceEpoch(now.time_since_epoch().count()).toLocalTime();
     const engine::Market& china = engine::ChinaMarket();
     const QString zone = at.offsetFromUtc() == engine::market::OffsetAt(china, instant).count() * 60
-        ? QString::fromUtf8(china.clockName.data(), static_cast<qsizetype>(china.clockName.size()))
+        ? ClockName(china)
         : at.timeZoneAbbreviation();
     const QString format = at.date() == today.date() ? QStringLiteral("HH:mm:ss") : QStringLiteral("M月d日 HH:mm:ss");
     return at.toString(format) + QLatin1Char(' ') + zone;
@@ -31,7 +68,7 @@ QString CodeKindsText(const QString& separator)
 {
     QStringList kinds;
     for (const engine::Market& market : engine::Markets())
-        kinds << QString::fromUtf8(market.codeHint.data(), static_cast<qsizetype>(market.codeHint.size()));
+        kinds << QString::fromUtf8(WordsOf(market).codeKinds);
     return kinds.join(separator);
 }
 
@@ -153,12 +190,15 @@ QString NoTradeText(const engine::QuoteLine& line, engine::market::Instant now)
                                  .arg(market.pricedBy.count() / 60, 2, 10, QLatin1Char('0'))
                                  .arg(market.pricedBy.count() % 60, 2, 10, QLatin1Char('0'));
     return QStringLiteral("%1 尚未成交：%2 %3开盘前没有价格")
-        .arg(StockTitle(line), pricedBy, QString::fromUtf8(market.clockName.data(), static_cast<qsizetype>(market.clockName.size())));
+        .arg(StockTitle(line), pricedBy, ClockName(market));
 }
 
 QString ServiceName(const engine::QuoteService& service)
 {
-    return QString::fromUtf8(service.name.data(), static_cast<qsizetype>(service.name.size()));
+    for (const ServiceWords& words : ServiceWordTable)
+        if (words.id == service.id)
+            return QString::fromUtf8(words.name);
+    return QString::fromUtf8(service.id.data(), static_cast<qsizetype>(service.id.size()));
 }
 
 QString ToolTipFor(const control::TickerState& state, engine::market::Instant now)
@@ -181,7 +221,7 @@ QString ToolTipFor(const control::TickerState& state, engine::market::Instant no
         const engine::Market& market = *state.nextOpenMarket;
         lines << QStringLiteral("休市中，下次开盘 %1 %2")
                      .arg(MarketTime(market, *state.nextOpen, QStringLiteral("M月d日 HH:mm")),
-                          QString::fromUtf8(market.clockName.data(), static_cast<qsizetype>(market.clockName.size())));
+                          ClockName(market));
     }
     return lines.join(QLatin1Char('\n'));
 }

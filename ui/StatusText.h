@@ -14,6 +14,8 @@ QString RefreshFailureText(const control::FailedRefresh& failed);
 QString CodeKindsText(const QString& separator = QStringLiteral("；"));
 
 // A time on the market's own clock, whatever the machine's zone.
+// The name a market's times are shown with: "北京时间".
+QString ClockName(const engine::Market& market);
 QString MarketTime(const engine::Market& market, engine::market::Instant instant, const QString& format);
 
 // The stock's name as the reply gives it, decoded from GBK; empty when it has none.
