@@ -42,17 +42,16 @@ void SetField(TickerSettings& settings, int value)
 }
 
 template <auto Field>
-SettingRow Flag(SettingId id, bool optional, const char* tab, int place, const char* label, const char* objectName)
+SettingRow Flag(SettingId id, bool optional, const char* tab, int place, const char* objectName)
 {
-    return {id, optional, tab, place, label, objectName, {}, false, &GetField<Field>, &SetField<Field>};
+    return {id, optional, tab, place, objectName, {}, false, &GetField<Field>, &SetField<Field>};
 }
 
 template <auto Field>
-SettingRow Choices(SettingId id, bool optional, const char* tab, int place, const char* label,
-                   std::vector<SettingRow::Choice> choices, bool unknownIsDefault = false)
+SettingRow Choices(SettingId id, bool optional, const char* tab, int place, std::vector<SettingRow::Choice> choices,
+                   bool unknownIsDefault = false)
 {
-    return {id,      optional, tab, place, label, nullptr, std::move(choices), unknownIsDefault, &GetField<Field>,
-            &SetField<Field>};
+    return {id, optional, tab, place, nullptr, std::move(choices), unknownIsDefault, &GetField<Field>, &SetField<Field>};
 }
 
 void ReadLine(const SettingRow& row, const std::string& text, TickerSettings& settings)
@@ -89,33 +88,33 @@ const std::vector<SettingRow>& SettingRows()
     const char* const basic = "basicTab";
     const char* const more = "moreTab";
     static const std::vector<SettingRow> rows = {
-        Flag<&S::stayOnTop>(SettingId::StayOnTop, Required, basic, 3, "保持在所有窗口最前", "stayOnTopBox"),
-        Choices<&S::refresh>(SettingId::Refresh, Required, basic, 1, "更新频率：",
-                             {{int(RefreshChoice::Every8s), "8", "8秒", "every8sButton"},
-                              {int(RefreshChoice::Every30s), "30", "30秒", "every30sButton"}}),
-        Choices<&S::size>(SettingId::Size, Required, basic, 2, "字体大小：",
-                          {{int(SizeChoice::Small), "30", "小", "smallTextButton"},
-                           {int(SizeChoice::Normal), "50", "普通", "normalTextButton"},
-                           {int(SizeChoice::Large), "80", "大", "largeTextButton"}}),
+        Flag<&S::stayOnTop>(SettingId::StayOnTop, Required, basic, 3, "stayOnTopBox"),
+        Choices<&S::refresh>(SettingId::Refresh, Required, basic, 1,
+                             {{int(RefreshChoice::Every8s), "8", "every8sButton"},
+                              {int(RefreshChoice::Every30s), "30", "every30sButton"}}),
+        Choices<&S::size>(SettingId::Size, Required, basic, 2,
+                          {{int(SizeChoice::Small), "30", "smallTextButton"},
+                           {int(SizeChoice::Normal), "50", "normalTextButton"},
+                           {int(SizeChoice::Large), "80", "largeTextButton"}}),
         // Refresh on the timer only while the market trades.
-        Flag<&S::tradingHoursOnly>(SettingId::TradingHoursOnly, Optional, more, 1, "仅在交易时段刷新", "tradingHoursBox"),
+        Flag<&S::tradingHoursOnly>(SettingId::TradingHoursOnly, Optional, more, 1, "tradingHoursBox"),
         // "0" to "3"; anything else is black.
-        Choices<&S::colour>(SettingId::Colour, Optional, more, 2, "文字颜色：",
-                            {{int(TextColour::Black), "0", "黑色", "blackTextButton"},
-                             {int(TextColour::RedUp), "1", "红涨绿跌", "redUpButton"},
-                             {int(TextColour::GreenUp), "2", "绿涨红跌", "greenUpButton"},
-                             {int(TextColour::White), "3", "白色", "whiteTextButton"}},
+        Choices<&S::colour>(SettingId::Colour, Optional, more, 2,
+                            {{int(TextColour::Black), "0", "blackTextButton"},
+                             {int(TextColour::RedUp), "1", "redUpButton"},
+                             {int(TextColour::GreenUp), "2", "greenUpButton"},
+                             {int(TextColour::White), "3", "whiteTextButton"}},
                             true),
-        Flag<&S::outline>(SettingId::Outline, Optional, more, 3, "描边", "outlineBox"),
-        Flag<&S::rememberPlace>(SettingId::RememberPlace, Optional, basic, 4, "记住窗口位置", "rememberPlaceBox"),
-        Flag<&S::showNames>(SettingId::ShowNames, Optional, more, 4, "显示名称", "showNamesBox"),
+        Flag<&S::outline>(SettingId::Outline, Optional, more, 3, "outlineBox"),
+        Flag<&S::rememberPlace>(SettingId::RememberPlace, Optional, basic, 4, "rememberPlaceBox"),
+        Flag<&S::showNames>(SettingId::ShowNames, Optional, more, 4, "showNamesBox"),
         // One more ticker line with the holdings' P/L of the day.
-        Flag<&S::showDayProfit>(SettingId::ShowDayProfit, Optional, more, 5, "显示当日盈亏", "showDayProfitBox"),
+        Flag<&S::showDayProfit>(SettingId::ShowDayProfit, Optional, more, 5, "showDayProfitBox"),
         // Where the prices come from; anything else is the default, both services.
-        Choices<&S::quoteSource>(SettingId::QuoteSource, Optional, more, 6, "行情来源：",
-                                 {{int(QuoteSourceChoice::Auto), "0", "自动", "autoSourceButton"},
-                                  {int(QuoteSourceChoice::FirstOnly), "1", "只用新浪", "firstSourceButton"},
-                                  {int(QuoteSourceChoice::SecondOnly), "2", "只用腾讯", "secondSourceButton"}},
+        Choices<&S::quoteSource>(SettingId::QuoteSource, Optional, more, 6,
+                                 {{int(QuoteSourceChoice::Auto), "0", "autoSourceButton"},
+                                  {int(QuoteSourceChoice::FirstOnly), "1", "firstSourceButton"},
+                                  {int(QuoteSourceChoice::SecondOnly), "2", "secondSourceButton"}},
                                  true),
     };
     return rows;

@@ -84,28 +84,26 @@ private:
 };
 
 // One setting, once: its line of "setting.txt" (the rows stand in the file's order), how the line
-// reads and is written, and the control that edits it in the dialog with its label.
+// reads and is written, and the control that edits it in the dialog.
 //   - A flag (no choices) is written "1" or "0"; "1" reads as on, anything else as off.
 //   - A setting of choices is written as its choice's stored text. A text that matches none leaves
 //     the value as it was, or gives the default where unknownIsDefault says so.
 //   - A required line that is missing throws; a missing optional one gives the default.
-// In the dialog a flag is a check box labelled `label`; a setting of choices is a row captioned
-// `label` with one button per choice. `tab` and `place` say where (places count from 1 in a tab).
+// In the dialog a flag is a check box; a setting of choices is a captioned row with one button per
+// choice; the dialog words them. `tab` and `place` say where (places count from 1 in a tab).
 struct SettingRow
 {
     struct Choice
     {
         int value;
         const char* stored;     // in the file
-        const char* label;      // UTF-8, on its button
-        const char* objectName; // its button's
+        const char* objectName; // its button's, by which the dialog words it
     };
     SettingId id;
     bool optional;
     const char* tab;        // the object name of the dialog's tab
     int place;
-    const char* label;      // UTF-8
-    const char* objectName; // a flag's check box; choices name their own buttons
+    const char* objectName; // a flag's check box, by which the dialog words it; choices name their own buttons
     std::vector<Choice> choices;
     bool unknownIsDefault;
     int (*get)(const TickerSettings& settings);

@@ -107,7 +107,7 @@ TEST(SettingLines, ChangesNameTheSettingsTouched)
     after.quoteSource = QuoteSourceChoice::FirstOnly;
     const SettingChanges changed = ChangedSettings(before, after);
     for (const SettingRow& row : rows)
-        EXPECT_EQ(changed.Has(row.id), row.id == SettingId::Size || row.id == SettingId::QuoteSource) << row.label;
+        EXPECT_EQ(changed.Has(row.id), row.id == SettingId::Size || row.id == SettingId::QuoteSource) << int(row.id);
 }
 
 // Line 10 says which quote services a refresh may ask; a file without it, or with a text that is
