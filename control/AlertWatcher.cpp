@@ -9,10 +9,16 @@ AlertWatcher::AlertWatcher(engine::DataFiles files, WallClock clock, QObject* pa
     , m_files(files)
     , m_clock(std::move(clock))
     , m_file(std::move(files), engine::AlertFileName, [this](const QByteArray& text) {
+        const bool firstRead = !m_rulesRead;
         TakeRules(text);
         m_rulesRead = true;
-        if (m_loaded) // rules saved: those that went are fired no more
-            KeepFiredState();
+        if (!m_loaded)
+            return;
+        // Rules read at last (the file could not be read at the start): the state kept for them
+        // holds.
+        if (firstRead)
+            m_watch.KeepFired(m_firedText);
+        KeepFiredState(); // rules saved: those that went are fired no more
     })
 {
     connect(&m_file, &LineFileWatcher::ErrorReported, this, &AlertWatcher::ErrorReported);

@@ -17,7 +17,7 @@ void SettingsFiles::ReadOnto(engine::TickerSettings& settings) const
 }
 
 void SettingsFiles::Save(std::optional<std::string_view> codeText, const engine::TickerSettings& settings,
-                         bool startAtLogin) const
+                         bool startAtLogin, const engine::TickerSettings* before) const
 {
     if (codeText)
         m_files.SaveCodeText(*codeText);
@@ -29,8 +29,8 @@ void SettingsFiles::Save(std::optional<std::string_view> codeText, const engine:
         existing.reset(); // unreadable: written whole, as the settings are now
     }
     const engine::LineList lines =
-        existing ? engine::WriteSettingLines(settings, *existing) : engine::WriteSettingLines(settings);
-    if (!existing || lines.Lines() != existing->Lines())
+        existing ? engine::WriteSettingLines(settings, *existing, before) : engine::WriteSettingLines(settings);
+    if (!existing || !engine::SettingLinesSayTheSame(lines, *existing))
         m_files.SaveTickerSettings(lines);
     if (startAtLogin != m_autostart.IsOn())
         m_autostart.Set(startAtLogin);

@@ -29,7 +29,9 @@ public:
     bool StartsAtLogin() const { return m_autostart.IsOn(); }
     // Writes "code.txt" (unless codeText is none: the list was not changed) and "setting.txt",
     // then makes or removes the autostart entry; throws at the first failure.
-    void Save(std::optional<std::string_view> codeText, const engine::TickerSettings& settings, bool startAtLogin) const;
+    // before: the settings in force, whose lines this version cannot read are kept while unchanged.
+    void Save(std::optional<std::string_view> codeText, const engine::TickerSettings& settings, bool startAtLogin,
+              const engine::TickerSettings* before = nullptr) const;
 
 private:
     engine::DataFiles m_files;

@@ -147,7 +147,7 @@ void TickerController::SaveSettings(const QByteArray& codeText, const engine::Ti
         const auto codes = codeText.isNull()
             ? std::nullopt
             : std::optional<std::string_view>(std::in_place, codeText.constData(), static_cast<size_t>(codeText.size()));
-        m_settingsFiles.Save(codes, settings, startAtLogin);
+        m_settingsFiles.Save(codes, settings, startAtLogin, &m_settings);
         emit SettingsSaved();
         Apply(settings);
         Refresh();

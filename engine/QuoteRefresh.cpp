@@ -401,10 +401,15 @@ std::vector<QuoteLine> RecordedLines(const PriceHistory& history, const std::vec
         line.code = code;
         if (const Market* market = MarketOfCode(code))
             line.market = market;
-        const std::string variable = std::string(QuoteVariablePrefix) + ServiceCode(code);
+        // The key the refreshes keep the stock under ("hq_str_gb_brk.b" for "gb_brk$b"), else one an
+        // earlier version kept it under, as the code was written.
+        const std::string variable = std::string(QuoteVariablePrefix) + KeyCode(code);
+        const std::string written = std::string(QuoteVariablePrefix) + ServiceCode(code);
         auto key = history.Find(variable);
         if (!key)
             key = history.FindStartingWith(variable + "=\"");
+        if (!key && written != variable)
+            key = history.Find(written);
         const auto newest = key ? history.Prev(*key) : std::nullopt;
         if (newest)
             history.WalkUp(*newest, [&](std::string_view entry) {

@@ -1,5 +1,7 @@
 #include "engine/Settings.h"
 
+#include <limits>
+
 #include <string>
 #include <type_traits>
 
@@ -149,19 +151,24 @@ LineList WriteSettingLines(const TickerSettings& settings)
     return lines;
 }
 
-LineList WriteSettingLines(const TickerSettings& settings, const LineList& existing)
+LineList WriteSettingLines(const TickerSettings& settings, const LineList& existing, const TickerSettings* before)
 {
+    // No choice of any setting has this value: what a line that names none leaves.
+    constexpr int Unread = std::numeric_limits<int>::min();
     LineList lines;
     const auto& rows = SettingRows();
     for (size_t i = 0; i < rows.size(); ++i) {
         const SettingRow& row = rows[i];
         const auto index = static_cast<long long>(i);
         if (index < existing.Count()) {
-            // A line that already says this value stays as it is written, a value this version
-            // does not know ("3" on a choice) included.
+            // A line that already says this value stays as it is written ("3" on a choice whose
+            // unknown values read as its default included); so does one this version cannot read,
+            // as long as its setting was not changed.
             TickerSettings read = settings;
+            row.set(read, Unread);
             ReadLine(row, existing.At(index), read);
-            if (row.get(read) == row.get(settings)) {
+            const bool unchanged = before && row.get(*before) == row.get(settings);
+            if (row.get(read) == row.get(settings) || (row.get(read) == Unread && unchanged)) {
                 lines.Append(existing.At(index));
                 continue;
             }
@@ -172,6 +179,23 @@ LineList WriteSettingLines(const TickerSettings& settings, const LineList& exist
     for (auto index = static_cast<long long>(rows.size()); index < existing.Count(); ++index)
         lines.Append(existing.At(index));
     return lines;
+}
+
+bool SettingLinesSayTheSame(const LineList& written, const LineList& existing)
+{
+    if (written.Count() < existing.Count())
+        return false;
+    for (long long index = 0; index < existing.Count(); ++index)
+        if (written.At(index) != existing.At(index))
+            return false;
+    // A line the file does not have means its default.
+    const auto& rows = SettingRows();
+    const std::string noLine = WriteSettingLines(TickerSettings{}).Text();
+    const LineList defaults = LineList::FromText(noLine);
+    for (long long index = existing.Count(); index < written.Count(); ++index)
+        if (static_cast<size_t>(index) >= rows.size() || written.At(index) != defaults.At(index))
+            return false;
+    return true;
 }
 
 TickerSettings FirstStartSettings()

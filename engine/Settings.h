@@ -124,8 +124,13 @@ void ReadSettingLines(const LineList& lines, TickerSettings& settings);
 // The lines written for settings, in file order, each line whole.
 LineList WriteSettingLines(const TickerSettings& settings);
 // The lines of a file that held existing, written for settings: a line that already reads as its
-// setting's value stays as it is written, and lines after the known ones stay, so that a save
-// changes only what changed and keeps what a later version wrote.
-LineList WriteSettingLines(const TickerSettings& settings, const LineList& existing);
+// setting's value stays as it is written, and so does a line this version cannot read when its
+// setting is the same in before (the settings in force); lines after the known ones stay. So a
+// save changes only what changed and keeps what a later version wrote.
+LineList WriteSettingLines(const TickerSettings& settings, const LineList& existing,
+                           const TickerSettings* before = nullptr);
+// Whether written says what existing says: the same lines, and after them only lines that say
+// what a missing line means (the defaults).
+bool SettingLinesSayTheSame(const LineList& written, const LineList& existing);
 
 } // namespace varnex::engine

@@ -104,6 +104,19 @@ private slots:
         QVERIFY(QDir(QString::fromStdString(dir.File("dotfiles"))).removeRecursively());
         QCOMPARE(run("10.60"), std::pair(0, 1)); // the link leads nowhere: said, and no rules
         QCOMPARE(dir.Read("alert-fired.txt"), std::string("sh600000 >= 10.50\r\n"));
+        {
+            // The file read again later in the same run (the dialog opened): its rules keep their state.
+            control::AlertWatcher watcher(engine::DataFiles(dir.Path()), [at] { return at; });
+            watcher.Load();
+            QVERIFY(QDir(QString::fromStdString(dir.Path())).mkdir(QStringLiteral("dotfiles")));
+            dir.Write("dotfiles/alert.txt", "sh600000 >= 10.50\r\n");
+            watcher.Load();
+            QSignalSpy fired(&watcher, &control::AlertWatcher::Fired);
+            watcher.OnRefreshFinished(Refresh("10.60"));
+            QCOMPARE(fired.size(), 0);
+            QCOMPARE(dir.Read("alert-fired.txt"), std::string("sh600000 >= 10.50\r\n"));
+            QVERIFY(QDir(QString::fromStdString(dir.File("dotfiles"))).removeRecursively());
+        }
         QVERIFY(QDir(QString::fromStdString(dir.Path())).mkdir(QStringLiteral("dotfiles")));
         dir.Write("dotfiles/alert.txt", "sh600000 >= 10.50\r\n");
         QCOMPARE(run("10.60"), std::pair(0, 0)); // still fired on unchanged quotes

@@ -266,4 +266,17 @@ TEST(SecondServiceReply, ANewStockOfAnotherMarketGetsItsOwnKey)
                                                            "hq_str_hk00700", "201.50", "hq_str_gb_aapl"}));
 }
 
+// A US class letter listed after '$': the recorded prices are found under the stock's key, with
+// '.', as the refreshes keep it.
+TEST(RecordedLines, AClassLetterListedWithADollarFindsItsTrail)
+{
+    PriceHistory history;
+    for (const char* entry : {"401.50", "402.00", "hq_str_gb_brk.b"})
+        history.Append(entry);
+    const auto lines = RecordedLines(history, {"gb_brk$b", "GB_BRK.B"}, '.');
+    ASSERT_EQ(lines.size(), 2u);
+    for (const QuoteLine& line : lines)
+        EXPECT_EQ(line.shown, (std::vector<std::string>{"402.00", "401.50"})) << line.code;
+}
+
 } // namespace

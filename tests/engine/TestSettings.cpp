@@ -138,8 +138,21 @@ TEST(SettingLines, ASaveKeepsWhatItDoesNotKnow)
     for (const Case& c : cases) {
         TickerSettings settings = read;
         c.edit(settings);
-        EXPECT_EQ(WriteSettingLines(settings, LineList(c.existing)).Lines(), c.expected) << c.name;
+        const LineList written = WriteSettingLines(settings, LineList(c.existing));
+        EXPECT_EQ(written.Lines(), c.expected) << c.name;
+        EXPECT_EQ(SettingLinesSayTheSame(written, LineList(c.existing)), std::string(c.name) == "Nothing") << c.name;
     }
+    // A value this version cannot read ("15" on the refresh line) stays while its setting is the
+    // one in force, and gives way to the one the person chose.
+    const std::vector<std::string> unknown = {"0", "15", "50"};
+    TickerSettings inForce;
+    ReadSettingLines(LineList(unknown), inForce);
+    EXPECT_TRUE(SettingLinesSayTheSame(WriteSettingLines(inForce, LineList(unknown), &inForce), LineList(unknown)));
+    TickerSettings chosen = inForce;
+    chosen.refresh = RefreshChoice::Every8s;
+    EXPECT_EQ(WriteSettingLines(chosen, LineList(unknown), &inForce).Lines()[1], "8");
+    chosen.refresh = RefreshChoice::Every30s; // what "15" left in force, chosen again: still no change
+    EXPECT_EQ(WriteSettingLines(chosen, LineList(unknown), &inForce).Lines()[1], "15");
 }
 
 TEST(SettingLines, QuoteSourceLine)
