@@ -1,5 +1,7 @@
 #include "ui/StatusText.h"
 
+#include "ui/MarketWords.h"
+
 #include "engine/QuoteRefresh.h"
 #include "engine/Text.h"
 
@@ -8,43 +10,6 @@
 #include <QTimeZone>
 
 namespace varnex::ui {
-
-namespace {
-
-// What each market and service is called, by their rows' ids: the words are the views'.
-struct MarketWords
-{
-    std::string_view id;
-    const char* clockName; // the name its times are shown with
-    const char* codeKinds; // its codes, as the hint under the code list words them
-};
-constexpr MarketWords MarketWordTable[] = {
-    {"cn", "北京时间", "沪深京 sh、sz、bj 加 6 位数字"},
-    {"hk", "香港时间", "港股 hk 加 5 位数字或指数名（hkHSI）"},
-    {"us", "纽约时间", "美股 gb_ 加小写代码（gb_aapl）"},
-};
-
-struct ServiceWords
-{
-    std::string_view id;
-    const char* name; // how a person knows it
-};
-constexpr ServiceWords ServiceWordTable[] = {{"first", "新浪"}, {"second", "腾讯"}};
-
-const MarketWords& WordsOf(const engine::Market& market)
-{
-    for (const MarketWords& words : MarketWordTable)
-        if (words.id == market.id)
-            return words;
-    return MarketWordTable[0];
-}
-
-} // namespace
-
-QString ClockName(const engine::Market& market)
-{
-    return QString::fromUtf8(WordsOf(market).clockName);
-}
 
 namespace {
 
@@ -68,7 +33,7 @@ QString CodeKindsText(const QString& separator)
 {
     QStringList kinds;
     for (const engine::Market& market : engine::Markets())
-        kinds << QString::fromUtf8(WordsOf(market).codeKinds);
+        kinds << CodeKinds(market);
     return kinds.join(separator);
 }
 
@@ -191,14 +156,6 @@ QString NoTradeText(const engine::QuoteLine& line, engine::market::Instant now)
                                  .arg(market.pricedBy.count() % 60, 2, 10, QLatin1Char('0'));
     return QStringLiteral("%1 尚未成交：%2 %3开盘前没有价格")
         .arg(StockTitle(line), pricedBy, ClockName(market));
-}
-
-QString ServiceName(const engine::QuoteService& service)
-{
-    for (const ServiceWords& words : ServiceWordTable)
-        if (words.id == service.id)
-            return QString::fromUtf8(words.name);
-    return QString::fromUtf8(service.id.data(), static_cast<qsizetype>(service.id.size()));
 }
 
 QString ToolTipFor(const control::TickerState& state, engine::market::Instant now)

@@ -14,8 +14,6 @@ QString RefreshFailureText(const control::FailedRefresh& failed);
 QString CodeKindsText(const QString& separator = QStringLiteral("；"));
 
 // A time on the market's own clock, whatever the machine's zone.
-// The name a market's times are shown with: "北京时间".
-QString ClockName(const engine::Market& market);
 QString MarketTime(const engine::Market& market, engine::market::Instant instant, const QString& format);
 
 // The stock's name as the reply gives it, decoded from GBK; empty when it has none.
@@ -40,7 +38,5 @@ QString FaultyLineText(const engine::QuoteLine& line);
 // The ticker's tooltip: since when (on the machine's clock, its zone named, the date when it is
 // not today), why the last refresh failed, and when a market opens next.
 QString ToolTipFor(const control::TickerState& state, engine::market::Instant now);
-// A quote service, as a person knows it: "新浪".
-QString ServiceName(const engine::QuoteService& service);
 
 } // namespace varnex::ui

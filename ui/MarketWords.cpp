@@ -1,0 +1,56 @@
+#include "ui/MarketWords.h"
+
+#include <string_view>
+
+namespace varnex::ui {
+
+namespace {
+
+struct MarketWords
+{
+    std::string_view id;
+    const char* clockName;
+    const char* codeKinds;
+};
+constexpr MarketWords MarketWordTable[] = {
+    {"cn", "北京时间", "沪深京 sh、sz、bj 加 6 位数字"},
+    {"hk", "香港时间", "港股 hk 加 5 位数字或指数名（hkHSI）"},
+    {"us", "纽约时间", "美股 gb_ 加小写代码（gb_aapl）"},
+};
+
+struct ServiceWords
+{
+    std::string_view id;
+    const char* name;
+};
+constexpr ServiceWords ServiceWordTable[] = {{"first", "新浪"}, {"second", "腾讯"}};
+
+const MarketWords& WordsOf(const engine::Market& market)
+{
+    for (const MarketWords& words : MarketWordTable)
+        if (words.id == market.id)
+            return words;
+    return MarketWordTable[0];
+}
+
+} // namespace
+
+QString ClockName(const engine::Market& market)
+{
+    return QString::fromUtf8(WordsOf(market).clockName);
+}
+
+QString CodeKinds(const engine::Market& market)
+{
+    return QString::fromUtf8(WordsOf(market).codeKinds);
+}
+
+QString ServiceName(const engine::QuoteService& service)
+{
+    for (const ServiceWords& words : ServiceWordTable)
+        if (words.id == service.id)
+            return QString::fromUtf8(words.name);
+    return QString::fromUtf8(service.id.data(), static_cast<qsizetype>(service.id.size()));
+}
+
+} // namespace varnex::ui
