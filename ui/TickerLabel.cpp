@@ -76,17 +76,20 @@ QStringView PercentOf(const TickerRow& row)
 
 } // namespace
 
-int TickerLabel::PercentShift(const QFontMetrics& metrics, size_t row) const
+std::vector<int> TickerLabel::PercentShifts(const QFontMetrics& metrics) const
 {
     // The percents stand right-aligned in a column of their own, so that the bars and the prices
     // after them line up from line to line.
-    const QStringView percent = PercentOf(m_rows[row]);
-    if (percent.isEmpty())
-        return 0;
-    int widest = 0;
-    for (const TickerRow& other : m_rows)
-        widest = std::max(widest, metrics.horizontalAdvance(PercentOf(other).toString()));
-    return widest - metrics.horizontalAdvance(percent.toString());
+    std::vector<int> widths;
+    widths.reserve(m_rows.size());
+    for (const TickerRow& row : m_rows)
+        widths.push_back(metrics.horizontalAdvance(PercentOf(row).toString()));
+    const int widest = widths.empty() ? 0 : *std::max_element(widths.begin(), widths.end());
+    std::vector<int> shifts;
+    shifts.reserve(m_rows.size());
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        shifts.push_back(PercentOf(m_rows[i]).isEmpty() ? 0 : widest - widths[i]);
+    return shifts;
 }
 
 void TickerLabel::SetOutline(const QColor& color)
@@ -122,9 +125,8 @@ void TickerLabel::Draw(QPainter& painter) const
     const int inset = m_outline.isValid() ? 1 : 0;
     const int nameWidth = NameColumnWidth(painter.fontMetrics());
     const auto nameBoxOf = [&](size_t row) { return rect().adjusted(inset, inset + int(row) * lineHeight, 0, 0); };
-    const auto boxOf = [&](size_t row) {
-        return nameBoxOf(row).adjusted(nameWidth + PercentShift(painter.fontMetrics(), row), 0, 0, 0);
-    };
+    const std::vector<int> shifts = PercentShifts(painter.fontMetrics());
+    const auto boxOf = [&](size_t row) { return nameBoxOf(row).adjusted(nameWidth + shifts[row], 0, 0, 0); };
     // First every row's ground (outline, or a marked row's block), then every row's glyphs:
     // glyphs taller than a row (a name's, in a font of its own) reach into the next, whose
     // ground must not cover them.
@@ -171,9 +173,10 @@ void TickerLabel::Draw(QPainter& painter) const
 int TickerLabel::TextWidth() const
 {
     const QFontMetrics metrics(font());
+    const std::vector<int> shifts = PercentShifts(metrics);
     int widest = 0;
     for (size_t i = 0; i < m_rows.size(); ++i)
-        widest = std::max(widest, PercentShift(metrics, i)
+        widest = std::max(widest, shifts[i]
                                       + metrics.boundingRect(QRect(0, 0, 1 << 20, 1 << 20), DrawFlags, m_rows[i].text).width());
     return widest + NameColumnWidth(metrics) + 2; // the outline, a pixel each side
 }

@@ -60,8 +60,8 @@ private:
     void Draw(QPainter& painter) const;
     // The width of the names' column, a gap included; 0 without names.
     int NameColumnWidth(const QFontMetrics& metrics) const;
-    // How far a row's digits move right so that its percent ends where the widest one does.
-    int PercentShift(const QFontMetrics& metrics, size_t row) const;
+    // How far each row's digits move right so that its percent ends where the widest one does.
+    std::vector<int> PercentShifts(const QFontMetrics& metrics) const;
 
     std::vector<TickerRow> m_rows;
     QColor m_outline;
