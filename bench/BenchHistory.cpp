@@ -341,13 +341,13 @@ void AlertCheck(benchmark::State& state)
         line.key = "quote_" + code + "=\"\xB9\xC9\xC6\xB1";
         line.code = code;
         line.name = "\xB9\xC9\xC6\xB1";
-        line.previousClose = "10.00";
-        line.price = "10.12";
+        line[engine::Figure::PreviousClose].text = "10.00";
+        line[engine::Figure::Price].text = "10.12";
         line.percent = "1.20";
         line.direction = 1;
         line.shown = {"10.12", "10.10"};
-        lines.back().exactPrice = engine::Decimal::Read("10.12");
-        lines.back().exactPreviousClose = engine::Decimal::Read("10.00");
+        lines.back()[engine::Figure::Price].exact = engine::Decimal::Read("10.12");
+        lines.back()[engine::Figure::PreviousClose].exact = engine::Decimal::Read("10.00");
     }
     engine::AlertWatch watch;
     std::vector<engine::AlertRule> parsed;

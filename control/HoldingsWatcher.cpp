@@ -71,7 +71,7 @@ void HoldingsWatcher::Reckon(const std::vector<engine::QuoteLine>& lines)
             continue;
         const uint64_t code = engine::CodeNumber(line.code);
         // A recorded price never stands in for one a reply gave.
-        if (line.recorded && m_pricedLines.contains(code))
+        if (line.state == engine::QuoteLine::State::Recorded && m_pricedLines.contains(code))
             continue;
         m_pricedLines[code] = line;
         fresh.push_back(code);

@@ -44,11 +44,11 @@ std::vector<QuoteSource> QuoteSourcesFor(const ControllerSetup& setup)
 void KeepWhatFaultyLinesShowed(std::vector<engine::QuoteLine>& lines, const std::vector<engine::QuoteLine>& shown)
 {
     for (engine::QuoteLine& line : lines) {
-        if (!line.fault)
+        if (!line.Faulty())
             continue;
         const auto before = std::find_if(shown.begin(), shown.end(),
                                          [&line](const engine::QuoteLine& earlier) { return earlier.code == line.code; });
-        if (before == shown.end() || before->missing)
+        if (before == shown.end() || before->state == engine::QuoteLine::State::Missing)
             continue;
         line.percent = before->percent;
         line.direction = before->direction;

@@ -200,9 +200,13 @@ std::vector<AlertFiring> AlertWatch::Check(const std::vector<QuoteLine>& lines, 
             continue;
         // Zero quotes before the opening, or a line without a price: never a reason.
         // As the refresh read them; a record made elsewhere is read here.
-        const auto price = line.exactPrice ? line.exactPrice : Decimal::Read(line.price, decimalSeparator);
-        const auto close = line.exactPreviousClose ? line.exactPreviousClose : Decimal::Read(line.previousClose, decimalSeparator);
-        if (!line.traded || !price || !close || price->Sign() <= 0 || close->IsZero())
+        const auto exactOr = [&](Figure figure) {
+            const FigureValue& value = line[figure];
+            return value.exact ? value.exact : Decimal::Read(value.text, decimalSeparator);
+        };
+        const auto price = exactOr(Figure::Price);
+        const auto close = exactOr(Figure::PreviousClose);
+        if (line.state != QuoteLine::State::Traded || !price || !close || price->Sign() <= 0 || close->IsZero())
             continue;
         Decimal change;
         try {
@@ -226,7 +230,7 @@ std::vector<AlertFiring> AlertWatch::Check(const std::vector<QuoteLine>& lines, 
                     percent = "+" + percent;
                 char clock[16];
                 std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", localTime.tm_hour, localTime.tm_min, localTime.tm_sec);
-                fired.push_back({index, rule.code, rule.Summary(), line.price + " (" + percent + "%) " + clock,
+                fired.push_back({index, rule.code, rule.Summary(), line.Text(Figure::Price) + " (" + percent + "%) " + clock,
                                  std::string(Trim(GbkToUtf8(line.name)))});
             } else if (!m_armed[index] && back) {
                 m_armed[index] = true;

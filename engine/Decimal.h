@@ -82,6 +82,8 @@ public:
     // "-1234.50": rounded to `places`, at least one integer digit, no grouping, "-" only for a
     // value that does not round to zero.
     std::string Format(int places, char separator = '.') const;
+    // Near enough to place on a drawing; never for reckoning.
+    double Approximate() const { return static_cast<double>(m_units) / 1e8; }
 
 private:
     using Units = __int128;

@@ -142,7 +142,10 @@ std::vector<Lot> LotsOf(const std::vector<HoldingLine>& lines)
 
 bool CanReckonFrom(const QuoteLine& line)
 {
-    return line.exactPrice && line.exactPrice->Sign() > 0 && ((line.traded && line.exactPreviousClose) || line.recorded);
+    const auto& price = line.Exact(Figure::Price);
+    return price && price->Sign() > 0
+        && ((line.state == QuoteLine::State::Traded && line.Exact(Figure::PreviousClose))
+            || line.state == QuoteLine::State::Recorded);
 }
 
 std::vector<Reckoning> Reckon(const std::vector<Lot>& lots, const std::vector<QuoteLine>& lines, market::Instant now)
@@ -196,18 +199,18 @@ std::vector<Reckoning> Reckon(const std::vector<Lot>& lots, const std::vector<Qu
             added.market = line.market;
             added.tradeDate = line.tradeDate;
             added.tradeTime = line.tradeTime;
-            added.recorded = line.recorded;
+            added.recorded = line.state == QuoteLine::State::Recorded;
         }
         Reckoning& reckoning = reckonings[static_cast<size_t>(found->reckoning)];
         if (!lot.bought.empty() && found->today.empty())
             found->today = todays.emplace_back(market::LocalDate(*line.market, now));
         const long long shares = lot.shares;
-        const Decimal price = *line.exactPrice;
+        const Decimal price = *line.Exact(Figure::Price);
         // Bought today: the day's change is counted from what was paid, not from yesterday's close.
         // A recorded price has no close to count from: no day figures.
         const Decimal base = reckoning.recorded ? price
             : !lot.bought.empty() && lot.bought == found->today ? lot.cost
-                                                                : *line.exactPreviousClose;
+                                                                : *line.Exact(Figure::PreviousClose);
         if (reckoning.overflow)
             continue;
         try {

@@ -82,18 +82,19 @@ void AppendToken(std::string& out, std::string_view raw, bool quoted)
 // into storage of its own. Built in place and never moved, so the views stay valid.
 struct LeadingTokens
 {
-    static constexpr size_t Wanted = 5; // the key is token 1, the previous close 3, the price 4
+    static constexpr size_t Needed = 5; // the key is token 1, the previous close 3, the price 4
+    static constexpr size_t Most = 10;  // and the other figures up to the volume at 9
 
-    explicit LeadingTokens(std::string_view line)
+    LeadingTokens(std::string_view line, size_t wanted)
     {
-        ForEachQuoteToken(line, [this](std::string_view raw, bool quoted) {
+        ForEachQuoteToken(line, [this, wanted](std::string_view raw, bool quoted) {
             if (quoted && raw.find('"') != std::string_view::npos) {
                 AppendToken(unescaped[count], raw, quoted);
                 views[count] = unescaped[count];
             } else {
                 views[count] = raw;
             }
-            return ++count < Wanted;
+            return ++count < wanted;
         });
     }
     LeadingTokens(const LeadingTokens&) = delete;
@@ -106,8 +107,8 @@ struct LeadingTokens
         return views[index];
     }
 
-    std::array<std::string_view, Wanted> views;
-    std::array<std::string, Wanted> unescaped;
+    std::array<std::string_view, Most> views;
+    std::array<std::string, Most> unescaped;
     size_t count = 0;
 };
 
@@ -178,7 +179,7 @@ LineCode CodeOfVariable(std::string_view variable)
 std::vector<std::string_view> QuotedFields(std::string_view line, const Market& market)
 {
     return ValueFields(line, ',',
-                       static_cast<size_t>(std::max({market.nameField, market.previousCloseField, market.priceField,
+                       static_cast<size_t>(std::max({market.nameField, *std::max_element(market.figures.begin(), market.figures.end()),
                                                      market.dateField, market.timeField}))
                            + 1);
 }
@@ -231,6 +232,11 @@ LineDate DateOfLine(std::string_view line, LineCode* found = nullptr)
     return {std::string(date), std::string(TradeTimeAfter(line, date))};
 }
 
+int FieldOf(const Market& market, Figure figure)
+{
+    return market.figures[static_cast<size_t>(figure)];
+}
+
 // A reply line read by its market's row into a record: key, code, previous close, price, and
 // (when asked for) name and date. A line that cannot be taken is told in fault; the record is then
 // incomplete.
@@ -249,7 +255,7 @@ bool ReadQuoteLine(QuoteLine& record, std::string_view line, std::string_view as
         const std::vector<std::string_view> fields = QuotedFields(line, market);
         if (full)
             date = QuotedDate(market, fields);
-        const int needed = std::max({market.nameField, market.previousCloseField, market.priceField});
+        const int needed = std::max({market.nameField, FieldOf(market, Figure::PreviousClose), FieldOf(market, Figure::Price)});
         if (fields.size() <= static_cast<size_t>(needed)) {
             const auto kind = fields.empty() ? RefreshFailure::Kind::NoQuote : RefreshFailure::Kind::TooFewFields;
             fault.emplace(ListIndexMessage(needed),
@@ -260,9 +266,8 @@ bool ReadQuoteLine(QuoteLine& record, std::string_view line, std::string_view as
         if (market.lowerCaseCodes) // one key for a class letter however asked: "hq_str_gb_brk.b"
             std::replace(record.key.begin(), record.key.end(), '$', '.');
         record.name = fields[static_cast<size_t>(market.nameField)];
-        record.previousClose = Trim(fields[static_cast<size_t>(market.previousCloseField)]);
-        record.price = Trim(fields[static_cast<size_t>(market.priceField)]);
-        if (market.unknownByZeroClose && IsZeroText(record.previousClose)) {
+        TakeFigures(record, market.figures, full, [&](size_t field) { return field < fields.size() ? Trim(fields[field]) : std::string_view(); });
+        if (market.unknownByZeroClose && IsZeroText(record.Text(Figure::PreviousClose))) {
             fault.emplace("No quote for " + record.code, RefreshFailure{RefreshFailure::Kind::NoQuote, 0, lineNumber, record.code});
             return false;
         }
@@ -271,8 +276,8 @@ bool ReadQuoteLine(QuoteLine& record, std::string_view line, std::string_view as
             const std::string_view tradeDate = TradeDateIn(line);
             date = {std::string(tradeDate), std::string(TradeTimeAfter(line, tradeDate))};
         }
-        const LeadingTokens tokens(line);
-        if (tokens.count < 5) {
+        const LeadingTokens tokens(line, full ? LeadingTokens::Most : LeadingTokens::Needed);
+        if (tokens.count < LeadingTokens::Needed) {
             const std::string message = ListIndexMessage(tokens.count < 2 ? 1 : 4);
             if (tokens.count < 2) {
                 fault.emplace(message, RefreshFailure{RefreshFailure::Kind::TooFewFields, 0, lineNumber, record.code});
@@ -288,8 +293,8 @@ bool ReadQuoteLine(QuoteLine& record, std::string_view line, std::string_view as
             return false;
         }
         record.key = tokens.At(1);
-        record.previousClose = tokens.At(static_cast<size_t>(market.previousCloseField));
-        record.price = tokens.At(static_cast<size_t>(market.priceField));
+        TakeFigures(record, market.figures, full,
+                    [&](size_t token) { return token < tokens.count ? tokens.views[token] : std::string_view(); });
         // The name: from the opening quote to the first comma, blanks and all.
         if (const size_t equals = full ? line.find('=') : std::string_view::npos; equals != std::string_view::npos) {
             std::string_view name = line.substr(equals + 1);

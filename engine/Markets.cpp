@@ -19,13 +19,14 @@ constexpr minutes At(int hour, int minute)
 constexpr SessionHours NoSession{0min, 0min};
 
 // Positions are counted from 0: in tokens for the first row, inside the quotes for the others.
+// The figures in the order of Figure: price, close, open, high, low, volume, extended price, its time.
 constexpr std::array<Market, 3> MarketTable = {{
     {.id = "cn",
      .codePattern = "sh######|sz######|bj######",
      .layout = ReplyLayout::Tokens,
      .nameField = -1,
-     .previousCloseField = 3,
-     .priceField = 4,
+     // open, close, price, high, low, then bid, ask, and the volume in shares
+     .figures = {4, 3, 2, 5, 6, 9, -1, -1},
      .dateField = -1,
      .timeField = -1,
      .dateForm = DateForm::Dashed,
@@ -37,8 +38,8 @@ constexpr std::array<Market, 3> MarketTable = {{
      .codePattern = "hk#####|rt_hk#####|hk+|rt_hk+",
      .layout = ReplyLayout::Quoted,
      .nameField = 1,
-     .previousCloseField = 3,
-     .priceField = 6,
+     // the English name, the name, open, close, high, low, price, ..., the volume in shares at 12
+     .figures = {6, 3, 2, 4, 5, 12, -1, -1},
      .dateField = 17,
      .timeField = 18,
      .dateForm = DateForm::Slashed,
@@ -50,8 +51,9 @@ constexpr std::array<Market, 3> MarketTable = {{
      .codePattern = "gb_*",
      .layout = ReplyLayout::Quoted,
      .nameField = 0,
-     .previousCloseField = 26,
-     .priceField = 1,
+     // the name, price, ..., open, high, low at 5-7, the volume at 10, the latest trade outside the
+     // regular session at 21 and its time at 24, the close at 26
+     .figures = {1, 26, 5, 6, 7, 10, 21, 24},
      .dateField = 3,
      .timeField = -1,
      .dateForm = DateForm::ChinaDateTime,

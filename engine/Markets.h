@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/Figures.h"
+
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -62,8 +64,7 @@ struct Market
     std::string_view codePattern;
     ReplyLayout layout;
     int nameField;          // Quoted only: the name's field; -1 when the key carries it
-    int previousCloseField; // in tokens for Tokens, in fields for Quoted
-    int priceField;
+    FigureFields figures;   // the first service's: in tokens for Tokens, in fields for Quoted
     int dateField; // Quoted only
     int timeField; // Quoted only: the "HH:MM[:SS]" field; -1 when the date carries the time
     DateForm dateForm;

@@ -185,7 +185,7 @@ bool IsPriceOtherThanMinusOne(std::string_view text, char decimalSeparator)
 
 namespace detail {
 
-std::string FormatTwoDecimalsExact(long double value, char decimalSeparator)
+std::string FormatTwoDecimalsExact(long double value, char decimalSeparator, bool* roundsToZero)
 {
     if (!std::isfinite(value))
         throw EngineError("Invalid floating point operation");
@@ -241,6 +241,8 @@ std::string FormatTwoDecimalsExact(long double value, char decimalSeparator)
     const size_t firstNonZero = integerDigits.find_first_not_of('0');
     integerDigits = firstNonZero == std::string::npos ? "0" : integerDigits.substr(firstNonZero);
     const bool isZero = kept.find_first_not_of('0') == std::string::npos;
+    if (roundsToZero)
+        *roundsToZero = isZero;
 
     std::string out;
     if (negative && !isZero)
@@ -253,7 +255,7 @@ std::string FormatTwoDecimalsExact(long double value, char decimalSeparator)
 
 } // namespace detail
 
-std::string FormatTwoDecimals(long double value, char decimalSeparator)
+std::string FormatTwoDecimals(long double value, char decimalSeparator, bool* roundsToZero)
 {
     // The usual magnitudes, away from a half cent: rounding the value's 18-digit form moves it by
     // far less than the margin, so rounding the value itself gives the same cents.
@@ -276,10 +278,12 @@ std::string FormatTwoDecimals(long double value, char decimalSeparator)
             }
             if (value < 0 && rounded != 0)
                 *--at = '-';
+            if (roundsToZero)
+                *roundsToZero = rounded == 0;
             return std::string(at, static_cast<size_t>(end - at));
         }
     }
-    return detail::FormatTwoDecimalsExact(value, decimalSeparator);
+    return detail::FormatTwoDecimalsExact(value, decimalSeparator, roundsToZero);
 }
 
 namespace {

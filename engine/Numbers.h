@@ -15,12 +15,12 @@ std::optional<long double> ReadNumber(std::string_view text, char decimalSeparat
 bool IsPriceOtherThanMinusOne(std::string_view text, char decimalSeparator);
 
 // The pattern "0.00": rounded half away from zero on the value's 18-significant-digit
-// decimal form, never grouped, no sign on a value that rounds to zero.
-std::string FormatTwoDecimals(long double value, char decimalSeparator);
+// decimal form, never grouped, no sign on a value that rounds to zero (told in roundsToZero).
+std::string FormatTwoDecimals(long double value, char decimalSeparator, bool* roundsToZero = nullptr);
 
 namespace detail {
 // FormatTwoDecimals the long way, through the 18-digit decimal form, for every value (tests).
-std::string FormatTwoDecimalsExact(long double value, char decimalSeparator);
+std::string FormatTwoDecimalsExact(long double value, char decimalSeparator, bool* roundsToZero = nullptr);
 } // namespace detail
 
 // Extended-precision arithmetic that gives no infinity or NaN: fault names what went wrong (the

@@ -5,10 +5,12 @@
 
 #include "engine/Decimal.h"
 #include "engine/Errors.h"
+#include "engine/Figures.h"
 #include "engine/HistoryJournal.h"
 #include "engine/MarketClock.h"
 #include "engine/Markets.h"
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,15 +58,30 @@ private:
 };
 
 // What one line of the ticker text was made of: one record per non-blank reply line, in order.
-// The reply line is read into it by its market's row first; the history and the text follow.
+// The reply line is read into it by its service's reader first; the history and the text follow.
 struct QuoteLine
 {
+    // What the line is: a trade of a reply, or why it shows no new price.
+    enum class State {
+        Traded,    // a price that traded: recorded, and shown with its percent
+        NoTrade,   // a price of zero: nothing traded yet (before the opening auction), or halted
+        Suspended, // the service says the stock is suspended: no trade today
+        Delisted,  // the service says the stock is delisted: no trade any more
+        Missing,   // asked for, and the reply had no line for it: "CODE --", stale, nothing else held
+        Recorded,  // not from a reply: the prices the history recorded, until the first reply comes
+        Faulty,    // the line's own fault (failure says which): it records nothing, shows grey with
+                   // what it showed before ("CODE --" when nothing) and says why; the other lines
+                   // of the reply are not touched
+    };
+
     std::string key;           // the history key, as the reply gives it
     std::string code;          // the stock's code, as the reply's variable names it
     const Market* market = &ChinaMarket(); // its row; the first row for a code no row knows
     std::string name;          // the stock's name, the reply's GBK bytes; may be empty
-    std::string previousClose; // as the reply gives it
-    std::string price;         // the newest price, as the reply gives it
+    // The figures by name. The price and the previous close are exact only when the line traded
+    // and both read as plain decimals (what alerts and holdings compare and reckon with), or, for a
+    // recorded line, the newest recorded price; the others whenever they read.
+    std::array<FigureValue, FigureCount> figures = {};
     std::string percent;       // the percent change as shown; empty when the line shows no price
     int direction = 0;         // of the change as shown: +1 above zero, -1 below, 0 at zero or none
     std::vector<std::string> shown; // the prices shown, newest first
@@ -72,35 +89,26 @@ struct QuoteLine
     // has them.
     std::string tradeDate = {};
     std::string tradeTime = {};
-    // False for a price of zero: nothing traded yet (before the opening auction) or a suspended
-    // stock. Such a line records nothing, shows 0.00 and the prices recorded before, and its
-    // values above stay 0.
-    bool traded = true;
-    // The price and the previous close as exact decimals, when the line shows a price and both
-    // read as plain decimals: what alerts and holdings compare and reckon with. A price is held
-    // so and as its text above, nothing else.
-    std::optional<Decimal> exactPrice = {};
-    std::optional<Decimal> exactPreviousClose = {};
-    // Asked for, and the reply had no line for it: the line shows "CODE --", stale, and its record
-    // holds nothing but the code and its market.
-    bool missing = false;
-    // Not from a reply: the prices the history recorded for the code (none: "CODE --"), shown
-    // until the first reply comes; percent and previous close are unknown, the exact price is the
-    // newest recorded one.
-    bool recorded = false;
-    // The line's own fault: too short, an empty quote, a price or a previous close that is not a
-    // number, a code the service does not know. It records nothing, shows grey with what it showed
-    // before ("CODE --" when nothing), and says why; the other lines of the reply are not touched.
-    std::optional<RefreshFailure> fault = {};
-    // What the service says of the stock's listing: a suspended or delisted stock has no trade,
-    // as a price of zero has none.
-    enum class Listing { Trading, Suspended, Delisted };
-    Listing listing = Listing::Trading;
+    State state = State::Traded;
+    RefreshFailure failure = {}; // why, when Faulty
     // A recorded line's age: the history was last written then, so its prices are that old or older.
     std::optional<market::Instant> recordedBy = {};
 
+    FigureValue& operator[](Figure figure) { return figures[static_cast<size_t>(figure)]; }
+    const FigureValue& operator[](Figure figure) const { return figures[static_cast<size_t>(figure)]; }
+    const std::string& Text(Figure figure) const { return (*this)[figure].text; }
+    const std::optional<Decimal>& Exact(Figure figure) const { return (*this)[figure].exact; }
+
+    bool Faulty() const { return state == State::Faulty; }
+    // Nothing traded on the line of a reply: a price of zero, a suspended or a delisted stock.
+    bool NoTrade() const { return state == State::NoTrade || state == State::Suspended || state == State::Delisted; }
     // A trade of a reply, with its percent against the previous close: what the chart draws.
-    bool Traded() const { return traded && !missing && !recorded && !fault && !percent.empty(); }
+    bool Traded() const { return state == State::Traded && !percent.empty(); }
+    void SetFault(RefreshFailure why)
+    {
+        state = State::Faulty;
+        failure = std::move(why);
+    }
 };
 
 // The digits of a line as the ticker shows them: "percent | price,price," as received, "CODE --"

@@ -75,26 +75,25 @@ void Clear(QuoteLine& record)
     record.code.clear();
     record.market = &ChinaMarket();
     record.name.clear();
-    record.previousClose.clear();
-    record.price.clear();
+    for (FigureValue& figure : record.figures) {
+        figure.text.clear();
+        figure.exact.reset();
+    }
     record.percent.clear();
     record.direction = 0;
     record.shown.clear();
     record.tradeDate.clear();
     record.tradeTime.clear();
-    record.traded = true;
-    record.exactPrice.reset();
-    record.exactPreviousClose.reset();
-    record.missing = false;
-    record.recorded = false;
-    record.fault.reset();
-    record.listing = QuoteLine::Listing::Trading;
+    record.state = QuoteLine::State::Traded;
+    record.failure = {};
 }
 
 // A record's line of the ticker text: the percent, then the prices shown, each with its comma.
 void AppendDigits(std::string& text, const QuoteLine& record)
 {
-    if (record.missing || ((record.recorded || record.fault || !record.traded) && record.shown.empty())) {
+    using State = QuoteLine::State;
+    if (record.state == State::Missing
+        || ((record.state == State::Recorded || record.Faulty() || record.NoTrade()) && record.shown.empty())) {
         text += record.code;
         text += " --";
         return;
@@ -143,21 +142,23 @@ std::optional<CheckedLine> ReadAndCheck(const QuoteService& service, std::string
 {
     if (!ReadReplyLine(service, line, askedCode, lineNumber, full, record, lineFault))
         return std::nullopt;
-    const auto readPrice = ReadNumber(record.price, decimalSeparator);
-    if (!readPrice || SignificantDigits(record.price) > MostPriceDigits) {
+    const std::string& price = record.Text(Figure::Price);
+    const auto readPrice = ReadNumber(price, decimalSeparator);
+    if (!readPrice || SignificantDigits(price) > MostPriceDigits) {
         // Not a price ("inf", "nan", 4000 digits): nothing of it is recorded or shown.
-        lineFault.emplace("'" + record.price + "' is not a valid price",
+        lineFault.emplace("'" + price + "' is not a valid price",
                           RefreshFailure{RefreshFailure::Kind::PriceInvalid, 0, lineNumber, record.code});
         return std::nullopt;
     }
     CheckedLine checked;
     checked.minusOne = *readPrice == -1.0L;
-    checked.noTrade = *readPrice == 0 || record.listing != QuoteLine::Listing::Trading;
-    checked.noClose = checked.noTrade && IsZero(ReadNumber(record.previousClose, decimalSeparator));
+    checked.noTrade = *readPrice == 0 || record.state != QuoteLine::State::Traded;
+    const std::string& close = record.Text(Figure::PreviousClose);
+    checked.noClose = checked.noTrade && IsZero(ReadNumber(close, decimalSeparator));
     if (checked.minusOne || checked.noClose)
         return checked;
     // A close that cannot be one is the line's fault, whether it traded or not.
-    const auto percent = PercentChange(*readPrice, record.previousClose, lineNumber, decimalSeparator, lineFault);
+    const auto percent = PercentChange(*readPrice, close, lineNumber, decimalSeparator, lineFault);
     if (!percent)
         return std::nullopt;
     checked.percent = *percent;
@@ -170,16 +171,25 @@ void KeepOnlyTheFault(QuoteLine& record, const ReplyError& lineFault)
     RefreshFailure failure = lineFault.Failure();
     if (failure.code.empty())
         failure.code = record.code;
-    record.fault = std::move(failure);
+    record.SetFault(std::move(failure));
     record.key.clear();
-    record.previousClose.clear();
-    record.price.clear();
+    for (FigureValue& figure : record.figures) {
+        figure.text.clear();
+        figure.exact.reset();
+    }
     record.percent.clear();
     record.direction = 0;
     record.shown.clear();
-    record.traded = false;
-    record.exactPrice.reset();
-    record.exactPreviousClose.reset();
+}
+
+// The figures besides the price and the close, as exact decimals where they read as such.
+void ReadTheOtherFigures(QuoteLine& record, char decimalSeparator)
+{
+    for (size_t figure = static_cast<size_t>(Figure::PreviousClose) + 1; figure < FigureCount; ++figure) {
+        FigureValue& value = record.figures[figure];
+        if (!value.text.empty())
+            value.exact = Decimal::Read(value.text, decimalSeparator);
+    }
 }
 
 // A Shanghai, Shenzhen or Beijing stock's trail goes on under the key it has, should a service
@@ -214,14 +224,15 @@ void ShowPricesFrom(const PriceHistory& history, std::optional<PriceHistory::Pos
 // the prices recorded before, else the close it will open against, else (no close) "CODE --".
 void ShowNoTrade(const PriceHistory& history, const CheckedLine& checked, char decimalSeparator, QuoteLine& record)
 {
-    record.traded = false;
+    if (record.state == QuoteLine::State::Traded)
+        record.state = QuoteLine::State::NoTrade;
     record.percent = FormatTwoDecimals(0, decimalSeparator);
     if (const auto keyPos = history.Find(record.key))
         ShowPricesFrom(history, history.Prev(*keyPos), decimalSeparator, record);
     if (record.shown.empty() && checked.noClose)
         record.percent.clear();
     else if (record.shown.empty())
-        record.shown.push_back(record.previousClose);
+        record.shown.push_back(record.Text(Figure::PreviousClose));
 }
 
 // A trade: its price right above the key that closes the stock's group, then the percent and the
@@ -232,20 +243,21 @@ void RecordTrade(PriceHistory& history, const CheckedLine& checked, char decimal
     auto keyPos = history.Find(record.key);
     if (!keyPos)
         keyPos = history.Append(record.key);
-    const PriceHistory::Pos pos = history.InsertBefore(*keyPos, record.price);
+    FigureValue& price = record[Figure::Price];
+    const PriceHistory::Pos pos = history.InsertBefore(*keyPos, price.text);
     if (changes)
-        changes->push_back({record.key, record.price});
+        changes->push_back({record.key, price.text});
     if (checked.minusOne)
         return;
     if (exact) { // what alerts and holdings reckon with
-        record.exactPrice = Decimal::Read(record.price, decimalSeparator);
-        record.exactPreviousClose = Decimal::Read(record.previousClose, decimalSeparator);
+        price.exact = Decimal::Read(price.text, decimalSeparator);
+        record[Figure::PreviousClose].exact = Decimal::Read(record.Text(Figure::PreviousClose), decimalSeparator);
     }
-    record.percent = FormatTwoDecimals(checked.percent, decimalSeparator);
     // As shown: a change that rounds to 0.00 has no direction.
-    const bool zero = record.percent.find_first_of("123456789") == std::string::npos;
+    bool zero = false;
+    record.percent = FormatTwoDecimals(checked.percent, decimalSeparator, &zero);
     record.direction = zero ? 0 : checked.percent < 0 ? -1 : 1;
-    record.shown.push_back(record.price);
+    record.shown.push_back(price.text);
     ShowPricesFrom(history, history.Prev(pos), decimalSeparator, record);
 }
 
@@ -293,6 +305,8 @@ std::string UpdateHistory(PriceHistory& history, std::string_view body, char dec
             KeepOnlyTheFault(record, *lineFault);
         } else {
             anyRead = true;
+            if (lines)
+                ReadTheOtherFigures(record, decimalSeparator);
             KeepTheTrailsKey(history, record);
             record.shown.reserve(MostPricesShown);
             if (checked->noTrade)
@@ -418,13 +432,14 @@ std::vector<QuoteLine> RecordedLines(const PriceHistory& history, const std::vec
                 line.shown.emplace_back(entry);
                 return line.shown.size() < MostPricesShown;
             });
-        line.recorded = true;
+        line.state = QuoteLine::State::Recorded;
         if (!line.shown.empty()) {
             line.key = history.Entry(*key);
-            line.price = line.shown.front();
+            FigureValue& price = line[Figure::Price];
+            price.text = line.shown.front();
             // Exact, for the holdings' figures as of this price; never for an alert, which waits
             // for a trade.
-            line.exactPrice = Decimal::Read(line.price, decimalSeparator);
+            price.exact = Decimal::Read(price.text, decimalSeparator);
             if (const size_t quote = line.key.find("=\""); quote != std::string::npos)
                 line.name = line.key.substr(quote + 2);
         }
@@ -550,12 +565,10 @@ RefreshOutcome ApplyQuoteReply(PriceHistory& history, std::string_view body, cha
         missing.code = codes[index];
         if (const Market* market = MarketOfCode(missing.code))
             missing.market = market;
-        if (asked.noMatch) {
-            missing.fault = RefreshFailure{RefreshFailure::Kind::NoQuote, 0, 0, missing.code};
-            missing.traded = false;
-        } else {
-            missing.missing = true;
-        }
+        if (asked.noMatch)
+            missing.SetFault({RefreshFailure::Kind::NoQuote, 0, 0, missing.code});
+        else
+            missing.state = QuoteLine::State::Missing;
         const size_t at = std::min(index, outcome.lines.size());
         outcome.lines.insert(outcome.lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(missing));
     }

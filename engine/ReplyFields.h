@@ -3,6 +3,8 @@
 // The pieces every service's reader cuts its reply lines with: the variable, the fields, the
 // dates, times and zeros as the services write them.
 
+#include "engine/QuoteRecord.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +48,19 @@ std::string ClockOf(std::string_view text);
 
 // The engine's message for a line short of a field: "List index out of bounds (4)".
 std::string ListIndexMessage(int index);
+
+// A line's figures by a reader's field table: field(n) gives field n's text, empty when the line
+// has none. The price and the previous close always; the others only for a record that is kept
+// (full), as only records are read by anyone.
+template <typename Field>
+void TakeFigures(QuoteLine& record, const FigureFields& fields, bool full, Field field)
+{
+    for (size_t figure = 0; figure < FigureCount; ++figure) {
+        const int at = fields[figure];
+        if (at >= 0 && (full || figure <= static_cast<size_t>(Figure::PreviousClose)))
+            record.figures[figure].text = field(static_cast<size_t>(at));
+    }
+}
 
 } // namespace reply
 } // namespace varnex::engine

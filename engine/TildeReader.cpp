@@ -24,9 +24,10 @@ std::string Upper(std::string_view text)
 
 // The places of a Tilde line's fields, the same for every market.
 constexpr size_t TildeName = 1;
-constexpr size_t TildePrice = 3;
 constexpr size_t TildeClose = 4;
 constexpr size_t TildeStamp = 30;
+// In the order of Figure: price, close, open, high, low, volume; no trade outside the session.
+constexpr FigureFields TildeFigures = {3, 4, 5, 33, 34, 6, -1, -1};
 constexpr size_t TildeStatus = 40; // "S" suspended, "D" delisted
 
 // A date and time written together on the market's own clock, in one of the forms of DateForm.
@@ -69,14 +70,14 @@ bool ReadTildeLine(const QuoteService& service, QuoteLine& record, std::string_v
         return false;
     }
     record.name = fields[TildeName];
-    record.price = Trim(fields[TildePrice]);
-    record.previousClose = Trim(fields[TildeClose]);
+    TakeFigures(record, TildeFigures, full,
+                [&](size_t field) { return field < fields.size() ? Trim(fields[field]) : std::string_view(); });
     if (fields.size() > TildeStatus) {
         const std::string_view status = Trim(fields[TildeStatus]);
         if (status == "S")
-            record.listing = QuoteLine::Listing::Suspended;
+            record.state = QuoteLine::State::Suspended;
         else if (status == "D")
-            record.listing = QuoteLine::Listing::Delisted;
+            record.state = QuoteLine::State::Delisted;
     }
     record.key = std::string(QuoteVariablePrefix) + KeyCode(record.code);
     if (&market == &ChinaMarket()) {

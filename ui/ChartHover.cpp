@@ -63,11 +63,7 @@ void ChartHover::ShowAt(const QPoint& pos, const QPoint& globalPos)
             series = m_source(record);
         // Which stock: its name and code, or why it shows no trade, which names it too.
         const engine::market::Instant now = m_clock();
-        QString stock = record.missing ? MissingLineText(record)
-            : record.fault              ? FaultyLineText(record)
-            : record.recorded           ? RecordedLineText(record, now)
-            : record.traded             ? StockTitle(record)
-                                        : NoTradeText(record, now);
+        QString stock = LineStockText(record, now);
         if (m_note)
             if (const QString note = m_note(record); !note.isEmpty())
                 stock += QLatin1Char('\n') + note;

@@ -113,7 +113,7 @@ QString FaultyLineText(const engine::QuoteLine& line)
 {
     using Kind = engine::RefreshFailure::Kind;
     QString reason;
-    switch (line.fault ? line.fault->kind : Kind::Reply) {
+    switch (line.Faulty() ? line.failure.kind : Kind::Reply) {
     case Kind::NoQuote:
         reason = QStringLiteral("行情服务器没有这个代码的行情");
         break;
@@ -135,6 +135,21 @@ QString FaultyLineText(const engine::QuoteLine& line)
     return QStringLiteral("%1：%2").arg(StockTitle(line), reason);
 }
 
+QString LineStockText(const engine::QuoteLine& line, engine::market::Instant now)
+{
+    using State = engine::QuoteLine::State;
+    switch (line.state) {
+    case State::Missing: return MissingLineText(line);
+    case State::Faulty: return FaultyLineText(line);
+    case State::Recorded: return RecordedLineText(line, now);
+    case State::Traded: return StockTitle(line);
+    case State::NoTrade:
+    case State::Suspended:
+    case State::Delisted: break;
+    }
+    return NoTradeText(line, now);
+}
+
 QString RecordedLineText(const engine::QuoteLine& line, engine::market::Instant now)
 {
     if (line.shown.empty())
@@ -147,9 +162,9 @@ QString RecordedLineText(const engine::QuoteLine& line, engine::market::Instant 
 QString NoTradeText(const engine::QuoteLine& line, engine::market::Instant now)
 {
     const engine::Market& market = *line.market;
-    if (line.listing == engine::QuoteLine::Listing::Delisted)
+    if (line.state == engine::QuoteLine::State::Delisted)
         return QStringLiteral("%1 已退市：没有新的成交").arg(StockTitle(line));
-    if (line.listing == engine::QuoteLine::Listing::Suspended || !engine::NotTradedYet(line, now))
+    if (line.state == engine::QuoteLine::State::Suspended || !engine::NotTradedYet(line, now))
         return QStringLiteral("%1 停牌：今日没有成交").arg(StockTitle(line));
     const QString pricedBy = QStringLiteral("%1:%2")
                                  .arg(market.pricedBy.count() / 60, 2, 10, QLatin1Char('0'))

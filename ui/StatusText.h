@@ -35,6 +35,8 @@ QString RecordedLineText(const engine::QuoteLine& line, engine::market::Instant 
 QString MissingLineText(const engine::QuoteLine& line);
 // What a line whose reply line was at fault says: the stock, and what is wrong with its line.
 QString FaultyLineText(const engine::QuoteLine& line);
+// Which stock a line is, and, by its state, why it shows no new trade when it does not.
+QString LineStockText(const engine::QuoteLine& line, engine::market::Instant now);
 // The ticker's tooltip: since when (on the machine's clock, its zone named, the date when it is
 // not today), why the last refresh failed, and when a market opens next.
 QString ToolTipFor(const control::TickerState& state, engine::market::Instant now);

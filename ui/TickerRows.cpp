@@ -25,8 +25,9 @@ std::vector<TickerRow> RowsFor(const std::vector<engine::QuoteLine>& lines, cons
         row.text = QString::fromLocal8Bit(digits.data(), static_cast<qsizetype>(digits.size()));
         // Stale digits override every choice; so do a missing line and a market that trades and
         // has not been refreshed for too long.
-        row.colour = state.stale || line.missing || line.fault || state.staleMarkets.contains(line.market) ? StaleColour()
-                                                                                               : byDirection(line.direction);
+        const bool lineStale = line.state == engine::QuoteLine::State::Missing || line.Faulty();
+        row.colour = state.stale || lineStale || state.staleMarkets.contains(line.market) ? StaleColour()
+                                                                                          : byDirection(line.direction);
         row.marked = state.marked && state.marked(line.code);
     }
     if (!state.extraLine.isEmpty()) {

@@ -51,7 +51,8 @@ ChartHover::ChartSource ChartSourceFor(const control::TickerController& controll
         const size_t most = engine::TradingDayPoints(engine::RefreshInterval(controller.Settings().refresh));
         ChartSeries series;
         series.prices = engine::RecentPrices(controller.History(), line.key, most, base::DecimalSeparator(), &series.texts);
-        series.previousClose = static_cast<double>(engine::ReadNumber(line.previousClose, base::DecimalSeparator()).value_or(0));
+        if (const auto& close = line.Exact(engine::Figure::PreviousClose))
+            series.previousClose = close->Approximate();
         return series;
     };
 }

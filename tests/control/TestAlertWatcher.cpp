@@ -22,8 +22,8 @@ engine::RefreshOutcome Refresh(const char* price, engine::RefreshOutcome::Status
     line.key = "quote_sh600000=\"N";
     line.code = "sh600000";
     line.name = "\xC6\xD6\xB7\xA2\xD2\xF8\xD0\xD0"; // "浦发银行" in GBK, as the reply has it
-    line.previousClose = "10.00";
-    line.price = price;
+    line[engine::Figure::PreviousClose].text = "10.00";
+    line[engine::Figure::Price].text = price;
     outcome.codes = {"sh600000"};
     return outcome;
 }

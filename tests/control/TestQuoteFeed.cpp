@@ -201,11 +201,11 @@ private slots:
             // A line's own fault stays on its line: the others are read, and nothing switches.
             QVERIFY(outcome.Updated());
             const auto faulty = std::find_if(outcome.lines.begin(), outcome.lines.end(),
-                                             [](const engine::QuoteLine& l) { return l.fault.has_value(); });
+                                             [](const engine::QuoteLine& l) { return l.Faulty(); });
             QVERIFY(faulty != outcome.lines.end());
-            QCOMPARE(int(faulty->fault->kind), kind);
-            QCOMPARE(faulty->fault->line, line);
-            QCOMPARE(faulty->fault->code, faulty->code);
+            QCOMPARE(int(faulty->failure.kind), kind);
+            QCOMPARE(faulty->failure.line, line);
+            QCOMPARE(faulty->failure.code, faulty->code);
             for (const auto& change : outcome.changes) // nothing of the faulty line is recorded
                 QVERIFY(change.key.find(faulty->code) == std::string::npos);
             return;
@@ -240,7 +240,7 @@ private slots:
         QVERIFY(outcome.Updated());
         QCOMPARE(outcome.text, std::string("10.00 | 11,\r\n5.00 | 10.5,\r\nsz000001 --\r\n6.00 | 10.6,10.5,\r\n"));
         QCOMPARE(outcome.lines.size(), size_t(4));
-        QVERIFY(outcome.lines[2].missing);
+        QVERIFY(outcome.lines[2].state == engine::QuoteLine::State::Missing);
         QCOMPARE(outcome.lines[2].market, engine::MarketOfCode("sz000001"));
         QCOMPARE(f.keeper.History().Count(), 5); // two stocks' keys and three prices, nothing more
     }

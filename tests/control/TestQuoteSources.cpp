@@ -238,8 +238,8 @@ private slots:
         QVERIFY(f.Refresh());
         QCOMPARE(f.services.Urls().size(), size_t(4));
         QVERIFY(f.outcomes.back().Updated());
-        QVERIFY(f.outcomes.back().lines.at(0).fault);
-        QCOMPARE(int(f.outcomes.back().lines[0].fault->kind), int(Kind::NoQuote));
+        QVERIFY(f.outcomes.back().lines.at(0).Faulty());
+        QCOMPARE(int(f.outcomes.back().lines[0].failure.kind), int(Kind::NoQuote));
         QCOMPARE(f.outcomes.back().service, &engine::FirstService());
 
         f.services.first = Services::First::Forbidden;
@@ -281,7 +281,7 @@ private slots:
         QCOMPARE(f.services.Urls().size(), size_t(2));
         QVERIFY(f.outcomes.back().Updated());
         QCOMPARE(f.outcomes.back().lines.size(), size_t(61));
-        QVERIFY(!f.outcomes.back().lines.back().missing);
+        QVERIFY(f.outcomes.back().lines.back().state != engine::QuoteLine::State::Missing);
         // A round whose later request failed leaves nothing behind: the next shows only its own replies.
         f.services.secondFailsAt = f.services.secondAsked + 1;
         QVERIFY(f.Refresh());
@@ -291,13 +291,13 @@ private slots:
         QVERIFY(f.outcomes.back().Updated());
         QCOMPARE(f.outcomes.back().lines.size(), size_t(61));
         for (const engine::QuoteLine& line : f.outcomes.back().lines)
-            QCOMPARE(line.price, std::string("10.90"));
+            QCOMPARE(line.Text(engine::Figure::Price), std::string("10.90"));
         // Each request's reply is a text of its own: a NUL in the first drops nothing of the second.
         f.services.nulInSecondReplies = true;
         QVERIFY(f.Refresh());
         QVERIFY(f.outcomes.back().Updated());
         for (const engine::QuoteLine& line : f.outcomes.back().lines)
-            QVERIFY(!line.missing && !line.fault);
+            QVERIFY(line.state == engine::QuoteLine::State::Traded);
     }
 };
 

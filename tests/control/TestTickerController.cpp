@@ -258,7 +258,7 @@ private slots:
         QVERIFY(rig.WaitForOutcomes(2));
         QVERIFY(rig.outcomes[1].Updated());
         QCOMPARE(rig.texts.back(), QByteArray("20.00 | 12.00,11.00,\r\n10.00 | 11.00,\r\n"));
-        QVERIFY(rig.outcomes[1].lines[1].fault);
+        QVERIFY(rig.outcomes[1].lines[1].Faulty());
         QVERIFY(!rig.outcomes[1].lines[1].Traded());
         QCOMPARE(rig.controller->History().Count(), 5); // the faulty line recorded nothing
     }

@@ -104,8 +104,8 @@ QuoteLine Line(const std::string& code, const std::string& close, const std::str
     QuoteLine line;
     line.key = "quote_" + code + "=\"N";
     line.code = code;
-    line.previousClose = close;
-    line.price = price;
+    line[Figure::PreviousClose].text = close;
+    line[Figure::Price].text = price;
     return line;
 }
 

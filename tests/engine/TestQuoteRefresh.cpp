@@ -156,8 +156,8 @@ TEST(QuoteLines, EachLineOfTextHasItsRecord)
     ASSERT_EQ(outcome.lines.size(), 2u);
     const QuoteLine& up = outcome.lines[0];
     EXPECT_EQ(up.key, Key("sh600000"));
-    EXPECT_EQ(up.previousClose, "10.400");
-    EXPECT_EQ(up.price, "10.530");
+    EXPECT_EQ(up.Text(Figure::PreviousClose), "10.400");
+    EXPECT_EQ(up.Text(Figure::Price), "10.530");
     EXPECT_EQ(up.percent, "1.25");
     EXPECT_EQ(up.direction, 1);
     EXPECT_EQ(up.shown, (std::vector<std::string>{"10.530", "10.000"})); // a non-price ends the run
@@ -191,9 +191,9 @@ TEST(QuoteLines, EachLineOfTextHasItsRecord)
                                           '.');
     EXPECT_EQ(mistyped.status, RefreshOutcome::Status::Updated);
     ASSERT_EQ(mistyped.lines.size(), 3u);
-    ASSERT_TRUE(mistyped.lines[1].fault);
-    EXPECT_EQ(mistyped.lines[1].fault->kind, RefreshFailure::Kind::NoQuote);
-    EXPECT_EQ(mistyped.lines[1].fault->code, "sh60000");
+    ASSERT_TRUE(mistyped.lines[1].Faulty());
+    EXPECT_EQ(mistyped.lines[1].failure.kind, RefreshFailure::Kind::NoQuote);
+    EXPECT_EQ(mistyped.lines[1].failure.code, "sh60000");
     EXPECT_FALSE(mistyped.lines[1].Traded());
     EXPECT_EQ(mistyped.tradeDates, (std::vector<MarketDate>{"2026-12-14", "2026-12-14"}));
     // A rejected reply has no lines.
@@ -258,15 +258,15 @@ TEST_P(LineFaultTest, AFaultyLineStaysOnItsLine)
     }
     ASSERT_EQ(window.outcome.status, RefreshOutcome::Status::Updated);
     const auto faulty = std::find_if(window.outcome.lines.begin(), window.outcome.lines.end(),
-                                     [](const QuoteLine& line) { return line.fault.has_value(); });
+                                     [](const QuoteLine& line) { return line.Faulty(); });
     ASSERT_NE(faulty, window.outcome.lines.end());
-    EXPECT_EQ(faulty->fault->kind, GetParam().kind);
-    EXPECT_FALSE(faulty->fault->code.empty());
-    EXPECT_EQ(faulty->fault->code, faulty->code);
+    EXPECT_EQ(faulty->failure.kind, GetParam().kind);
+    EXPECT_FALSE(faulty->failure.code.empty());
+    EXPECT_EQ(faulty->failure.code, faulty->code);
     EXPECT_FALSE(faulty->Traded());
-    EXPECT_FALSE(faulty->exactPrice);
+    EXPECT_FALSE(faulty->Exact(Figure::Price));
     EXPECT_EQ(std::count_if(window.outcome.lines.begin(), window.outcome.lines.end(),
-                            [](const QuoteLine& line) { return line.fault.has_value(); }),
+                            [](const QuoteLine& line) { return line.Faulty(); }),
               1);
 }
 
@@ -426,10 +426,10 @@ TEST_P(NoTradeTest, RecordsNothingAndNeverShowsMinusHundred)
     EXPECT_EQ(outcome.text, c.text);
     ASSERT_EQ(outcome.lines.size(), 1u);
     const QuoteLine& line = outcome.lines[0];
-    EXPECT_FALSE(line.traded);
+    EXPECT_EQ(line.state, QuoteLine::State::NoTrade);
     EXPECT_EQ(line.percent, "0.00");
     EXPECT_EQ(line.direction, 0);
-    EXPECT_FALSE(line.exactPrice); // what alerts, holdings and the chart read: nothing to act on
+    EXPECT_FALSE(line.Exact(Figure::Price)); // what alerts, holdings and the chart read: nothing to act on
     EXPECT_FALSE(line.Traded());
     EXPECT_EQ(line.tradeTime, c.tradeTime);
     // A machine clock of 14:00 in China: the line's own time decides when it has one.
@@ -533,8 +533,8 @@ TEST_P(MarketLineTest, ReadByItsRow)
     EXPECT_EQ(line.code, c.code);
     EXPECT_EQ(line.key, c.key);
     EXPECT_EQ(line.name, c.nameBytes);
-    EXPECT_EQ(line.previousClose, c.previousClose);
-    EXPECT_EQ(line.price, c.price);
+    EXPECT_EQ(line.Text(Figure::PreviousClose), c.previousClose);
+    EXPECT_EQ(line.Text(Figure::Price), c.price);
     EXPECT_EQ(line.tradeDate, c.tradeDate);
     EXPECT_EQ(line.tradeTime, c.tradeTime);
     EXPECT_EQ(outcome.text, c.text);
@@ -617,7 +617,7 @@ TEST(RecordedLines, TheLastPricesUnderEachCodesKey)
     const auto lines = RecordedLines(history, {"SH600000", "hk00700", "gb_AAPL", "sz000001", "sh60000"}, '.', &text);
     EXPECT_EQ(text, "7.90,7.80,\r\n402.4,400.2,\r\n185.14,\r\nsz000001 --\r\nsh60000 --\r\n");
     ASSERT_EQ(lines.size(), 5u);
-    EXPECT_TRUE(lines[0].recorded);
+    EXPECT_EQ(lines[0].state, QuoteLine::State::Recorded);
     EXPECT_EQ(lines[0].name, "\xC6\xD6\xB7\xA2\xD2\xF8\xD0\xD0");
     EXPECT_EQ(lines[0].key, "hq_str_sh600000=\"\xC6\xD6\xB7\xA2\xD2\xF8\xD0\xD0");
     EXPECT_EQ(lines[1].market->id, "hk");

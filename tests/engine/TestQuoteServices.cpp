@@ -92,11 +92,11 @@ TEST_P(TildeLineTest, ReadAsTheSameRecordUnderTheSameKey)
     EXPECT_EQ(line.code, c.asked);
     EXPECT_EQ(line.market->id, c.market);
     EXPECT_EQ(line.key, c.key);
-    EXPECT_EQ(line.price, c.price);
+    EXPECT_EQ(line.Text(Figure::Price), c.price);
     EXPECT_EQ(line.tradeDate, c.tradeDate);
     EXPECT_EQ(line.tradeTime, c.tradeTime);
     EXPECT_EQ(outcome.text, c.text);
-    if (line.traded)
+    if (line.state == QuoteLine::State::Traded)
         EXPECT_EQ(history.Entries(), (std::vector<std::string>{c.price, c.key}));
     else
         EXPECT_TRUE(history.Entries().empty()); // no trade: nothing recorded
@@ -142,9 +142,9 @@ TEST(SecondServiceReply, FaultsAreTheSameAsTheFirstServices)
     ASSERT_EQ(outcome.status, RefreshOutcome::Status::Updated);
     EXPECT_EQ(outcome.text, "4.00 | 10.40,\r\nsh699999 --\r\n");
     ASSERT_EQ(outcome.lines.size(), 2u);
-    ASSERT_TRUE(outcome.lines[1].fault);
-    EXPECT_EQ(outcome.lines[1].fault->kind, RefreshFailure::Kind::NoQuote);
-    EXPECT_EQ(outcome.lines[1].fault->code, "sh699999");
+    ASSERT_TRUE(outcome.lines[1].Faulty());
+    EXPECT_EQ(outcome.lines[1].failure.kind, RefreshFailure::Kind::NoQuote);
+    EXPECT_EQ(outcome.lines[1].failure.code, "sh699999");
     // Only that code asked: still the code's fault, not the service's.
     outcome = ApplyQuoteReply(history, "v_pv_none_match=\"1\";\n", '.', {"sh699999"}, SecondService());
     ASSERT_EQ(outcome.status, RefreshOutcome::Status::Updated);
@@ -158,9 +158,9 @@ TEST(SecondServiceReply, FaultsAreTheSameAsTheFirstServices)
     EXPECT_EQ(outcome.failure.line, 1);
     outcome = ApplyQuoteReply(history, "v_sz000001=\"\";\n", '.', {"sz000001"}, SecondService());
     ASSERT_EQ(outcome.status, RefreshOutcome::Status::Updated);
-    ASSERT_TRUE(outcome.lines[0].fault);
-    EXPECT_EQ(outcome.lines[0].fault->kind, RefreshFailure::Kind::NoQuote);
-    EXPECT_EQ(outcome.lines[0].fault->code, "sz000001");
+    ASSERT_TRUE(outcome.lines[0].Faulty());
+    EXPECT_EQ(outcome.lines[0].failure.kind, RefreshFailure::Kind::NoQuote);
+    EXPECT_EQ(outcome.lines[0].failure.code, "sz000001");
     EXPECT_TRUE(history.Entries().empty());
     // A reply of other text: no line of an asked code.
     outcome = ApplyQuoteReply(history, "<html>busy</html>\n", '.', {"sh600000"}, SecondService());

@@ -12,6 +12,7 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -260,15 +261,19 @@ const char* KindName(RefreshFailure::Kind kind)
 
 std::string FaultOf(const QuoteLine& line)
 {
-    return line.fault ? KindName(line.fault->kind) : "none";
+    return line.Faulty() ? KindName(line.failure.kind) : "none";
 }
 
-const char* ListingName(QuoteLine::Listing listing)
+const char* StateName(QuoteLine::State state)
 {
-    switch (listing) {
-    case QuoteLine::Listing::Trading: return "Trading";
-    case QuoteLine::Listing::Suspended: return "Suspended";
-    case QuoteLine::Listing::Delisted: return "Delisted";
+    switch (state) {
+    case QuoteLine::State::Traded: return "Traded";
+    case QuoteLine::State::NoTrade: return "NoTrade";
+    case QuoteLine::State::Suspended: return "Suspended";
+    case QuoteLine::State::Delisted: return "Delisted";
+    case QuoteLine::State::Missing: return "Missing";
+    case QuoteLine::State::Recorded: return "Recorded";
+    case QuoteLine::State::Faulty: return "Faulty";
     }
     return "?";
 }
@@ -349,28 +354,30 @@ std::vector<std::string> Differences(const RealLine& entry, const std::string& c
     differ("the market", std::string(line.market->id), entry.market);
     if (entry.state == "no-quote") {
         differ("the fault", FaultOf(line), std::string("NoQuote"));
-        differ("the fault's code", line.fault ? line.fault->code : std::string(), code);
+        differ("the fault's code", line.Faulty() ? line.failure.code : std::string(), code);
         differ("the text", LineText(line), code + " --");
         differ("the history", history.Entries(), std::vector<std::string>{});
         return found;
     }
     differ("the fault", FaultOf(line), std::string("none"));
     differ("the name", GbkToUtf8(line.name), entry.name);
-    differ("the price", line.price, entry.price);
-    differ("the previous close", line.previousClose, entry.close);
+    differ("the price", line.Text(Figure::Price), entry.price);
+    differ("the previous close", line.Text(Figure::PreviousClose), entry.close);
     differ("the trade date", line.tradeDate, entry.date);
     differ("the trade time", line.tradeTime, entry.time);
     if (!entry.percent.empty())
         differ("the percent", line.percent, entry.percent);
-    const std::string listing = entry.state == "suspended" ? "Suspended" : entry.state == "delisted" ? "Delisted" : "Trading";
-    differ("the listing", std::string(ListingName(line.listing)), listing);
+    const std::string state = entry.state == "suspended" ? "Suspended"
+        : entry.state == "delisted"                      ? "Delisted"
+        : entry.state == "traded"                        ? "Traded"
+                                                         : "NoTrade";
+    differ("the state", std::string(StateName(line.state)), state);
     const bool traded = entry.state == "traded";
-    differ("traded", line.traded, traded);
     if (traded) {
         differ("the text", LineText(line), entry.percent + " | " + entry.price + ",");
         // What alerts and holdings reckon with, and the sign the ticker colours by.
-        differ("the exact price", line.exactPrice == Decimal::Read(entry.price), true);
-        differ("the exact previous close", line.exactPreviousClose == Decimal::Read(entry.close), true);
+        differ("the exact price", line.Exact(Figure::Price) == Decimal::Read(entry.price), true);
+        differ("the exact previous close", line.Exact(Figure::PreviousClose) == Decimal::Read(entry.close), true);
         const int direction = entry.percent == "0.00" ? 0 : entry.percent.front() == '-' ? -1 : 1;
         differ("the direction", std::to_string(line.direction), std::to_string(direction));
         differ("the trade dates", outcome.tradeDates, std::vector<MarketDate>{{entry.date, line.market}});
@@ -429,12 +436,12 @@ TEST(RealReplies, PlaceholderRowAmongQuotesIsThatLinesOwnFault)
                                                    '.', request.codes, FirstService());
     ASSERT_TRUE(outcome.Updated()) << outcome.reason;
     ASSERT_EQ(outcome.lines.size(), 3u);
-    EXPECT_EQ(outcome.lines[0].price, fro.price);
+    EXPECT_EQ(outcome.lines[0].Text(Figure::Price), fro.price);
     EXPECT_TRUE(outcome.lines[0].Traded());
-    ASSERT_TRUE(outcome.lines[1].fault);
-    EXPECT_EQ(outcome.lines[1].fault->kind, RefreshFailure::Kind::NoQuote);
-    EXPECT_EQ(outcome.lines[1].fault->code, "gb_zzzz");
-    EXPECT_EQ(outcome.lines[2].price, vixy.price);
+    ASSERT_TRUE(outcome.lines[1].Faulty());
+    EXPECT_EQ(outcome.lines[1].failure.kind, RefreshFailure::Kind::NoQuote);
+    EXPECT_EQ(outcome.lines[1].failure.code, "gb_zzzz");
+    EXPECT_EQ(outcome.lines[2].Text(Figure::Price), vixy.price);
     EXPECT_TRUE(outcome.lines[2].Traded());
     EXPECT_EQ(outcome.text, fro.percent + " | " + fro.price + ",\r\ngb_zzzz --\r\n" + vixy.percent + " | " + vixy.price + ",\r\n");
     EXPECT_EQ(history.Entries(), (std::vector<std::string>{fro.price, "hq_str_gb_fro", vixy.price, "hq_str_gb_vixy"}));
@@ -463,7 +470,7 @@ TEST(RealReplies, OneReplyOfFourMarkets)
     const auto expectRead = [](const QuoteLine& line, const RealLine& entry) {
         EXPECT_EQ(line.code, entry.codes.front());
         EXPECT_EQ(GbkToUtf8(line.name), entry.name);
-        EXPECT_EQ(line.price, entry.price);
+        EXPECT_EQ(line.Text(Figure::Price), entry.price);
         EXPECT_EQ(line.percent, entry.percent);
         EXPECT_EQ(line.tradeDate, entry.date);
         EXPECT_EQ(line.tradeTime, entry.time);
@@ -474,8 +481,8 @@ TEST(RealReplies, OneReplyOfFourMarkets)
     EXPECT_FALSE(outcome.lines[1].Traded()); // halted: nothing of it is recorded
     expectRead(outcome.lines[2], hongKong);
     expectRead(outcome.lines[3], us);
-    ASSERT_TRUE(outcome.lines[4].fault);
-    EXPECT_EQ(outcome.lines[4].fault->kind, RefreshFailure::Kind::NoQuote);
+    ASSERT_TRUE(outcome.lines[4].Faulty());
+    EXPECT_EQ(outcome.lines[4].failure.kind, RefreshFailure::Kind::NoQuote);
     EXPECT_EQ(LineText(outcome.lines[4]), "gb_zzzz --");
     // In the reply's order; nothing of the halted stock, the unknown symbol or the currency.
     EXPECT_EQ(history.Entries(), (std::vector<std::string>{shanghai.price, KeyOf(shanghai, "sh600519"), hongKong.price,
@@ -497,12 +504,54 @@ TEST(RealReplies, SecondServiceLeavesAnUnknownCodeOut)
     EXPECT_EQ(GbkToUtf8(outcome.lines[0].name), "Frontline Plc");
     EXPECT_EQ(outcome.lines[0].tradeDate, "2026-10-16");
     EXPECT_EQ(outcome.lines[0].tradeTime, "16:04:53");
-    EXPECT_TRUE(outcome.lines[1].missing);
-    EXPECT_FALSE(outcome.lines[1].fault);
+    EXPECT_EQ(outcome.lines[1].state, QuoteLine::State::Missing);
     EXPECT_EQ(GbkToUtf8(outcome.lines[2].name), "短期期货波动ETF-ProShares");
     EXPECT_EQ(outcome.text, "-0.10 | 52.49,\r\ngb_zzzz --\r\n8.11 | 17.73,\r\n0.43 | 343.46,\r\n");
     EXPECT_EQ(history.Entries(),
               (std::vector<std::string>{"52.49", "hq_str_gb_fro", "17.73", "hq_str_gb_vixy", "343.46", "hq_str_gb_aapl"}));
 }
+
+// Each service's figures of a real line, where its field table places them, as a person reads the
+// line: open, high, low and volume beside the price and the close, exact where they are numbers.
+struct FiguresCase
+{
+    const char* caseName;
+    std::array<const char*, FigureCount> texts; // in the order of Figure
+};
+
+class RealFiguresTest : public testing::TestWithParam<FiguresCase>
+{
+};
+
+TEST_P(RealFiguresTest, EachFigureWhereTheTablePlacesIt)
+{
+    const RealLine& entry = Entry(GetParam().caseName);
+    const QuoteService& service = ServiceOf(entry);
+    const QuoteRequest request = QuoteRequestFor(LineList({entry.codes.front()}), service, BaseUrl(service));
+    PriceHistory history;
+    const RefreshOutcome outcome = ApplyQuoteReply(history, ToGbk(entry.line), '.', request.codes, service);
+    ASSERT_TRUE(outcome.Updated()) << outcome.reason;
+    ASSERT_EQ(outcome.lines.size(), 1u);
+    const QuoteLine& line = outcome.lines.front();
+    for (size_t figure = 0; figure < FigureCount; ++figure) {
+        const std::string expected = GetParam().texts[figure];
+        EXPECT_EQ(line.figures[figure].text, expected) << "figure " << figure;
+        if (figure != static_cast<size_t>(Figure::ExtendedTime)) {
+            EXPECT_EQ(line.figures[figure].exact, Decimal::Read(expected)) << "figure " << figure;
+        }
+    }
+}
+
+// Price, close, open, high, low, volume, the price outside the session and its time.
+INSTANTIATE_TEST_SUITE_P(
+    Captured, RealFiguresTest,
+    testing::Values(
+        FiguresCase{"First_sh600519_AfterTheClose", {"1439.100", "1392.050", "1410.000", "1447.000", "1395.020", "8269122", "", ""}},
+        FiguresCase{"First_rt_hk00700_SlashedDate", {"392.200", "383.600", "387.600", "397.600", "384.600", "22621767", "", ""}},
+        // In the regular session: nothing traded outside it yet, and no time for it.
+        FiguresCase{"First_gb_aapl_RegularSession",
+                    {"339.7450", "344.6300", "342.6700", "343.8000", "339.7100", "6541136", "0.0000", ""}},
+        FiguresCase{"Second_sh600519_Fall", {"1439.00", "1485.75", "1475.35", "1478.00", "1428.00", "56976", "", ""}}),
+    [](const testing::TestParamInfo<FiguresCase>& info) { return std::string(info.param.caseName); });
 
 } // namespace

@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string text;
     std::vector<std::string> recordCodes;
     for (const QuoteLine& line : outcome.lines) {
-        if (!line.missing && !line.fault && line.key.rfind(std::string(QuoteVariablePrefix) + KeyCode(line.code), 0) != 0)
+        if (line.state != QuoteLine::State::Missing && !line.Faulty() && line.key.rfind(std::string(QuoteVariablePrefix) + KeyCode(line.code), 0) != 0)
             std::abort();
         recordCodes.push_back(line.code);
         text += LineText(line) + "\r\n";

@@ -205,10 +205,10 @@ TEST_F(QuoteSimTest, BothServicesGiveTheSamePricesAndFailOnPurpose)
                                                  {"sh600000", "sz123"}, engine::SecondService());
     ASSERT_TRUE(unknown.Updated()) << unknown.reason;
     ASSERT_EQ(unknown.lines.size(), 2u);
-    EXPECT_FALSE(unknown.lines[0].fault);
-    ASSERT_TRUE(unknown.lines[1].fault);
-    EXPECT_EQ(unknown.lines[1].fault->kind, engine::RefreshFailure::Kind::NoQuote);
-    EXPECT_EQ(unknown.lines[1].fault->code, "sz123");
+    EXPECT_FALSE(unknown.lines[0].Faulty());
+    ASSERT_TRUE(unknown.lines[1].Faulty());
+    EXPECT_EQ(unknown.lines[1].failure.kind, engine::RefreshFailure::Kind::NoQuote);
+    EXPECT_EQ(unknown.lines[1].failure.code, "sz123");
 
     simulator.SetFailure("/q=", tools::QuoteSimulator::Failure::Forbidden);
     EXPECT_THROW(client.Get("http://127.0.0.1:" + port + "/q=sh600000"), net::HttpError);
@@ -347,8 +347,8 @@ TEST_F(QuoteSimTest, CodesTheServiceDoesNotKnow)
     ASSERT_EQ(outcome.lines.size(), 3u);
     EXPECT_TRUE(outcome.lines[0].Traded());
     for (size_t i : {1u, 2u}) {
-        ASSERT_TRUE(outcome.lines[i].fault) << i;
-        EXPECT_EQ(outcome.lines[i].fault->kind, engine::RefreshFailure::Kind::NoQuote) << i;
+        ASSERT_TRUE(outcome.lines[i].Faulty()) << i;
+        EXPECT_EQ(outcome.lines[i].failure.kind, engine::RefreshFailure::Kind::NoQuote) << i;
     }
     EXPECT_EQ(history.Count(), 2); // sh600000's key and price
 }
@@ -365,14 +365,14 @@ struct TildeCase
     size_t fieldCount;
     std::vector<std::pair<size_t, std::string>> fields;
     std::string tradeDate;
-    engine::QuoteLine::Listing listing = engine::QuoteLine::Listing::Trading;
+    engine::QuoteLine::State state = engine::QuoteLine::State::Traded;
 };
 
 } // namespace
 
 TEST_F(QuoteSimTest, TildeLinesHaveEachMarketsLayoutAndStatus)
 {
-    using Listing = engine::QuoteLine::Listing;
+    using State = engine::QuoteLine::State;
     const std::vector<TildeCase> cases = {
         {"Shanghai", "sh600000", "sh600000", WinterMorning, 88,
          {{1, "\xC6\xD6\xB7\xA2\xD2\xF8\xD0\xD0"}, {2, "600000"}, {4, "7.83"}, {30, "20261216103000"}, {40, ""}},
@@ -388,9 +388,9 @@ TEST_F(QuoteSimTest, TildeLinesHaveEachMarketsLayoutAndStatus)
          "2026-07-14"},
         // At its previous close, nothing traded.
         {"Suspended", "sz000001", "sz000001", WinterMorning, 88, {{3, "11.02"}, {4, "11.02"}, {6, "0"}, {40, "S"}}, "2026-12-16",
-         Listing::Suspended},
+         State::Suspended},
         {"Delisted", "sh601299", "sh601299", WinterMorning, 88, {{3, "6.28"}, {6, "0"}, {40, "D"}}, "2026-12-16",
-         Listing::Delisted},
+         State::Delisted},
     };
     simulator.SetStrict(true);
     simulator.Suspend("sz000001");
@@ -411,10 +411,10 @@ TEST_F(QuoteSimTest, TildeLinesHaveEachMarketsLayoutAndStatus)
         ASSERT_TRUE(outcome.Updated()) << outcome.reason;
         ASSERT_EQ(outcome.lines.size(), 1u);
         EXPECT_EQ(outcome.lines[0].tradeDate, c.tradeDate);
-        EXPECT_EQ(outcome.lines[0].listing, c.listing);
+        EXPECT_EQ(outcome.lines[0].state, c.state);
         // A stock that does not trade records nothing.
-        EXPECT_EQ(outcome.lines[0].Traded(), c.listing == Listing::Trading);
-        EXPECT_EQ(history.Count() > 0, c.listing == Listing::Trading);
+        EXPECT_EQ(outcome.lines[0].Traded(), c.state == State::Traded);
+        EXPECT_EQ(history.Count() > 0, c.state == State::Traded);
     }
     // Codes it does not know; Hong Kong's index names in their own case only.
     for (const char* unknown : {"r_hkhsi", "usZZZZ", "sz000000", "xx1"})

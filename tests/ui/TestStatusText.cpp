@@ -102,7 +102,7 @@ private slots:
         engine::QuoteLine line;
         line.key = "hq_str_sh600000=\"N";
         line.code = "sh600000";
-        line.traded = false;
+        line.state = engine::QuoteLine::State::NoTrade;
         const auto tenInChina = engine::market::Instant(sys_days(year(2026) / 12 / 16)) + hours(2);
         QCOMPARE(ui::NoTradeText(line, tenInChina), QStringLiteral("sh600000 停牌：今日没有成交"));
         QCOMPARE(ui::NoTradeText(line, tenInChina - minutes(31)), QStringLiteral("sh600000 尚未成交：09:30 北京时间开盘前没有价格"));

@@ -31,8 +31,8 @@ std::vector<engine::QuoteLine> Lines()
                                          Line("sz000001", "PA", -1, "-0.80", {"9.99"}),
                                          Line("hk00700", "TX", 0, "0.00", {"388.400"}), Line("gb_aapl", "", 0, "", {}),
                                          Line("gb_msft", "", 1, "", {"400.00"})};
-    lines[3].missing = true;
-    lines[4].fault = engine::RefreshFailure{engine::RefreshFailure::Kind::PriceInvalid, 0, 5, "gb_msft"};
+    lines[3].state = engine::QuoteLine::State::Missing;
+    lines[4].SetFault(engine::RefreshFailure{engine::RefreshFailure::Kind::PriceInvalid, 0, 5, "gb_msft"});
     return lines;
 }
 

@@ -175,7 +175,7 @@ private slots:
         QVERIFY(shell.controller->RefreshNow());
         shell.quotes.Answer("var quote_sh000001=\"N,10.00,10.00,0.000,1,1\";\nvar quote_sz399001=\"N,10.00,10.00,0.000,1,1\";\n");
         QVERIFY(shell.Settle());
-        QVERIFY(!shell.ticker.Lines().front().traded);
+        QVERIFY(shell.ticker.Lines().front().NoTrade());
         hover();
         QVERIFY(shell.program.chartHover.Shown() == nullptr);
     }
