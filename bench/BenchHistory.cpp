@@ -72,13 +72,14 @@ void Refresh(benchmark::State& state)
     std::vector<std::string> replies;
     for (int i = 0; i < 64; ++i)
         replies.push_back(Reply(i));
+    std::optional<engine::ReplyError> fault;
     for (auto _ : state) {
         if constexpr (std::is_same_v<History, engine::PriceHistory>) {
             if (state.range(1))
                 // The program's path: the text, its line records and the changes for the journal.
                 benchmark::DoNotOptimize(engine::ApplyQuoteReply(history, replies[round++ % 64], '.'));
             else
-                benchmark::DoNotOptimize(engine::UpdateHistoryFromReply(history, replies[round++ % 64], '.'));
+                benchmark::DoNotOptimize(engine::UpdateHistoryFromReply(history, replies[round++ % 64], '.', fault));
         } else {
             benchmark::DoNotOptimize(oracle::UpdateHistoryFromReply(history, replies[round++ % 64], '.'));
         }
@@ -278,13 +279,14 @@ BENCHMARK(MemoryAfterLoad)->Arg(10'000'000)->Iterations(1)->Unit(benchmark::kMil
 void MemoryPerAddedEntry(benchmark::State& state)
 {
     double ratio = 0;
+    std::optional<engine::ReplyError> fault;
     for (auto _ : state) {
         engine::PriceHistory history;
         history.Load(HistoryText(10'000));
         const size_t fileBefore = history.Text().size();
         const long before = AllocatedBytes();
         for (long round = 0; round < state.range(0); ++round)
-            benchmark::DoNotOptimize(engine::UpdateHistoryFromReply(history, Reply(round), '.'));
+            benchmark::DoNotOptimize(engine::UpdateHistoryFromReply(history, Reply(round), '.', fault));
         const long after = AllocatedBytes();
         const size_t added = history.Text().size() - fileBefore;
         ratio = static_cast<double>(after - before) / static_cast<double>(added);

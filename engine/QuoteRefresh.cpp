@@ -332,16 +332,6 @@ std::string UpdateHistoryFromReply(PriceHistory& history, std::string_view body,
     return UpdateHistory(history, body, decimalSeparator, fault, changes, lines, FirstService(), nullptr);
 }
 
-std::string UpdateHistoryFromReply(PriceHistory& history, std::string_view body, char decimalSeparator,
-                                   HistoryChanges* changes, std::vector<QuoteLine>* lines)
-{
-    std::optional<ReplyError> fault;
-    std::string text = UpdateHistoryFromReply(history, body, decimalSeparator, fault, changes, lines);
-    if (fault)
-        throw *fault;
-    return text;
-}
-
 std::string QuoteBaseUrlFor(std::string_view hostAndPort)
 {
     return "http://" + std::string(hostAndPort) + "/list=";
@@ -387,11 +377,6 @@ QuoteRequest QuoteRequestFor(const LineList& codes, const QuoteService& service,
     if (!request.urls.empty())
         request.url = request.urls.front();
     return request;
-}
-
-QuoteRequest QuoteRequestFor(const LineList& codes, std::string_view baseUrl)
-{
-    return QuoteRequestFor(codes, FirstService(), baseUrl);
 }
 
 bool NotTradedYet(const QuoteLine& line, market::Instant now)

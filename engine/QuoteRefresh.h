@@ -32,9 +32,6 @@ struct QuoteRequest
     std::vector<std::string> codes; // trimmed, in order, blank lines left out
 };
 
-// The first service's request for the codes, under this prefix ("http://host/list=").
-QuoteRequest QuoteRequestFor(const LineList& codes, std::string_view baseUrl);
-
 // The prefix of the service's requests at host[:port]: "http://" + host + the service's path.
 std::string QuoteBaseUrlFor(const QuoteService& service, std::string_view hostAndPort);
 // The request for the codes to the service under that prefix: each code in the service's form, a
@@ -64,10 +61,6 @@ bool NotTradedYet(const QuoteLine& line, market::Instant now);
 std::string UpdateHistoryFromReply(PriceHistory& history, std::string_view body, char decimalSeparator,
                                    std::optional<ReplyError>& fault, HistoryChanges* changes = nullptr,
                                    std::vector<QuoteLine>* lines = nullptr);
-
-// The same, throwing the fault.
-std::string UpdateHistoryFromReply(PriceHistory& history, std::string_view body, char decimalSeparator,
-                                   HistoryChanges* changes = nullptr, std::vector<QuoteLine>* lines = nullptr);
 
 // The same, with a rejected reply turned into its outcome instead of an exception.
 RefreshOutcome ApplyQuoteReply(PriceHistory& history, std::string_view body, char decimalSeparator);

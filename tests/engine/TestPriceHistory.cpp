@@ -40,7 +40,13 @@ void ExpectSameAfter(const std::string& historyText, const std::vector<std::stri
     ASSERT_EQ(compact.Count(), plain.Count());
     for (const auto& reply : replies) {
         const Outcome expected = Run([&] { return varnex::oracle::UpdateHistoryFromReply(plain, reply, separator); });
-        const Outcome actual = Run([&] { return UpdateHistoryFromReply(compact, reply, separator); });
+        const Outcome actual = Run([&] {
+            std::optional<ReplyError> fault;
+            std::string text = UpdateHistoryFromReply(compact, reply, separator, fault);
+            if (fault)
+                throw *fault;
+            return text;
+        });
         ASSERT_EQ(actual.failed, expected.failed) << testing::PrintToString(reply);
         ASSERT_EQ(actual.text, expected.text) << testing::PrintToString(reply);
         ASSERT_EQ(compact.Entries(), plain.Entries()) << testing::PrintToString(reply);

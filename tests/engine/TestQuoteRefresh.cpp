@@ -29,7 +29,7 @@ struct RefreshResult
 RefreshResult RefreshOnce(PriceHistory& history, const LineList& codes,
                           const std::function<std::string(const std::string&)>& get)
 {
-    RefreshResult result{QuoteRequestFor(codes, BaseUrl), {}};
+    RefreshResult result{QuoteRequestFor(codes, FirstService(), BaseUrl), {}};
     if (result.request.url.empty())
         return result;
     std::string body;

@@ -85,7 +85,7 @@ TEST_F(QuoteSimTest, RefreshThroughTheRealClientFillsHistoryAndText)
 {
     net::HttpClient client;
     engine::PriceHistory history;
-    const std::string url = engine::QuoteRequestFor(engine::DefaultCodeList(), Base()).url;
+    const std::string url = engine::QuoteRequestFor(engine::DefaultCodeList(), engine::FirstService(), Base()).url;
     std::string text;
     for (int i = 0; i < 3; ++i) {
         const auto outcome = engine::ApplyQuoteReply(history, client.Get(url), '.');
