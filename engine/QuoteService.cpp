@@ -10,6 +10,10 @@ namespace varnex::engine {
 
 namespace {
 
+// How the second service writes each market's date and time, by the market's id.
+constexpr std::pair<std::string_view, DateForm> SecondServiceStamps[] = {
+    {"cn", DateForm::Compact}, {"hk", DateForm::SlashedTime}, {"us", DateForm::DashedTime}};
+
 constexpr std::array<QuoteService, 2> ServiceTable = {{
     {.id = "first",
      .path = "/list=",
@@ -28,7 +32,7 @@ constexpr std::array<QuoteService, 2> ServiceTable = {{
      .reader = &TildeLines,
      .variablePrefix = "v_",
      .noMatchCode = "pv_none_match",
-     .stamps = {{{"cn", DateForm::Compact}, {"hk", DateForm::SlashedTime}, {"us", DateForm::DashedTime}}}},
+     .stamps = SecondServiceStamps},
 }};
 
 } // namespace

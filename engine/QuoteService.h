@@ -70,7 +70,7 @@ struct QuoteService
     // it answers such a code with an empty quote under the code's own variable.
     std::string_view noMatchCode;
     // Where its reader needs them: how each market's line writes its date and time, by the market's id.
-    std::array<std::pair<std::string_view, DateForm>, 3> stamps;
+    std::span<const std::pair<std::string_view, DateForm>> stamps;
 };
 
 // The services, the one asked first first.
