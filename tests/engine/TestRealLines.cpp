@@ -2,6 +2,7 @@
 // request and reader and held against what a person reads in them. Made-up lines test the rules;
 // these test the rules against what the services actually write.
 
+#include "engine/ExtendedHours.h"
 #include "engine/PriceHistory.h"
 #include "engine/QuoteRefresh.h"
 #include "engine/QuoteService.h"
@@ -13,6 +14,8 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <optional>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -553,5 +556,73 @@ INSTANTIATE_TEST_SUITE_P(
                     {"339.7450", "344.6300", "342.6700", "343.8000", "339.7100", "6541136", "0.0000", ""}},
         FiguresCase{"Second_sh600519_Fall", {"1439.00", "1485.75", "1475.35", "1478.00", "1428.00", "56976", "", ""}}),
     [](const testing::TestParamInfo<FiguresCase>& info) { return std::string(info.param.caseName); });
+
+// The trade outside the regular session that a US line of the first service carries, as a person
+// reads it at the moment the line was captured: which session, its price, its percent against the
+// regular close the line gives, and its time in New York. In the session a line carries none.
+struct ExtendedCase
+{
+    const char* caseName;
+    const char* capturedInBeijing; // "YYYY-MM-DD HH:MM:SS"
+    std::optional<ExtendedTrade::Session> session;
+    const char* price;
+    const char* percent;
+    const char* time;
+};
+
+class RealExtendedTest : public testing::TestWithParam<ExtendedCase>
+{
+};
+
+TEST_P(RealExtendedTest, AsAPersonReadsItWhenCaptured)
+{
+    const ExtendedCase& c = GetParam();
+    const RealLine& entry = Entry(c.caseName);
+    PriceHistory history;
+    const RefreshOutcome outcome = ApplyQuoteReply(history, ToGbk(entry.line), '.', {entry.codes.front()}, FirstService());
+    ASSERT_TRUE(outcome.Updated()) << outcome.reason;
+    const std::string at = c.capturedInBeijing;
+    const auto number = [&](size_t from, size_t size) { return std::stoi(at.substr(from, size)); };
+    using namespace std::chrono;
+    const market::Instant captured = market::FromLocal(
+        ChinaMarket(),
+        sys_days(year(number(0, 4)) / month(static_cast<unsigned>(number(5, 2))) / day(static_cast<unsigned>(number(8, 2)))),
+        hours(number(11, 2)) + minutes(number(14, 2)) + seconds(number(17, 2)));
+    const auto trade = ExtendedTradeOf(outcome.lines.front(), captured);
+    ASSERT_EQ(trade.has_value(), c.session.has_value());
+    if (!trade)
+        return;
+    EXPECT_EQ(trade->session, *c.session);
+    EXPECT_EQ(trade->price, c.price);
+    EXPECT_EQ(trade->percent.Format(2), c.percent);
+    EXPECT_EQ(trade->time, c.time);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Captured, RealExtendedTest,
+    testing::Values(
+        ExtendedCase{"First_gb_skhy_PreMarket", "2026-08-19 18:14:25", ExtendedTrade::Session::PreMarket, "161.8000", "3.97", "06:14"},
+        ExtendedCase{"First_gb_pdd_AfterHours", "2025-07-23 05:38:21", ExtendedTrade::Session::AfterHours, "115.2500", "0.18", "17:36"},
+        ExtendedCase{"First_gb_aapl_RegularSession", "2026-11-02 22:58:29", std::nullopt, "", "", ""},
+        // The same pre-market line read once the session has opened: its trade is no longer the latest.
+        ExtendedCase{"First_gb_skhy_PreMarket", "2026-08-19 21:31:00", std::nullopt, "", "", ""}),
+    [](const testing::TestParamInfo<ExtendedCase>& info) {
+        return std::string(info.param.caseName) + "_" + std::to_string(info.index);
+    });
+
+struct MinutesCase
+{
+    const char* text;
+    std::optional<int> minutes;
+};
+
+TEST(ExtendedMinutes, AsTheServiceWritesTheClock)
+{
+    for (const MinutesCase& c : {MinutesCase{"Aug 28 07:59PM EDT", 19 * 60 + 59}, MinutesCase{"Nov 6 05:16PM EST", 17 * 60 + 16},
+                                 MinutesCase{"Jan 07 12:05AM EST", 5}, MinutesCase{"Jan 07 12:05PM EST", 12 * 60 + 5},
+                                 MinutesCase{"", std::nullopt}, MinutesCase{"Aug 28 13:59PM EDT", std::nullopt},
+                                 MinutesCase{"Aug 28 07:60PM EDT", std::nullopt}, MinutesCase{"2026-08-28 19:59", std::nullopt}})
+        EXPECT_EQ(ExtendedMinutes(c.text), c.minutes) << c.text;
+}
 
 } // namespace
