@@ -31,7 +31,7 @@ std::optional<ExtendedTrade> ExtendedTradeOf(const QuoteLine& line, market::Inst
 {
     const FigureValue& price = line[Figure::ExtendedPrice];
     const auto& regular = line.Exact(Figure::Price);
-    if (!line.Traded() || !price.exact || price.exact->Sign() <= 0 || !regular || regular->Sign() <= 0
+    if (!line.market->extendedHours || !line.Traded() || !price.exact || price.exact->Sign() <= 0 || !regular || regular->Sign() <= 0
         || market::IsOpen(*line.market, now))
         return std::nullopt;
     const auto minutes = ExtendedMinutes(line.Text(Figure::ExtendedTime));

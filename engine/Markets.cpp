@@ -62,7 +62,8 @@ constexpr std::array<Market, 3> MarketTable = {{
      .pricedBy = At(9, 30),
      .currency = "USD",
      .lowerCaseCodes = true,
-     .unknownByZeroClose = true},
+     .unknownByZeroClose = true,
+     .extendedHours = true},
 }};
 
 bool IsSymbolChar(char c)

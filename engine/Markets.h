@@ -80,6 +80,8 @@ struct Market
     // The service answers a symbol it does not know with a placeholder row whose previous close is
     // zero: such a line is an unknown code, not a quote.
     bool unknownByZeroClose = false;
+    // It trades before its opening and after its close too (pre-market, after hours).
+    bool extendedHours = false;
 };
 
 // The markets, in the order the hint names them. The first is the one a line of an unknown code

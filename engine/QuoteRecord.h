@@ -91,6 +91,8 @@ struct QuoteLine
     std::string tradeTime = {};
     State state = State::Traded;
     RefreshFailure failure = {}; // why, when Faulty
+    // The service whose reply the line is of; none for a recorded line.
+    const QuoteService* service = nullptr;
     // A recorded line's age: the history was last written then, so its prices are that old or older.
     std::optional<market::Instant> recordedBy = {};
 

@@ -448,9 +448,11 @@ RefreshOutcome ApplyReply(PriceHistory& history, std::string_view body, char dec
             UpdateHistory(history, body, decimalSeparator, fault, &outcome.changes, &outcome.lines, service, askedByLine);
         if (!fault) {
             outcome.status = RefreshOutcome::Status::Updated;
-            for (const auto& line : outcome.lines)
+            for (auto& line : outcome.lines) {
+                line.service = &service;
                 if (!line.tradeDate.empty())
                     outcome.tradeDates.emplace_back(line.tradeDate, line.market);
+            }
             return outcome;
         }
         outcome.lines.clear();
@@ -548,6 +550,7 @@ RefreshOutcome ApplyQuoteReply(PriceHistory& history, std::string_view body, cha
     for (const size_t index : asked.unanswered) {
         QuoteLine missing;
         missing.code = codes[index];
+        missing.service = &service;
         if (const Market* market = MarketOfCode(missing.code))
             missing.market = market;
         if (asked.noMatch)

@@ -22,7 +22,8 @@ constexpr std::array<QuoteService, 2> ServiceTable = {{
      .reader = &ListedLines,
      .variablePrefix = "hq_str_",
      .noMatchCode = "",
-     .stamps = {}},
+     .stamps = {},
+     .extendedHours = true},
     // Plain HTTP, GBK, no Referer; Shanghai, Shenzhen, Beijing, Hong Kong and the US in one
     // request. Its clients ask for at most 60 codes at a time.
     {.id = "second",

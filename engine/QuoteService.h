@@ -71,6 +71,8 @@ struct QuoteService
     std::string_view noMatchCode;
     // Where its reader needs them: how each market's line writes its date and time, by the market's id.
     std::span<const std::pair<std::string_view, DateForm>> stamps;
+    // Its US lines carry the latest trade outside the regular session.
+    bool extendedHours = false;
 };
 
 // The services, the one asked first first.

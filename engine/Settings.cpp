@@ -118,6 +118,8 @@ const std::vector<SettingRow>& SettingRows()
                                   {int(QuoteSourceChoice::FirstOnly), "1", "firstSourceButton"},
                                   {int(QuoteSourceChoice::SecondOnly), "2", "secondSourceButton"}},
                                  true),
+        // A US line's latest trade outside the regular session, beside its prices.
+        Flag<&S::showExtendedHours>(SettingId::ShowExtendedHours, Optional, more, 7, "extendedHoursBox"),
     };
     return rows;
 }

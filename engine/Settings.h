@@ -34,6 +34,7 @@ struct TickerSettings
     bool showNames = false; // each line starts with the stock's name
     bool showDayProfit = false; // one more line: the holdings' profit or loss of the day
     QuoteSourceChoice quoteSource = QuoteSourceChoice::Auto;
+    bool showExtendedHours = false; // a US line also shows its latest pre-market or after-hours price
 
     bool operator==(const TickerSettings&) const = default;
 };
@@ -55,6 +56,7 @@ enum class SettingId {
     ShowNames,
     ShowDayProfit,
     QuoteSource,
+    ShowExtendedHours,
 };
 
 // Which settings a change touched.

@@ -24,6 +24,7 @@ constexpr std::pair<std::string_view, const char*> ControlWords[] = {
     {"rememberPlaceBox", "记住窗口位置"},
     {"showNamesBox", "显示名称"},
     {"showDayProfitBox", "显示当日盈亏"},
+    {"extendedHoursBox", "显示盘前盘后价格"},
     {"autoSourceButton", "自动"},
     {"firstSourceButton", "只用新浪"},
     {"secondSourceButton", "只用腾讯"},

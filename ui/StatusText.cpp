@@ -135,6 +135,38 @@ QString FaultyLineText(const engine::QuoteLine& line)
     return QStringLiteral("%1：%2").arg(StockTitle(line), reason);
 }
 
+QString ExtendedTradeMark(const engine::ExtendedTrade& trade)
+{
+    const QString session = trade.session == engine::ExtendedTrade::Session::PreMarket ? QStringLiteral("盘前")
+                                                                                        : QStringLiteral("盘后");
+    return session + QLatin1Char(' ') + QString::fromLatin1(trade.price.data(), static_cast<qsizetype>(trade.price.size()));
+}
+
+QString ExtendedTradeText(const engine::ExtendedTrade& trade, const engine::Market& market)
+{
+    const std::string percent = trade.percent.Format(2);
+    const QString sign = trade.percent.Sign() > 0 ? QStringLiteral("+") : QString();
+    return QStringLiteral("%1 %2%3% %4 %5")
+        .arg(ExtendedTradeMark(trade), sign, QString::fromLatin1(percent.data(), static_cast<qsizetype>(percent.size())),
+             QString::fromLatin1(trade.time.data(), static_cast<qsizetype>(trade.time.size())), ClockName(market));
+}
+
+namespace {
+
+// A traded US line outside the regular session: its trade outside it on a line of its own, or
+// that the service that gave the line gives none.
+QString ExtendedHoursNote(const engine::QuoteLine& line, engine::market::Instant now)
+{
+    if (const auto trade = engine::ExtendedTradeOf(line, now))
+        return QLatin1Char('\n') + ExtendedTradeText(*trade, *line.market);
+    if (line.market->extendedHours && line.service && !line.service->extendedHours
+        && !engine::market::IsOpen(*line.market, now))
+        return QStringLiteral("\n%1行情没有盘前盘后价格").arg(ServiceName(*line.service));
+    return {};
+}
+
+} // namespace
+
 QString LineStockText(const engine::QuoteLine& line, engine::market::Instant now)
 {
     using State = engine::QuoteLine::State;
@@ -142,7 +174,7 @@ QString LineStockText(const engine::QuoteLine& line, engine::market::Instant now
     case State::Missing: return MissingLineText(line);
     case State::Faulty: return FaultyLineText(line);
     case State::Recorded: return RecordedLineText(line, now);
-    case State::Traded: return StockTitle(line);
+    case State::Traded: return StockTitle(line) + ExtendedHoursNote(line, now);
     case State::NoTrade:
     case State::Suspended:
     case State::Delisted: break;

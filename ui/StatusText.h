@@ -1,6 +1,7 @@
 #pragma once
 
 #include "control/TickerStatus.h"
+#include "engine/ExtendedHours.h"
 #include "engine/QuoteService.h"
 
 #include <QString>
@@ -35,8 +36,13 @@ QString RecordedLineText(const engine::QuoteLine& line, engine::market::Instant 
 QString MissingLineText(const engine::QuoteLine& line);
 // What a line whose reply line was at fault says: the stock, and what is wrong with its line.
 QString FaultyLineText(const engine::QuoteLine& line);
-// Which stock a line is, and, by its state, why it shows no new trade when it does not.
+// Which stock a line is, and, by its state, why it shows no new trade when it does not; for a US
+// line outside the regular session, its latest trade outside it, or that its service gives none.
 QString LineStockText(const engine::QuoteLine& line, engine::market::Instant now);
+// A trade outside the regular session: "盘后 115.2500 +0.18% 17:36 纽约时间".
+QString ExtendedTradeText(const engine::ExtendedTrade& trade, const engine::Market& market);
+// The same, short, for the ticker's line: "盘后 115.2500".
+QString ExtendedTradeMark(const engine::ExtendedTrade& trade);
 // The ticker's tooltip: since when (on the machine's clock, its zone named, the date when it is
 // not today), why the last refresh failed, and when a market opens next.
 QString ToolTipFor(const control::TickerState& state, engine::market::Instant now);

@@ -23,6 +23,9 @@ std::vector<TickerRow> RowsFor(const std::vector<engine::QuoteLine>& lines, cons
         }
         const std::string digits = engine::LineText(line);
         row.text = QString::fromLocal8Bit(digits.data(), static_cast<qsizetype>(digits.size()));
+        if (state.settings.showExtendedHours && state.now)
+            if (const auto trade = engine::ExtendedTradeOf(line, *state.now))
+                row.text += QStringLiteral(" ") + ExtendedTradeMark(*trade);
         // Stale digits override every choice; so do a missing line and a market that trades and
         // has not been refreshed for too long.
         const bool lineStale = line.state == engine::QuoteLine::State::Missing || line.Faulty();

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,9 @@ struct RowState
     std::function<bool(const std::string& code)> marked; // a stock whose row an alert marks
     QString extraLine;                         // one more row under the stocks' (the day's P/L); empty: none
     int extraDirection = 0;                    // its colour, as a stock's direction gives one
+    // When the rows are drawn: with the setting on, a US line outside its regular session shows
+    // its latest trade outside it after its prices, marked. Unknown: none shows.
+    std::optional<engine::market::Instant> now;
 };
 
 // The rows the ticker draws, one per record in order, then the extra row: each record's name

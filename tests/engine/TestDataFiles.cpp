@@ -152,7 +152,7 @@ TEST(DataFilesTest, SavesWriteExactBytes)
     PriceHistory history;
     files.SavePriceHistory(history);
     EXPECT_EQ(dir.Read("code.txt"), "sh000001\r\nsz399001");
-    EXPECT_EQ(dir.Read("setting.txt"), "1\r\n8\r\n80\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
+    EXPECT_EQ(dir.Read("setting.txt"), "1\r\n8\r\n80\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
     EXPECT_TRUE(dir.Exists("price.txt"));
     EXPECT_EQ(dir.Read("price.txt"), "");
     history.Append("3.1");

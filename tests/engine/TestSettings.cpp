@@ -87,11 +87,11 @@ TEST(SettingLines, WrittenLinesReadBackToTheSameValue)
                 EXPECT_EQ(read, written);
             }
     EXPECT_EQ(WriteSettingLines({false, RefreshChoice::Every30s, SizeChoice::Small, false, TextColour::Black, false}).Text(),
-              "0\r\n30\r\n30\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
+              "0\r\n30\r\n30\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
     EXPECT_EQ(WriteSettingLines({true, RefreshChoice::Every8s, SizeChoice::Large, true, TextColour::White, true, true, true, true,
-                                 QuoteSourceChoice::SecondOnly})
+                                 QuoteSourceChoice::SecondOnly, true})
                   .Text(),
-              "1\r\n8\r\n80\r\n1\r\n3\r\n1\r\n1\r\n1\r\n1\r\n2\r\n");
+              "1\r\n8\r\n80\r\n1\r\n3\r\n1\r\n1\r\n1\r\n1\r\n2\r\n1\r\n");
 }
 
 // Each row knows its setting, in the file's order; a change names exactly the settings it touched.
@@ -116,7 +116,7 @@ TEST(SettingLines, ChangesNameTheSettingsTouched)
 // values this version does not know and the lines a later version adds included.
 TEST(SettingLines, ASaveKeepsWhatItDoesNotKnow)
 {
-    const std::vector<std::string> file = {"0", "30", "50", "0", "0", "0", "0", "0", "0", "3", "later"};
+    const std::vector<std::string> file = {"0", "30", "50", "0", "0", "0", "0", "0", "0", "3", "0", "later"};
     TickerSettings read;
     ReadSettingLines(LineList(file), read);
     struct Case
@@ -129,11 +129,11 @@ TEST(SettingLines, ASaveKeepsWhatItDoesNotKnow)
     const std::vector<Case> cases = {
         {"Nothing", file, [](TickerSettings&) {}, file},
         {"FirstLine", file, [](TickerSettings& s) { s.stayOnTop = true; },
-         {"1", "30", "50", "0", "0", "0", "0", "0", "0", "3", "later"}},
+         {"1", "30", "50", "0", "0", "0", "0", "0", "0", "3", "0", "later"}},
         {"UnknownValueChosenAgain", file, [](TickerSettings& s) { s.quoteSource = QuoteSourceChoice::SecondOnly; },
-         {"0", "30", "50", "0", "0", "0", "0", "0", "0", "2", "later"}},
+         {"0", "30", "50", "0", "0", "0", "0", "0", "0", "2", "0", "later"}},
         {"ShortFileGrows", {"0", "30", "50"}, [](TickerSettings& s) { s.showNames = true; },
-         {"0", "30", "50", "0", "0", "0", "0", "1", "0", "0"}},
+         {"0", "30", "50", "0", "0", "0", "0", "1", "0", "0", "0"}},
     };
     for (const Case& c : cases) {
         TickerSettings settings = read;

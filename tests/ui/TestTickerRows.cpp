@@ -1,7 +1,10 @@
 // The rows the ticker draws, made from the records, the settings and the state in one place.
 
 #include "ui/Colours.h"
+#include "ui/StatusText.h"
 #include "ui/TickerRows.h"
+
+#include "engine/QuoteService.h"
 
 #include <QtTest>
 
@@ -34,6 +37,25 @@ std::vector<engine::QuoteLine> Lines()
     lines[3].state = engine::QuoteLine::State::Missing;
     lines[4].SetFault(engine::RefreshFailure{engine::RefreshFailure::Kind::PriceInvalid, 0, 5, "gb_msft"});
     return lines;
+}
+
+// A US line as the first service gave it after hours (2025-07-22 17:38 New York): the day's close,
+// and the latest trade after it.
+engine::QuoteLine AfterHoursLine(const engine::QuoteService& service)
+{
+    engine::QuoteLine line = Line("gb_pdd", "PDD", 1, "3.03", {"115.0400"});
+    line[engine::Figure::Price] = {"115.0400", engine::Decimal::Read("115.0400")};
+    line[engine::Figure::PreviousClose] = {"111.6600", engine::Decimal::Read("111.6600")};
+    line[engine::Figure::ExtendedPrice] = {"115.2500", engine::Decimal::Read("115.2500")};
+    line[engine::Figure::ExtendedTime].text = "Jul 22 05:36PM EDT";
+    line.service = &service;
+    return line;
+}
+
+engine::market::Instant Utc(int hour, int minute)
+{
+    using namespace std::chrono;
+    return engine::market::Instant(sys_days(year(2025) / 7 / 22)) + hours(hour) + minutes(minute);
 }
 
 } // namespace
@@ -93,6 +115,46 @@ private slots:
             QCOMPARE(rows[i].colour, colours[qsizetype(i)]);
             QCOMPARE(rows[i].marked, marks[qsizetype(i)]);
         }
+    }
+
+    // A US line's trade outside the regular session: on the line only with the setting, and only
+    // outside the session; in the tooltip always, or the word that its service gives none.
+    void extendedHours_data()
+    {
+        QTest::addColumn<bool>("setting");
+        QTest::addColumn<bool>("secondService");
+        QTest::addColumn<qint64>("at"); // seconds since the epoch
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("tooltip");
+        const auto at = [](int hour, int minute) { return qint64(Utc(hour, minute).time_since_epoch().count()); };
+        const QString shown = QStringLiteral("3.03 | 115.0400,");
+        const QString title = QStringLiteral("PDD gb_pdd");
+        QTest::newRow("after hours, setting off") << false << false << at(21, 38) << shown
+                                                  << title + QStringLiteral("\n盘后 115.2500 +0.18% 17:36 纽约时间");
+        QTest::newRow("after hours, setting on") << true << false << at(21, 38) << shown + QStringLiteral(" 盘后 115.2500")
+                                                 << title + QStringLiteral("\n盘后 115.2500 +0.18% 17:36 纽约时间");
+        QTest::newRow("in the session the trade is not the latest") << true << false << at(16, 0) << shown << title;
+        QTest::newRow("the second service gives none") << true << true << at(21, 38) << shown
+                                                      << title + QStringLiteral("\n腾讯行情没有盘前盘后价格");
+    }
+
+    void extendedHours()
+    {
+        QFETCH(bool, setting);
+        QFETCH(bool, secondService);
+        QFETCH(qint64, at);
+        QFETCH(QString, text);
+        QFETCH(QString, tooltip);
+        engine::QuoteLine line = AfterHoursLine(secondService ? engine::SecondService() : engine::FirstService());
+        if (secondService) // its lines have no such fields
+            line[engine::Figure::ExtendedPrice] = {};
+        const engine::market::Instant now{std::chrono::seconds(at)};
+        ui::RowState state;
+        state.settings.showExtendedHours = setting;
+        state.now = now;
+        const auto rows = ui::RowsFor({line}, state);
+        QCOMPARE(rows.front().text, text);
+        QCOMPARE(ui::LineStockText(line, now), tooltip);
     }
 };
 
