@@ -21,6 +21,7 @@ TickerProgram::TickerProgram(engine::DataFiles files, control::WallClock clock, 
     , holdings(files, std::move(clock))
     , places(std::move(files))
     , notices(std::move(bus), base::TextOf(config::ProgramName), base::TextOf(config::AppId))
+    , settings(*controller)
     , actions(*controller, ticker, settings)
     , alertViews(alerts, notices, settings, ticker, tray)
     , placement(ticker, places)
@@ -60,8 +61,6 @@ TickerProgram::TickerProgram(engine::DataFiles files, control::WallClock clock, 
 void TickerProgram::FillSettings()
 {
     ui::FillSettingsDialog(*controller, settings);
-    alertViews.Editor().SetText(alerts.Text());
-    holdingViews.Editor().SetText(holdings.Text());
 }
 
 void TickerProgram::Listen(std::unique_ptr<CommandInbox> inbox)

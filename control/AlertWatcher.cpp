@@ -62,7 +62,8 @@ void AlertWatcher::KeepFiredState()
 
 void AlertWatcher::Save(const QByteArray& text)
 {
-    m_file.Save(text);
+    if (const SaveOutcome outcome = m_file.Save(text); outcome.IsFailed())
+        emit ErrorReported(outcome.reason);
 }
 
 void AlertWatcher::TakeRules(const QByteArray& text)

@@ -19,7 +19,8 @@ void HoldingsWatcher::Load()
 
 void HoldingsWatcher::Save(const QByteArray& text)
 {
-    m_file.Save(text);
+    if (const SaveOutcome outcome = m_file.Save(text); outcome.IsFailed())
+        emit ErrorReported(outcome.reason);
 }
 
 void HoldingsWatcher::TakeLots(const QByteArray& text)

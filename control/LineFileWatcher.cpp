@@ -24,19 +24,18 @@ bool LineFileWatcher::Load()
     return true;
 }
 
-bool LineFileWatcher::Save(const QByteArray& text)
+SaveOutcome LineFileWatcher::Save(const QByteArray& text)
 {
     if (text == m_text)
-        return true;
+        return SaveOutcome::NothingToSave();
     try {
         m_files.SaveLineFile(m_fileName, std::string_view(text.constData(), static_cast<size_t>(text.size())));
     } catch (const std::exception& e) {
-        emit ErrorReported(QString::fromLocal8Bit(e.what()));
-        return false;
+        return SaveOutcome::Failed(QString::fromLocal8Bit(e.what()));
     }
     m_text = text;
     m_take(m_text);
-    return true;
+    return SaveOutcome::Saved();
 }
 
 } // namespace varnex::control

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "control/SaveOutcome.h"
 #include "engine/DataFiles.h"
 
 #include <QByteArray>
@@ -15,7 +16,8 @@ namespace varnex::control {
 // A file of one item a line beside the program ("alert.txt", "holding.txt"): read at Load (no
 // file: empty), written atomically and byte for byte by Save, its text as last read or written
 // kept for the editor. The capability that owns it says what it does with each text it takes; a
-// failure to read or write is reported and leaves the text, and what was taken from it, as they were.
+// failure to read is reported, and one to write is told to the caller; either leaves the text, and
+// what was taken from it, as they were.
 class LineFileWatcher : public QObject
 {
     Q_OBJECT
@@ -26,8 +28,8 @@ public:
 
     // True when the file was read (no file reads as empty).
     bool Load();
-    // True when the file holds the text now: written, or the same as last read or written.
-    bool Save(const QByteArray& text);
+    // Nothing to save when the text is the same as last read or written.
+    SaveOutcome Save(const QByteArray& text);
     const QByteArray& Text() const { return m_text; }
 
 signals:

@@ -20,7 +20,13 @@ void SettingsFiles::Save(std::optional<std::string_view> codeText, const engine:
                          bool startAtLogin, const engine::TickerSettings* before) const
 {
     if (codeText)
-        m_files.SaveCodeText(*codeText);
+        SaveCodes(*codeText);
+    SaveSettings(settings, before);
+    SetStartAtLogin(startAtLogin);
+}
+
+bool SettingsFiles::SaveSettings(const engine::TickerSettings& settings, const engine::TickerSettings* before) const
+{
     // "setting.txt" is written only when a setting changed, keeping what this version does not know.
     std::optional<engine::LineList> existing;
     try {
@@ -30,10 +36,18 @@ void SettingsFiles::Save(std::optional<std::string_view> codeText, const engine:
     }
     const engine::LineList lines =
         existing ? engine::WriteSettingLines(settings, *existing, before) : engine::WriteSettingLines(settings);
-    if (!existing || !engine::SettingLinesSayTheSame(lines, *existing))
-        m_files.SaveTickerSettings(lines);
-    if (startAtLogin != m_autostart.IsOn())
-        m_autostart.Set(startAtLogin);
+    if (existing && engine::SettingLinesSayTheSame(lines, *existing))
+        return false;
+    m_files.SaveTickerSettings(lines);
+    return true;
+}
+
+bool SettingsFiles::SetStartAtLogin(bool on) const
+{
+    if (on == m_autostart.IsOn())
+        return false;
+    m_autostart.Set(on);
+    return true;
 }
 
 } // namespace varnex::control

@@ -32,6 +32,12 @@ public:
     // before: the settings in force, whose lines this version cannot read are kept while unchanged.
     void Save(std::optional<std::string_view> codeText, const engine::TickerSettings& settings, bool startAtLogin,
               const engine::TickerSettings* before = nullptr) const;
+    // Each of the above on its own; each throws when it fails.
+    void SaveCodes(std::string_view codeText) const { m_files.SaveCodeText(codeText); }
+    // False when "setting.txt" says so already: nothing is written.
+    bool SaveSettings(const engine::TickerSettings& settings, const engine::TickerSettings* before = nullptr) const;
+    // False when the entry is already as asked.
+    bool SetStartAtLogin(bool on) const;
 
 private:
     engine::DataFiles m_files;

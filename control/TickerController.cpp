@@ -116,7 +116,59 @@ std::optional<EditableSettings> TickerController::ReadEditableSettings()
     if (!Reported([&] { editable.codes = m_settingsFiles.ReadCodes(); }))
         return std::nullopt;
     Reported([&] { m_settingsFiles.ReadOnto(editable.settings); });
+    m_editable = editable;
     return editable;
+}
+
+SaveOutcome TickerController::Outcome(const std::function<bool()>& write)
+{
+    try {
+        return write() ? SaveOutcome::Saved() : SaveOutcome::NothingToSave();
+    } catch (const std::exception& e) {
+        return SaveOutcome::Failed(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+SaveOutcome TickerController::SaveCodeList(const QByteArray& edited, QByteArray& written)
+{
+    const std::string text =
+        engine::CodeTextForSaving(std::string_view(edited.constData(), static_cast<size_t>(edited.size())));
+    SaveOutcome outcome = Outcome([&] {
+        m_settingsFiles.SaveCodes(text);
+        return true;
+    });
+    if (outcome.IsFailed())
+        return outcome;
+    written = QByteArray::fromStdString(text);
+    m_editable.codes = engine::LineList::FromText(text);
+    m_savedToApply = true;
+    return outcome;
+}
+
+SaveOutcome TickerController::SaveChosenSettings(const engine::TickerSettings& settings)
+{
+    SaveOutcome outcome = Outcome([&] { return m_settingsFiles.SaveSettings(settings, &m_settings); });
+    if (outcome.IsFailed())
+        return outcome;
+    m_editable.settings = settings;
+    m_savedToApply = true;
+    return outcome;
+}
+
+SaveOutcome TickerController::SaveStartAtLogin(bool on)
+{
+    return Outcome([&] { return m_settingsFiles.SetStartAtLogin(on); });
+}
+
+void TickerController::ApplySaved()
+{
+    if (!m_savedToApply)
+        return;
+    m_savedToApply = false;
+    Reported([this] {
+        Apply(m_editable.settings);
+        Refresh();
+    });
 }
 
 bool TickerController::RefreshNow()

@@ -4,6 +4,7 @@
 #include "control/HistoryKeeper.h"
 #include "control/QuoteFeed.h"
 #include "control/RefreshScheduler.h"
+#include "control/SaveOutcome.h"
 #include "control/SettingsFiles.h"
 #include "control/TickerStatus.h"
 #include "control/VersionCheck.h"
@@ -66,8 +67,19 @@ public:
     // refresh has finished or failed (at once when no request was made).
     void Start();
     // The files as the settings dialog shows them. A failure is reported; what was read before it
-    // is returned (nothing when the code list could not be read).
+    // is returned (nothing when the code list could not be read) and kept for EditableState.
     std::optional<EditableSettings> ReadEditableSettings();
+    // The files as last read for the dialog, and as its pages saved them since.
+    const EditableSettings& EditableState() const { return m_editable; }
+
+    // The dialog's pages save one at a time, each told how its own save went; what they saved
+    // takes effect together at ApplySaved, with a single refresh.
+    // The code list as the person edited it is written trimmed, or as the two default codes when
+    // nothing is left; written: the bytes of "code.txt" then.
+    SaveOutcome SaveCodeList(const QByteArray& edited, QByteArray& written);
+    // "setting.txt" for these settings, its lines this version cannot read kept while unchanged.
+    SaveOutcome SaveChosenSettings(const engine::TickerSettings& settings);
+    SaveOutcome SaveStartAtLogin(bool on);
 
     const engine::PriceHistory& History() const { return m_history.History(); }
     const engine::TickerSettings& Settings() const { return m_settings; }
@@ -86,6 +98,9 @@ public slots:
     // makes or removes the autostart entry, then applies
     // the settings and refreshes. SettingsSaved follows only when all that was written.
     void SaveSettings(const QByteArray& codeText, const engine::TickerSettings& settings, bool startAtLogin);
+    // After the dialog's pages saved: unless none of the code list and the settings was saved, the
+    // settings as saved are applied and a refresh made.
+    void ApplySaved();
     // Abandons any transfer at once, stops the timers, writes "price.txt" and removes the journal.
     void Quit();
     void SetDecimalSeparator(char separator) { m_feed.SetDecimalSeparator(separator); }
@@ -112,6 +127,8 @@ signals:
 
 private:
     bool Reported(const std::function<void()>& action);
+    // A page's save: Saved when write wrote, NothingToSave when it found nothing to write.
+    static SaveOutcome Outcome(const std::function<bool()>& write);
     // timed: on the plan, with nobody waiting for it (the first quote service, while it fails, is
     // tried again only in such a refresh).
     void Refresh(bool timed = false);
@@ -128,6 +145,8 @@ private:
     std::vector<engine::QuoteLine> m_shownLines;
     HistoryKeeper m_history;
     SettingsFiles m_settingsFiles;
+    EditableSettings m_editable;
+    bool m_savedToApply = false; // by the dialog's pages, since ApplySaved
     QuoteFeed m_feed;
     std::unique_ptr<WakeTimer> m_refreshTimer;
     std::unique_ptr<WakeTimer> m_statusTimer;

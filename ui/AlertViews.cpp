@@ -59,9 +59,8 @@ AlertEditor::AlertEditor(QWidget* parent)
 AlertViews::AlertViews(control::AlertWatcher& watcher, platform::DesktopNotifications& notices, SettingsDialog& settings,
                        TickerWindow& ticker, TrayIcon& tray, QObject* parent)
     : QObject(parent)
-    , m_editor(new AlertEditor)
 {
-    AddLineFileTab(m_editor, QStringLiteral("提醒"), watcher.File(), settings);
+    AddLineFilePage(settings, QStringLiteral("提醒"), new AlertEditor, watcher.File());
 
     connect(&watcher, &control::AlertWatcher::Fired, this, [&notices, &ticker](const control::Alert& alert) {
         notices.Notify(alert.ruleKey, alert.summary, alert.body);

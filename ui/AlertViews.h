@@ -3,13 +3,7 @@
 #include "control/AlertWatcher.h"
 #include "ui/LineFileEditor.h"
 
-#include <QList>
 #include <QObject>
-#include <QPair>
-#include <QWidget>
-
-class QLabel;
-class QPlainTextEdit;
 
 namespace varnex::platform {
 class DesktopNotifications;
@@ -41,11 +35,6 @@ class AlertViews : public QObject
 public:
     AlertViews(control::AlertWatcher& watcher, platform::DesktopNotifications& notices, SettingsDialog& settings,
                TickerWindow& ticker, TrayIcon& tray, QObject* parent = nullptr);
-
-    AlertEditor& Editor() { return *m_editor; }
-
-private:
-    AlertEditor* m_editor; // a page of the dialog, which owns it
 };
 
 } // namespace varnex::ui

@@ -181,9 +181,8 @@ HoldingViews::HoldingViews(control::HoldingsWatcher& watcher, SettingsDialog& se
     , m_watcher(watcher)
     , m_ticker(ticker)
     , m_tray(tray)
-    , m_editor(new HoldingEditor)
 {
-    AddLineFileTab(m_editor, QStringLiteral("持仓"), watcher.File(), settings);
+    AddLineFilePage(settings, QStringLiteral("持仓"), new HoldingEditor, watcher.File());
     connect(&watcher, &control::HoldingsWatcher::Changed, this, &HoldingViews::Show);
     chartHover.SetLineNote([&watcher](const engine::QuoteLine& line) {
         const control::HeldStock* held = watcher.Find(line.code);

@@ -47,8 +47,6 @@ public:
     HoldingViews(control::HoldingsWatcher& watcher, SettingsDialog& settings, TickerWindow& ticker, TrayIcon& tray,
                  ChartHover& chartHover, QObject* parent = nullptr);
 
-    HoldingEditor& Editor() { return *m_editor; }
-
 public slots:
     void ApplySettings(const engine::TickerSettings& settings);
 
@@ -58,7 +56,6 @@ private:
     control::HoldingsWatcher& m_watcher;
     TickerWindow& m_ticker;
     TrayIcon& m_tray;
-    HoldingEditor* m_editor; // a page of the dialog, which owns it
     bool m_showDayProfit = false;
 };
 

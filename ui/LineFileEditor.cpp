@@ -1,9 +1,11 @@
 #include "ui/LineFileEditor.h"
 
-#include "control/LineFileWatcher.h"
-#include "engine/Text.h"
 #include "ui/SettingsDialog.h"
 
+#include "control/LineFileWatcher.h"
+#include "engine/Text.h"
+
+#include <QEvent>
 #include <QHash>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -22,20 +24,6 @@ QSet<quint64> ListedCodes(const QString& codeText)
     return listed;
 }
 
-void AddLineFileTab(LineFileEditor* editor, const QString& title, control::LineFileWatcher& file, SettingsDialog& settings)
-{
-    settings.AddPage(editor, title);
-    editor->SetCodes(settings.CodeText());
-    QObject::connect(&settings, &SettingsDialog::CodesEdited, editor, &LineFileEditor::SetCodes);
-    QObject::connect(&settings, &SettingsDialog::SaveRequested, editor, [editor, &file] {
-        if (!editor->Edited())
-            return;
-        const QByteArray text = editor->Text();
-        if (file.Save(text)) // saved: what is shown is what the file holds now
-            editor->SetText(text);
-    });
-}
-
 // The token as written, cut short when long: the hint must not widen the dialog.
 QString QuotedToken(const std::string& token)
 {
@@ -46,14 +34,6 @@ QString QuotedToken(const std::string& token)
     return QStringLiteral("\"%1\"").arg(shown);
 }
 
-void ReserveLinesFor(QLabel* hint, int lines)
-{
-    QSizePolicy policy = hint->sizePolicy();
-    policy.setRetainSizeWhenHidden(true);
-    hint->setSizePolicy(policy);
-    hint->setFixedHeight(hint->fontMetrics().lineSpacing() * lines + 2);
-}
-
 QStringList HintList::Lines() const
 {
     QStringList lines = m_lines;
@@ -62,8 +42,17 @@ QStringList HintList::Lines() const
     return lines;
 }
 
+void AddLineFilePage(SettingsDialog& settings, const QString& title, LineFileEditor* editor,
+                     control::LineFileWatcher& file)
+{
+    editor->SetFile(file);
+    settings.AddPage(editor, title);
+    editor->SetCodes(settings.CodeText());
+    QObject::connect(&settings, &SettingsDialog::CodesEdited, editor, &LineFileEditor::SetCodes);
+}
+
 LineFileEditor::LineFileEditor(const QString& name, const QString& placeholder, Hints hints, QWidget* parent)
-    : QWidget(parent)
+    : SettingsPage(parent)
     , m_edit(new QPlainTextEdit(this))
     , m_hint(new QLabel(this))
     , m_hints(std::move(hints))
@@ -84,6 +73,24 @@ LineFileEditor::LineFileEditor(const QString& name, const QString& placeholder, 
     layout->addWidget(m_hint);
     connect(m_edit, &QPlainTextEdit::textChanged, this, &LineFileEditor::UpdateHint);
     connect(m_edit, &QPlainTextEdit::textChanged, this, [this] { m_edited = m_edited || !m_setting; });
+    ReserveHintRoom();
+}
+
+void LineFileEditor::Fill()
+{
+    if (m_file)
+        SetText(m_file->Text());
+}
+
+control::SaveOutcome LineFileEditor::Save()
+{
+    if (!m_file || !Edited())
+        return control::SaveOutcome::NothingToSave();
+    const QByteArray text = Text();
+    const control::SaveOutcome outcome = m_file->Save(text);
+    if (!outcome.IsFailed()) // what is shown is what the file holds now
+        SetText(text);
+    return outcome;
 }
 
 void LineFileEditor::SetText(const QByteArray& text)
@@ -180,6 +187,13 @@ void LineFileEditor::ReserveHintRoom()
     // Room for the most the hint says (and the count of the others), shown or not, so that a hint
     // neither grows the dialog nor moves its buttons.
     ReserveLinesFor(m_hint, MostHintsShown + 1);
+}
+
+void LineFileEditor::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange)
+        ReserveHintRoom();
+    SettingsPage::changeEvent(event);
 }
 
 void LineFileEditor::UpdateHint()

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "ui/SettingsPage.h"
+
 #include "engine/Markets.h"
 
 #include <QList>
 #include <QPair>
 #include <QSet>
 #include <QStringList>
-#include <QWidget>
 
 #include <functional>
 #include <string>
@@ -25,11 +26,9 @@ class SettingsDialog;
 
 // A tab that edits one of the data files a line at a time ("alert.txt", "holding.txt"): a plain
 // editor, and under it a hint naming each line that does not read. Saved with OK and Apply only
-// when the person changed it, every line that was not touched keeping its bytes.
-// Gives a hint label the room of this many lines in its font, whether it shows or not.
-void ReserveLinesFor(QLabel* hint, int lines);
-
-class LineFileEditor : public QWidget
+// when the person changed it, every line that was not touched keeping its bytes; an edit made to
+// the file meanwhile outside the program is not written over for nothing.
+class LineFileEditor : public SettingsPage
 {
     Q_OBJECT
 public:
@@ -39,24 +38,35 @@ public:
     // The names are the objects' names: "alerts" gives "alertsTab", "alertEdit" and "alertHint".
     LineFileEditor(const QString& name, const QString& placeholder, Hints hints, QWidget* parent = nullptr);
 
+    // The file the page shows and saves; without one it only edits.
+    void SetFile(control::LineFileWatcher& file) { m_file = &file; }
+    // What the file held when last read or written.
+    void Fill() override;
+    // True once the person has changed the text since it was set: only then is it saved.
+    // Typed and deleted back to the text as it was set is no edit.
+    bool Edited() const override;
+    // Once saved, shows what the file then holds.
+    control::SaveOutcome Save() override;
+
     // The file's bytes into the editor, and back: each line ending in CR LF, every line that reads
     // as it did kept byte for byte (a comment in another encoding included).
     void SetText(const QByteArray& text);
     QByteArray Text() const;
-    // True once the person has changed the text since it was set: only then is it saved.
-    // Typed and deleted back to the text as it was set is no edit.
-    bool Edited() const;
     // The code list as the dialog's editor holds it now.
     void SetCodes(const QString& codeText);
-    // Keeps the room of the longest hint under the editor, in the font in force.
-    void ReserveHintRoom();
+
+protected:
+    void changeEvent(QEvent* event) override;
 
 private:
     void UpdateHint();
+    // Keeps the room of the longest hint under the editor, in the font in force.
+    void ReserveHintRoom();
 
     QPlainTextEdit* m_edit;
     QLabel* m_hint;
     Hints m_hints;
+    control::LineFileWatcher* m_file = nullptr;
     QString m_codes;
     bool m_setting = false;
     bool m_edited = false;
@@ -135,10 +145,9 @@ QStringList LineFileHints(Read read, const QString& text, const QString& codeTex
                      [](const auto& line) { return line.item ? &line.item->code : nullptr; }, faultText);
 }
 
-// Makes the editor a tab of the dialog, named `title`, over the file: the code list followed as
-// it is edited, the text saved with OK and Apply when the person changed it (an edit made to the
-// file meanwhile outside the program is not written over for nothing), and what the file then
-// holds shown.
-void AddLineFileTab(LineFileEditor* editor, const QString& title, control::LineFileWatcher& file, SettingsDialog& settings);
+// Makes the editor a tab of the dialog, named title, over the file; its hints follow the code list
+// as it is edited.
+void AddLineFilePage(SettingsDialog& settings, const QString& title, LineFileEditor* editor,
+                     control::LineFileWatcher& file);
 
 } // namespace varnex::ui

@@ -1,113 +1,34 @@
 #include "ui/SettingsDialog.h"
 
-#include "ui/SettingWords.h"
-
-#include "ui/LineFileEditor.h"
-
+#include "ui/AboutPage.h"
+#include "ui/CodesPage.h"
 #include "ui/Icons.h"
-#include "ui/StatusText.h"
+#include "ui/SettingRowsPage.h"
 
-#include "engine/DataFiles.h"
+#include "platform/Application.h"
 #include "platform/Desktop.h"
-#include "base/ProgramInfo.h"
-#include "varnex/BuildConfig.h"
 
-#include <QButtonGroup>
-#include <QCheckBox>
+#include <QAbstractButton>
 #include <QLabel>
 #include <QMessageBox>
-#include <QMouseEvent>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QScreen>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <type_traits>
 
 namespace varnex::ui {
 
 namespace {
 
-using engine::SettingRow;
-
-// Where the controls sit, in their parent's pixels. A label placed by a point is sized to its text.
+// Where the buttons sit, in their panel's pixels.
 namespace Place {
-constexpr int CodeEditWidth = 241;
-constexpr QPoint CodeHelp{268 - CodeEditWidth, 15}; // beside the editor, 268 from the tab's edge
-constexpr int RowHeight = 41;  // a row of choices, and the button panel
-constexpr int CheckHeight = 28; // a row with a check box
-constexpr int RowWidth = 460;
-constexpr QRect RowCaption{16, 12, 70, 17};
-constexpr QRect FirstChoice{96, 11, 80, 19};
-constexpr int ChoiceStep = 88;
-constexpr QRect CheckBox{16, 8, 300, 19}; // within its row
-constexpr QRect StartAtLogin{16, 12, 300, 19}; // the first row of the "更多设置" tab, before the table's
-constexpr int MoreRowsTop = 32;
-constexpr QRect Logo{16, 24, 64, 64};
-constexpr QPoint ProgramName{96, 28};
-constexpr int VersionGap = 8, VersionTop = 36;
-constexpr QPoint HomePageCaption{96, 66};
-constexpr int LinkGap = 2, LinkTop = 65;
+constexpr int ButtonPanelHeight = 41;
 constexpr QRect CloseButton{210, 6, 75, 25};
 constexpr QRect ApplyButton{301, 6, 75, 25};
 constexpr QRect OkButton{393, 6, 75, 25};
 } // namespace Place
-
-QFont PixelFont(const QString& family, int pixels)
-{
-    QFont font(family);
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(pixels);
-    return font;
-}
-
-QString FromBytes(const std::string& bytes)
-{
-    return QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
-
-QString HomePageUrl()
-{
-    return base::TextOf(config::HomePageUrl);
-}
-
-QLabel* LabelAt(const QString& text, QWidget* parent, const QPoint& topLeft)
-{
-    auto* label = new QLabel(text, parent);
-    label->move(topLeft);
-    label->adjustSize();
-    return label;
-}
-
-// A row's controls at the top of its place; returns their buttons, in the row's order.
-QList<QAbstractButton*> RowButtons(QWidget* tab, const SettingRow& setting, int top)
-{
-    auto* row = new QWidget(tab);
-    QList<QAbstractButton*> buttons;
-    if (setting.choices.empty()) {
-        row->setGeometry(0, top, Place::RowWidth, Place::CheckHeight);
-        auto* box = new QCheckBox(ControlText(setting.objectName), row);
-        box->setObjectName(QLatin1String(setting.objectName));
-        box->setGeometry(Place::CheckBox);
-        return {box};
-    }
-    row->setGeometry(0, top, Place::RowWidth, Place::RowHeight);
-    (new QLabel(CaptionText(setting.id), row))->setGeometry(Place::RowCaption);
-    auto* group = new QButtonGroup(row);
-    QRect buttonPlace = Place::FirstChoice;
-    for (const auto& choice : setting.choices) {
-        auto* button = new QRadioButton(ControlText(choice.objectName), row);
-        button->setObjectName(QLatin1String(choice.objectName));
-        button->setGeometry(buttonPlace);
-        group->addButton(button);
-        buttons << button;
-        buttonPlace.translate(Place::ChoiceStep, 0);
-    }
-    return buttons;
-}
 
 QPushButton* Button(const QString& text, const char* name, QWidget* parent, const QRect& place)
 {
@@ -120,7 +41,7 @@ QPushButton* Button(const QString& text, const char* name, QWidget* parent, cons
 
 } // namespace
 
-SettingsDialog::SettingsDialog(QWidget* parent)
+SettingsDialog::SettingsDialog(control::TickerController& controller, QWidget* parent)
     : QDialog(parent)
 {
     EnsureResources();
@@ -136,204 +57,103 @@ SettingsDialog::SettingsDialog(QWidget* parent)
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("tabs"));
     layout->addWidget(m_tabs, 1);
-
-    // Codes: the editor along the left edge, the help beside it.
-    auto* codesTab = new QWidget;
-    codesTab->setObjectName(QStringLiteral("codesTab"));
-    m_tabs->addTab(codesTab, QStringLiteral("代码设置"));
-    // The editor and the help beside it; under both, only while a line cannot be a market code,
-    // the hint, so that showing it takes nothing from the help.
-    auto* codeTabLayout = new QVBoxLayout(codesTab);
-    codeTabLayout->setContentsMargins(0, 0, 0, 0);
-    codeTabLayout->setSpacing(2);
-    auto* codeLayout = new QHBoxLayout;
-    codeLayout->setContentsMargins(0, 0, 0, 0);
-    codeLayout->setSpacing(0);
-    codeTabLayout->addLayout(codeLayout, 1);
-    m_codeEdit = new QPlainTextEdit(codesTab);
-    m_codeEdit->setObjectName(QStringLiteral("codeEdit"));
-    m_codeEdit->setFixedWidth(Place::CodeEditWidth);
-    m_codeEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_codeEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
-    codeLayout->addWidget(m_codeEdit);
-    m_codeHint = new QLabel(codesTab);
-    m_codeHint->setObjectName(QStringLiteral("codeHint"));
-    m_codeHint->setStyleSheet(QStringLiteral("color: #b00000"));
-    m_codeHint->setWordWrap(true);
-    m_codeHint->hide();
-    codeTabLayout->addWidget(m_codeHint);
-    connect(m_codeEdit, &QPlainTextEdit::textChanged, this, &SettingsDialog::UpdateCodeHint);
-    connect(m_codeEdit, &QPlainTextEdit::textChanged, this, [this] { m_codesEdited = m_codesEdited || !m_loading; });
-    auto* helpArea = new QWidget(codesTab);
-    helpArea->setObjectName(QStringLiteral("codeHelpArea"));
-    helpArea->setMinimumWidth(Place::CodeHelp.x() + 160);
-    codeLayout->addWidget(helpArea, 1);
-    LabelAt(QStringLiteral("一行一个代码：\n\n如：\n沪证,sh+代码\nsh000001 （上证指数）\nsh601299  （中国北车）\n\n"
-                           "深证,sz+代码\nsz399001 （深证成指）\nsz002315 （焦点科技）\n\n")
-                + CodeKindsText(QStringLiteral("\n")),
-            helpArea, Place::CodeHelp)
-        ->setObjectName(QStringLiteral("codeHelp"));
-
-    // Basic
-    auto* basicTab = new QWidget;
-    basicTab->setObjectName(QStringLiteral("basicTab"));
-    m_tabs->addTab(basicTab, QStringLiteral("基本设置"));
-    AddRows(basicTab, 0);
-
-    // More: what the ticker has gained since the basic tab was laid out.
-    auto* moreTab = new QWidget;
-    moreTab->setObjectName(QStringLiteral("moreTab"));
-    m_tabs->addTab(moreTab, QStringLiteral("更多设置"));
-    m_startAtLoginBox = new QCheckBox(QStringLiteral("登录时自动启动"), moreTab);
-    m_startAtLoginBox->setObjectName(QStringLiteral("startAtLoginBox"));
-    m_startAtLoginBox->setGeometry(Place::StartAtLogin);
-    AddRows(moreTab, Place::MoreRowsTop);
-    LoadRows(engine::TickerSettings{}); // the defaults, until the files are read
-
-    // About
-    auto* aboutTab = new QWidget;
-    aboutTab->setObjectName(QStringLiteral("aboutTab"));
-    m_tabs->addTab(aboutTab, QStringLiteral("关于"));
-    auto* logo = new QLabel(aboutTab);
-    logo->setObjectName(QStringLiteral("logo"));
-    logo->setGeometry(Place::Logo);
-    logo->setAlignment(Qt::AlignCenter);
-    logo->setPixmap(QPixmap(QStringLiteral(":/varnex/logo.jpg")));
-    auto* name = new QLabel(base::TextOf(config::ProgramName), aboutTab);
-    name->setFont(PixelFont(QStringLiteral("Verdana"), 19));
-    name->move(Place::ProgramName);
-    name->adjustSize();
-    LabelAt(QStringLiteral("v") + base::TextOf(config::Version), aboutTab, QPoint(name->geometry().right() + 1 + Place::VersionGap, Place::VersionTop));
-    QLabel* linkCaption = LabelAt(QStringLiteral("官方主页："), aboutTab, Place::HomePageCaption);
-    m_homePageLink = new QLabel(HomePageUrl(), aboutTab);
-    m_homePageLink->setObjectName(QStringLiteral("homePageLink"));
-    QFont linkFont = PixelFont(QStringLiteral("Verdana"), 12);
-    linkFont.setUnderline(true);
-    m_homePageLink->setFont(linkFont);
-    m_homePageLink->setCursor(Qt::PointingHandCursor);
-    m_homePageLink->move(linkCaption->geometry().right() + 1 + Place::LinkGap, Place::LinkTop);
-    m_homePageLink->adjustSize();
-    m_homePageLink->installEventFilter(this);
-
-    // Buttons
-    auto* buttonPanel = new QWidget(this);
-    buttonPanel->setFixedHeight(Place::RowHeight);
-    layout->addWidget(buttonPanel);
-    m_closeButton = Button(QStringLiteral("关闭"), "closeButton", buttonPanel, Place::CloseButton);
-    m_applyButton = Button(QStringLiteral("应用"), "applyButton", buttonPanel, Place::ApplyButton);
-    m_okButton = Button(QStringLiteral("确定"), "okButton", buttonPanel, Place::OkButton);
-    connect(m_okButton, &QPushButton::clicked, this, &SettingsDialog::OnOkClicked);
-    connect(m_applyButton, &QPushButton::clicked, this, &SettingsDialog::OnApplyClicked);
-    connect(m_closeButton, &QPushButton::clicked, this, &SettingsDialog::reject);
-
+    // Each page is made inside the tabs, so that it places its controls in the dialog's font.
+    m_codes = new CodesPage(controller, m_tabs);
+    connect(m_codes, &CodesPage::CodesEdited, this, &SettingsDialog::CodesEdited);
+    AppendPage(m_codes, QStringLiteral("代码设置"));
+    AppendPage(new SettingRowsPage("basicTab", controller, SettingRowsPage::StartAtLogin::Without, m_tabs),
+               QStringLiteral("基本设置"));
+    // What the ticker has gained since the basic tab was laid out.
+    AppendPage(new SettingRowsPage("moreTab", controller, SettingRowsPage::StartAtLogin::Above, m_tabs),
+               QStringLiteral("更多设置"));
+    AppendPage(new AboutPage(m_tabs), QStringLiteral("关于"));
+    layout->addWidget(ButtonPanel());
     m_tabs->setCurrentIndex(0);
 }
 
-void SettingsDialog::AddRows(QWidget* tab, int top)
+QWidget* SettingsDialog::ButtonPanel()
 {
-    // The tab's settings in their places there, whatever their lines in the file.
-    std::vector<const SettingRow*> rows;
-    for (const SettingRow& row : engine::SettingRows())
-        if (tab->objectName() == QLatin1String(row.tab))
-            rows.push_back(&row);
-    std::sort(rows.begin(), rows.end(), [](const SettingRow* a, const SettingRow* b) { return a->place < b->place; });
-    for (const SettingRow* row : rows) {
-        m_rows.push_back({row, RowButtons(tab, *row, top)});
-        top += row->choices.empty() ? Place::CheckHeight : Place::RowHeight;
-    }
+    auto* panel = new QWidget(this);
+    panel->setFixedHeight(Place::ButtonPanelHeight);
+    QPushButton* close = Button(QStringLiteral("关闭"), "closeButton", panel, Place::CloseButton);
+    QPushButton* apply = Button(QStringLiteral("应用"), "applyButton", panel, Place::ApplyButton);
+    QPushButton* ok = Button(QStringLiteral("确定"), "okButton", panel, Place::OkButton);
+    connect(ok, &QPushButton::clicked, this, &SettingsDialog::OnOkClicked);
+    connect(apply, &QPushButton::clicked, this, &SettingsDialog::SavePages);
+    connect(close, &QPushButton::clicked, this, &SettingsDialog::reject);
+    return panel;
 }
 
-void SettingsDialog::LoadSettings(const engine::LineList& codes, const engine::TickerSettings& settings)
+void SettingsDialog::AppendPage(SettingsPage* page, const QString& title)
 {
-    QStringList lines;
-    for (const auto& line : codes.Lines())
-        lines << FromBytes(line);
-    m_loading = true;
-    m_codeEdit->setPlainText(lines.join(QLatin1Char('\n')));
-    m_loading = false;
-    m_codesEdited = false;
-    m_loadedCodeText = m_codeEdit->toPlainText();
-    LoadRows(settings);
-    m_loaded = ChosenSettings();
+    m_tabs->addTab(page, title);
+    page->Fill();
 }
 
-void SettingsDialog::LoadRows(const engine::TickerSettings& settings)
-{
-    for (const auto& [row, buttons] : m_rows) {
-        const int value = row->get(settings);
-        if (row->choices.empty()) {
-            buttons.front()->setChecked(value != 0);
-            continue;
-        }
-        for (qsizetype i = 0; i < buttons.size(); ++i)
-            if (row->choices[static_cast<size_t>(i)].value == value)
-                buttons[i]->setChecked(true);
-    }
-}
-
-engine::TickerSettings SettingsDialog::ChosenSettings() const
-{
-    engine::TickerSettings settings; // a group with no button checked keeps its default
-    for (const auto& [row, buttons] : m_rows) {
-        if (row->choices.empty()) {
-            row->set(settings, buttons.front()->isChecked() ? 1 : 0);
-            continue;
-        }
-        for (qsizetype i = 0; i < buttons.size(); ++i)
-            if (buttons[i]->isChecked())
-                row->set(settings, row->choices[static_cast<size_t>(i)].value);
-    }
-    return settings;
-}
-
-void SettingsDialog::AddPage(QWidget* page, const QString& title)
+void SettingsDialog::AddPage(SettingsPage* page, const QString& title)
 {
     m_tabs->insertTab(m_tabs->count() - 1, page, title);
-    m_pages << page;
+    page->Fill();
+}
+
+QList<SettingsPage*> SettingsDialog::Pages() const
+{
+    // Every tab is a page: tabs are added only as pages.
+    QList<SettingsPage*> pages;
+    for (int i = 0; i < m_tabs->count(); ++i)
+        pages << static_cast<SettingsPage*>(m_tabs->widget(i));
+    return pages;
+}
+
+void SettingsDialog::FillPages()
+{
+    for (SettingsPage* page : Pages())
+        page->Fill();
 }
 
 QString SettingsDialog::CodeText() const
 {
-    return m_codeEdit->toPlainText();
-}
-
-void SettingsDialog::UpdateCodeHint()
-{
-    emit CodesEdited(m_codeEdit->toPlainText());
-    const QByteArray bytes = m_codeEdit->toPlainText().toLocal8Bit();
-    const auto found = engine::NonMarketCodes(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
-    if (found.empty()) {
-        m_codeHint->hide();
-        return;
-    }
-    QString hint = QStringLiteral("第 %1 行 \"%2\" 不是可用的代码").arg(found.front().line).arg(FromBytes(found.front().text));
-    if (found.size() > 1)
-        hint += QStringLiteral("（共 %1 行）").arg(found.size());
-    hint += QLatin1Char('\n') + CodeKindsText();
-    m_codeHint->setText(hint);
-    m_codeHint->show();
-}
-
-void SettingsDialog::ShowStartAtLogin(bool on)
-{
-    m_startAtLoginBox->setChecked(on);
-    m_loadedStartAtLogin = on;
-}
-
-bool SettingsDialog::CodeListEdited() const
-{
-    // Typed and deleted back to the text as it was is no edit.
-    return m_codesEdited && m_codeEdit->toPlainText() != m_loadedCodeText;
+    return m_codes->CodeText();
 }
 
 bool SettingsDialog::HasUnsavedChanges() const
 {
-    if (CodeListEdited() || ChosenSettings() != m_loaded || m_startAtLoginBox->isChecked() != m_loadedStartAtLogin)
+    const QList<SettingsPage*> pages = Pages();
+    return std::any_of(pages.begin(), pages.end(), [](const SettingsPage* page) { return page->Edited(); });
+}
+
+bool SettingsDialog::SavePages()
+{
+    // The pages keep different files: one that fails says nothing of the others, which are saved
+    // all the same, so that an OK saves every change it can.
+    SettingsPage* failed = nullptr; // the first that failed, one the person changed before any other
+    bool failedWasEdited = false;
+    QStringList reasons;
+    for (SettingsPage* page : Pages()) {
+        const bool edited = page->Edited();
+        const control::SaveOutcome outcome = page->Save();
+        if (!outcome.IsFailed())
+            continue;
+        if (!failed || (edited && !failedWasEdited)) {
+            failed = page;
+            failedWasEdited = edited;
+        }
+        if (!reasons.contains(outcome.reason)) // two pages of one file fail alike
+            reasons << outcome.reason;
+    }
+    emit PagesSaved();
+    if (!failed)
         return true;
-    return std::any_of(m_pages.begin(), m_pages.end(), [](QWidget* page) {
-        const auto* editor = qobject_cast<LineFileEditor*>(page);
-        return editor && editor->Edited();
-    });
+    m_tabs->setCurrentWidget(failed);
+    for (const QString& reason : reasons)
+        platform::Report(reason);
+    return false;
+}
+
+void SettingsDialog::OnOkClicked()
+{
+    if (SavePages())
+        hide();
 }
 
 void SettingsDialog::reject()
@@ -361,49 +181,6 @@ void SettingsDialog::reject()
     hide();
 }
 
-void SettingsDialog::SaveSettings()
-{
-    m_loaded = ChosenSettings();
-    m_loadedStartAtLogin = m_startAtLoginBox->isChecked();
-    if (!CodeListEdited()) {
-        // The list as it is in the file, an edit made there meanwhile included, stays.
-        emit SaveRequested(QByteArray(), m_loaded, m_loadedStartAtLogin);
-        return;
-    }
-    m_codesEdited = false;
-    QString edited = m_codeEdit->toPlainText();
-    edited.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    const QByteArray editedBytes = edited.toLocal8Bit();
-    const std::string codeText = engine::CodeTextForSaving(std::string_view(editedBytes.constData(), editedBytes.size()));
-    QString shown = FromBytes(codeText);
-    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    if (m_codeEdit->toPlainText() != shown) {
-        m_loading = true;
-        m_codeEdit->setPlainText(shown);
-        m_loading = false;
-    }
-    m_loadedCodeText = shown;
-    emit SaveRequested(QByteArray::fromStdString(codeText), m_loaded, m_loadedStartAtLogin);
-}
-
-void SettingsDialog::OnOkClicked()
-{
-    m_closeAfterSave = true;
-    SaveSettings();
-    m_closeAfterSave = false;
-}
-
-void SettingsDialog::OnApplyClicked()
-{
-    SaveSettings();
-}
-
-void SettingsDialog::OnSettingsSaved()
-{
-    if (m_closeAfterSave)
-        hide();
-}
-
 void SettingsDialog::ShowInFront()
 {
     if (!isVisible())
@@ -413,16 +190,11 @@ void SettingsDialog::ShowInFront()
     activateWindow();
 }
 
-void SettingsDialog::OpenHomePage()
-{
-    platform::OpenUrl(HomePageUrl());
-}
-
 void SettingsDialog::FitContents()
 {
     // The tabs place their controls at fixed points; each is given at least the size its text
     // needs in the font in force, and each panel at least the room its controls take, so that no
-    // tab cuts its content at any text size.
+    // tab cuts its content at any text size. The pages keep their hints' room themselves.
     const auto fit = [](QWidget* panel, const auto& self) -> void {
         for (QWidget* child : panel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
             self(child, self);
@@ -435,11 +207,6 @@ void SettingsDialog::FitContents()
                 panel->setMinimumSize(panel->minimumSize().expandedTo(QSize(taken.right() + 8, taken.bottom() + 8)));
         }
     };
-    // The hints keep their room whether they show or not: the line, its count and the codes'
-    // kinds under the list; each line file's most.
-    ReserveLinesFor(m_codeHint, 3);
-    for (LineFileEditor* editor : findChildren<LineFileEditor*>())
-        editor->ReserveHintRoom();
     for (int i = 0; i < m_tabs->count(); ++i)
         fit(m_tabs->widget(i), fit);
 }
@@ -461,7 +228,12 @@ void SettingsDialog::showEvent(QShowEvent* event)
     if (area.isValid())
         steady = steady.boundedTo(area.size() - frameExtra).expandedTo(minimumSize());
     resize(steady);
-    const QSize frame = steady + frameExtra;
+    PlaceBesideTicker(steady + frameExtra, area);
+    QDialog::showEvent(event);
+}
+
+void SettingsDialog::PlaceBesideTicker(const QSize& frame, const QRect& area)
+{
     QPoint place = platform::CentredOnDesktop(frame);
     if (m_keepClearOf && m_keepClearOf->isVisible() && area.isValid()) {
         // The digits' own extent, not the window's box around them.
@@ -484,17 +256,6 @@ void SettingsDialog::showEvent(QShowEvent* event)
         place = QPoint(std::clamp(place.x(), area.left(), std::max(area.left(), area.right() + 1 - frame.width())),
                        std::clamp(place.y(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height())));
     move(place);
-    QDialog::showEvent(event);
-}
-
-bool SettingsDialog::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_homePageLink && event->type() == QEvent::MouseButtonRelease
-        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        OpenHomePage();
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 } // namespace varnex::ui

@@ -1,27 +1,24 @@
 #pragma once
 
-#include "engine/Settings.h"
-#include "engine/Text.h"
-
-#include <QByteArray>
 #include <QDialog>
-#include <QList>
 
-#include <vector>
-
-class QAbstractButton;
-class QCheckBox;
-class QLabel;
-class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
+class QVBoxLayout;
+
+namespace varnex::control {
+class TickerController;
+}
 
 namespace varnex::ui {
 
-// The settings dialog: the code list, one control per line of "setting.txt" (from the engine's
-// table of settings), start at login, and the about tab.
+class CodesPage;
+class SettingsPage;
+
+// The settings dialog: a tab per page (the code list, the settings' rows, the capabilities' files,
+// about), and the buttons that have every page save.
 // Created hidden at start-up, shown modeless from the menu, hidden (never destroyed) on close.
-// It keeps its controls' state for the whole run; saving is asked of whoever listens.
+// It keeps its pages' state for the whole run.
 class SettingsDialog : public QDialog
 {
     Q_OBJECT
@@ -29,81 +26,51 @@ public:
     static constexpr int DesignClientWidth = 472;
     static constexpr int DesignClientHeight = 243;
 
-    explicit SettingsDialog(QWidget* parent = nullptr);
+    // controller: what the code list's and the settings' pages show and save through.
+    explicit SettingsDialog(control::TickerController& controller, QWidget* parent = nullptr);
 
-    // Fills the controls: the code list, and the settings as read from the file.
-    void LoadSettings(const engine::LineList& codes, const engine::TickerSettings& settings);
-    // The settings as the controls stand.
-    engine::TickerSettings ChosenSettings() const;
-    // Whether the autostart entry exists, for its box.
-    void ShowStartAtLogin(bool on);
-    // A tab of its own for a capability that keeps its own file, before "关于"; saved on
-    // SaveRequested by whoever owns it.
-    void AddPage(QWidget* page, const QString& title);
-    // The code list as the editor holds it now.
+    // A tab for a page, before "关于"; filled at once.
+    void AddPage(SettingsPage* page, const QString& title);
+    // Every page shows what is in force now, any edit dropped.
+    void FillPages();
+    // The code list as its page holds it now.
     QString CodeText() const;
     // True when closing now would drop a change the person made and did not save.
     bool HasUnsavedChanges() const;
-    bool CodeListEdited() const;
     // The window the dialog opens beside rather than over, when the screen has room.
     void KeepClearOf(const QWidget* window);
 
 public slots:
     // Shows the dialog, in front and active.
     void ShowInFront();
-    // The files were written: OK's pending close happens now.
-    void OnSettingsSaved();
 
 signals:
-    // OK or Apply: the code text to write (already trimmed, as the editor now shows it; a null
-    // array when the person did not change the list, which is then left as it is), the settings,
-    // and whether the ticker starts at login.
-    void SaveRequested(const QByteArray& codeText, const engine::TickerSettings& settings, bool startAtLogin);
+    // OK or Apply had every page save: what they saved is to take effect. Sent whether or not a
+    // page failed.
+    void PagesSaved();
     // The code list was edited.
     void CodesEdited(const QString& codeText);
-    // The dialog is about to show after being closed: its tabs are to be filled with what is in
+    // The dialog is about to show after being closed: its pages are to be filled with what is in
     // force now, an edit of the files made meanwhile included.
     void Opening();
 
 protected:
     void showEvent(QShowEvent* event) override;
     void reject() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void SaveSettings();
+    void AppendPage(SettingsPage* page, const QString& title);
+    QWidget* ButtonPanel();
+    QList<SettingsPage*> Pages() const;
+    // Has every page save, whatever the others' outcomes; true when none failed. A failure is
+    // reported and its page brought to the front, its edit kept.
+    bool SavePages();
     void OnOkClicked();
-    void OnApplyClicked();
-    void OpenHomePage();
-    void UpdateCodeHint();
     void FitContents();
-
-    // Each row of the table with its buttons: a check box, or one radio button per choice.
-    struct RowControls
-    {
-        const engine::SettingRow* row;
-        QList<QAbstractButton*> buttons;
-    };
-    // The table's rows for this tab, stacked from top down.
-    void AddRows(QWidget* tab, int top);
-    void LoadRows(const engine::TickerSettings& settings);
+    void PlaceBesideTicker(const QSize& frame, const QRect& area);
 
     QTabWidget* m_tabs = nullptr;
-    QPlainTextEdit* m_codeEdit = nullptr;
-    std::vector<RowControls> m_rows;
-    QCheckBox* m_startAtLoginBox = nullptr;
-    QLabel* m_codeHint = nullptr;
-    QLabel* m_homePageLink = nullptr;
-    QPushButton* m_closeButton = nullptr;
-    QPushButton* m_applyButton = nullptr;
-    QPushButton* m_okButton = nullptr;
-    bool m_closeAfterSave = false;
-    bool m_loading = false;
-    bool m_codesEdited = false;     // since the list was loaded or saved
-    QString m_loadedCodeText;       // the list as loaded or saved, as the editor shows it
-    engine::TickerSettings m_loaded; // the settings the controls were loaded with, or last saved
-    bool m_loadedStartAtLogin = false;
-    QList<QWidget*> m_pages;        // the capabilities' tabs
+    CodesPage* m_codes = nullptr;
     const QWidget* m_keepClearOf = nullptr;
 };
 

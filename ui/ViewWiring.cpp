@@ -36,8 +36,7 @@ void ConnectViews(control::TickerController& controller, const Views& views, Tic
                      [&controller] { controller.SetDecimalSeparator(base::DecimalSeparator()); });
     controller.SetDecimalSeparator(base::DecimalSeparator());
 
-    QObject::connect(settings, &SettingsDialog::SaveRequested, &controller, &TickerController::SaveSettings);
-    QObject::connect(&controller, &TickerController::SettingsSaved, settings, &SettingsDialog::OnSettingsSaved);
+    QObject::connect(settings, &SettingsDialog::PagesSaved, &controller, &TickerController::ApplySaved);
 
     ticker->SetContextMenu(tray->Menu());
     QObject::connect(tray, &TrayIcon::Clicked, &actions, &TickerActions::Show);
@@ -64,9 +63,8 @@ ChartHover::StateText StateTextFor(const control::TickerController& controller)
 
 void FillSettingsDialog(control::TickerController& controller, SettingsDialog& settings)
 {
-    if (const auto editable = controller.ReadEditableSettings())
-        settings.LoadSettings(editable->codes, editable->settings);
-    settings.ShowStartAtLogin(controller.StartsAtLogin());
+    controller.ReadEditableSettings();
+    settings.FillPages();
 }
 
 } // namespace varnex::ui

@@ -30,7 +30,8 @@ ChartHover::ChartSource ChartSourceFor(const control::TickerController& controll
 // The digits' state as their tooltip words it, for the hover tip.
 ChartHover::StateText StateTextFor(const control::TickerController& controller);
 
-// Fills the dialog from the data files, as they are now.
+// Fills the dialog from the data files, as they are now; the capabilities' own files are to be
+// loaded before.
 void FillSettingsDialog(control::TickerController& controller, SettingsDialog& settings);
 
 } // namespace varnex::ui

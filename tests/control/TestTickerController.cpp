@@ -319,6 +319,79 @@ private slots:
         QCOMPARE(rig.quotes.Requests(), size_t(0));
     }
 
+    // The dialog's pages save one at a time: nothing takes effect until they all have, and then
+    // it all does, with one refresh.
+    void pageSavesTakeEffectTogether()
+    {
+        TempDir dir;
+        Rig rig(dir);
+        rig.quotes.autoAnswer = true;
+        QVERIFY(rig.controller->ReadEditableSettings());
+        using Result = control::SaveOutcome::Result;
+        QByteArray written;
+        QCOMPARE(rig.controller->SaveCodeList("\r\nsh600000\r\nsz000001 \r\n", written).result, Result::Saved);
+        QCOMPARE(written, QByteArray("sh600000\r\nsz000001"));
+        QCOMPARE(dir.Read("code.txt"), std::string("sh600000\r\nsz000001"));
+        engine::TickerSettings settings = rig.controller->EditableState().settings;
+        settings.stayOnTop = true;
+        QCOMPARE(rig.controller->SaveChosenSettings(settings).result, Result::Saved);
+        settings.refresh = engine::RefreshChoice::Every8s; // the next page's rows, over the first's
+        QCOMPARE(rig.controller->SaveChosenSettings(settings).result, Result::Saved);
+        QCOMPARE(rig.controller->SaveChosenSettings(settings).result, Result::NothingToSave);
+        QCOMPARE(rig.controller->SaveStartAtLogin(true).result, Result::Saved);
+        QCOMPARE(rig.controller->SaveStartAtLogin(true).result, Result::NothingToSave);
+        QCOMPARE(QByteArray::fromStdString(dir.Read("setting.txt")).left(6), QByteArray("1\r\n8\r\n"));
+        QVERIFY(rig.controller->StartsAtLogin());
+        QCoreApplication::processEvents();
+        QVERIFY(!rig.stayOnTop);
+        QCOMPARE(rig.quotes.Requests(), size_t(0));
+
+        rig.controller->ApplySaved();
+        QVERIFY(rig.WaitForOutcomes(1));
+        QCOMPARE(rig.stayOnTop, std::optional<bool>(true));
+        QCOMPARE(engine::RefreshIntervalMs(rig.controller->Settings().refresh), 8000);
+        QCOMPARE(rig.quotes.Urls(), std::vector<std::string>{"http://quotes.test/list=sh600000,sz000001"});
+        rig.controller->ApplySaved(); // nothing saved since
+        QCoreApplication::processEvents();
+        QCOMPARE(rig.quotes.Requests(), size_t(1));
+        QVERIFY(rig.reports.isEmpty());
+    }
+
+    // A page's save that fails tells the page why, leaves the settings in force as they were and
+    // reports nothing itself: the dialog shows the reason.
+    void aFailedPageSaveIsToldAndNotApplied_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("code list") << "codes" << "code.txt";
+        QTest::newRow("settings") << "settings" << "setting.txt";
+    }
+
+    void aFailedPageSaveIsToldAndNotApplied()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, file);
+        TempDir dir;
+        Rig rig(dir, dir.File("missing-folder"));
+        QByteArray written;
+        engine::TickerSettings settings;
+        settings.refresh = engine::RefreshChoice::Every8s;
+        const control::SaveOutcome outcome = page == QLatin1String("codes")
+            ? rig.controller->SaveCodeList("sh600000", written)
+            : rig.controller->SaveChosenSettings(settings);
+        QVERIFY(outcome.IsFailed());
+        const QString path = QString::fromStdString(dir.File("missing-folder/")) + file;
+        QVERIFY2(outcome.reason.startsWith(QStringLiteral("Cannot create file \"%1").arg(path)),
+                 qPrintable(outcome.reason));
+        QVERIFY(written.isNull());
+        rig.controller->ApplySaved();
+        QCoreApplication::processEvents();
+        QCOMPARE(engine::RefreshIntervalMs(rig.controller->Settings().refresh), 30000);
+        QVERIFY(!rig.stayOnTop);
+        QCOMPARE(rig.quotes.Requests(), size_t(0));
+        QVERIFY(rig.reports.isEmpty());
+    }
+
     // "只用腾讯" and "只用新浪" chosen in the running program: only that service is asked, the second
     // at the host given for it.
     void aChosenSourceIsTheOnlyOneAsked()

@@ -3,6 +3,7 @@
 #include "UiTestSupport.h"
 
 #include "ui/HoldingViews.h"
+#include "ui/SettingsPage.h"
 #include "ui/TickerLabel.h"
 
 #include <QAbstractButton>
@@ -18,6 +19,9 @@
 #include <QTabWidget>
 #include <QTextCursor>
 #include <QtTest>
+
+#include <filesystem>
+#include <map>
 
 using namespace varnex;
 using varnex::testing::ReportCatcher;
@@ -77,6 +81,35 @@ void AnswerUnsavedChanges(const char* choice, int triesLeft = 100)
         if (triesLeft > 0)
             AnswerUnsavedChanges(choice, triesLeft - 1);
     });
+}
+
+// A page whose saves come to what the test says.
+class ScriptedPage : public ui::SettingsPage
+{
+public:
+    explicit ScriptedPage(const QString& name) { setObjectName(name); }
+    void Fill() override { edited = false; }
+    bool Edited() const override { return edited; }
+    control::SaveOutcome Save() override
+    {
+        ++saves;
+        if (!outcome.IsFailed())
+            edited = false;
+        return outcome;
+    }
+
+    control::SaveOutcome outcome;
+    bool edited = false;
+    int saves = 0;
+};
+
+control::SaveOutcome OutcomeNamed(const QString& name)
+{
+    if (name == QLatin1String("saved"))
+        return control::SaveOutcome::Saved();
+    if (name == QLatin1String("nothing"))
+        return control::SaveOutcome::NothingToSave();
+    return control::SaveOutcome::Failed(name);
 }
 
 } // namespace
@@ -671,6 +704,134 @@ private slots:
         Click(shell, "applyButton");
         QCOMPARE(catcher.reports.size(), 2);
         QCOMPARE(shell.quotes.Requests(), requestsBefore);
+        // The page that failed is in front, as the person left it, and closing would ask.
+        QCOMPARE(Control<QTabWidget>(shell, "tabs")->currentWidget()->objectName(), QStringLiteral("basicTab"));
+        QVERIFY(Radio(shell, "every8sButton")->isChecked());
+        QVERIFY(shell.settings.HasUnsavedChanges());
+    }
+
+    // OK closes only once every page has saved or had nothing to save; Apply never closes. Every
+    // page is asked to save, whatever the others came to. A failure is reported once for each
+    // reason, and its page comes to the front: the first that failed, one the person changed
+    // before any other.
+    void okClosesOnlyOnceEveryPageHasSaved_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("first");  // "saved", "nothing" or the reason it fails for
+        QTest::addColumn<bool>("firstEdited");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<bool>("secondEdited");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<QString>("inFront"); // the current tab's object name
+        QTest::addColumn<QStringList>("reports");
+        QTest::newRow("both saved") << "okButton" << "saved" << true << "saved" << true << true << "codesTab"
+                                    << QStringList();
+        QTest::newRow("one had nothing") << "okButton" << "nothing" << false << "saved" << true << true << "codesTab"
+                                         << QStringList();
+        QTest::newRow("first fails") << "okButton" << "disk full" << true << "saved" << true << false << "first"
+                                     << QStringList{"disk full."};
+        QTest::newRow("second fails") << "okButton" << "saved" << true << "disk full" << true << false << "second"
+                                      << QStringList{"disk full."};
+        QTest::newRow("both fail alike") << "okButton" << "disk full" << true << "disk full" << true << false << "first"
+                                         << QStringList{"disk full."};
+        QTest::newRow("both fail, the second changed") << "okButton" << "disk full" << false << "disk full" << true
+                                                       << false << "second" << QStringList{"disk full."};
+        QTest::newRow("both fail apart") << "okButton" << "disk full" << true << "read-only" << true << false << "first"
+                                         << QStringList{"disk full.", "read-only."};
+        QTest::newRow("apply, saved") << "applyButton" << "saved" << true << "nothing" << false << false << "codesTab"
+                                      << QStringList();
+        QTest::newRow("apply, second fails") << "applyButton" << "saved" << true << "disk full" << true << false
+                                             << "second" << QStringList{"disk full."};
+    }
+
+    void okClosesOnlyOnceEveryPageHasSaved()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, first);
+        QFETCH(bool, firstEdited);
+        QFETCH(QString, second);
+        QFETCH(bool, secondEdited);
+        QFETCH(bool, closed);
+        QFETCH(QString, inFront);
+        QFETCH(QStringList, reports);
+        TempDir dir;
+        ReportCatcher catcher;
+        Shell shell(dir);
+        auto* firstPage = new ScriptedPage(QStringLiteral("first"));
+        auto* secondPage = new ScriptedPage(QStringLiteral("second"));
+        shell.settings.AddPage(firstPage, QStringLiteral("一"));
+        shell.settings.AddPage(secondPage, QStringLiteral("二"));
+        shell.settings.ShowInFront();
+        firstPage->outcome = OutcomeNamed(first);
+        firstPage->edited = firstEdited;
+        secondPage->outcome = OutcomeNamed(second);
+        secondPage->edited = secondEdited;
+        Click(shell, button.toLatin1().constData());
+        QCOMPARE(firstPage->saves, 1);
+        QCOMPARE(secondPage->saves, 1);
+        QCOMPARE(shell.settings.isVisible(), !closed);
+        QCOMPARE(Control<QTabWidget>(shell, "tabs")->currentWidget()->objectName(), inFront);
+        QCOMPARE(catcher.reports, reports);
+    }
+
+    // One tab's file cannot be written: its edit stays on its tab, in front, with the reason; the
+    // other tabs' changes are saved and take effect. Once it can be written, OK saves it and closes.
+    void aPageThatCannotSaveKeepsItsEditWhileTheOthersSave_data()
+    {
+        QTest::addColumn<QString>("blocked"); // a folder stands where this file would be
+        QTest::addColumn<QString>("inFront");
+        QTest::addColumn<int>("interval"); // in force after the first OK
+        QTest::newRow("code list") << "code.txt" << "codesTab" << 8000;
+        QTest::newRow("settings") << "setting.txt" << "basicTab" << 30000;
+        QTest::newRow("alerts") << "alert.txt" << "alertsTab" << 8000;
+        QTest::newRow("holdings") << "holding.txt" << "holdingsTab" << 8000;
+    }
+
+    void aPageThatCannotSaveKeepsItsEditWhileTheOthersSave()
+    {
+        QFETCH(QString, blocked);
+        QFETCH(QString, inFront);
+        QFETCH(int, interval);
+        const std::map<std::string, std::string> written{{"code.txt", "sh600000"},
+                                                         {"alert.txt", "sh600000 >= 10\r\n"},
+                                                         {"holding.txt", "sh600000 100 10\r\n"}};
+        TempDir dir;
+        std::filesystem::create_directory(dir.File(blocked.toStdString()));
+        ReportCatcher catcher;
+        Shell shell(dir);
+        shell.settings.ShowInFront();
+        const QStringList edits{QStringLiteral("sh600000"), QStringLiteral("sh600000 >= 10"),
+                                QStringLiteral("sh600000 100 10")};
+        const QList<QPlainTextEdit*> editors{CodeEdit(shell), Control<QPlainTextEdit>(shell, "alertEdit"),
+                                             Control<QPlainTextEdit>(shell, "holdingEdit")};
+        for (qsizetype i = 0; i < editors.size(); ++i)
+            editors[i]->setPlainText(edits[i]);
+        Radio(shell, "every8sButton")->setChecked(true);
+        catcher.reports.clear();
+        Click(shell, "okButton");
+        QVERIFY(shell.settings.isVisible());
+        QCOMPARE(Control<QTabWidget>(shell, "tabs")->currentWidget()->objectName(), inFront);
+        QCOMPARE(catcher.reports.size(), 1);
+        const QString path = QString::fromStdString(dir.File(blocked.toStdString()));
+        QVERIFY2(catcher.reports[0].startsWith(QStringLiteral("Cannot create file \"%1\"").arg(path)),
+                 qPrintable(catcher.reports[0]));
+        for (qsizetype i = 0; i < editors.size(); ++i)
+            QCOMPARE(editors[i]->toPlainText(), edits[i]);
+        QVERIFY(Radio(shell, "every8sButton")->isChecked());
+        QVERIFY(shell.settings.HasUnsavedChanges());
+        for (const auto& [file, bytes] : written)
+            if (file != blocked.toStdString())
+                QCOMPARE(dir.Read(file), bytes);
+        QCOMPARE(engine::RefreshIntervalMs(shell.controller->Settings().refresh), interval);
+
+        std::filesystem::remove(dir.File(blocked.toStdString()));
+        Click(shell, "okButton");
+        QVERIFY(!shell.settings.isVisible());
+        for (const auto& [file, bytes] : written)
+            QCOMPARE(dir.Read(file), bytes);
+        QCOMPARE(engine::RefreshIntervalMs(shell.controller->Settings().refresh), 8000);
+        QCOMPARE(shell.program.alerts.Watch().Rules().size(), size_t(1));
+        QCOMPARE(catcher.reports.size(), 1);
     }
 };
 
