@@ -179,7 +179,7 @@ private slots:
                                      {true, engine::RefreshChoice::Every8s, engine::SizeChoice::Large}, false);
         QCOMPARE(saved.size(), 1);
         QCOMPARE(QByteArray::fromStdString(dir.Read("code.txt")), QByteArray("sh600000\r\nsz000001\r\nsh601299"));
-        QCOMPARE(QByteArray::fromStdString(dir.Read("setting.txt")), QByteArray("1\r\n8\r\n80\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n"));
+        QCOMPARE(QByteArray::fromStdString(dir.Read("setting.txt")), QByteArray("1\r\n8\r\n80\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n"));
         QCOMPARE(rig.stayOnTop, std::optional<bool>(true));
         QCOMPARE(engine::RefreshIntervalMs(rig.controller->Settings().refresh), 8000);
         QCOMPARE(rig.quotes.Requests(), size_t(1)); // the one in flight stays the only one
@@ -457,7 +457,7 @@ private slots:
         QVERIFY(!rig.config.Exists("autostart/test.Lumeo.desktop"));
         QVERIFY(rig.reports.isEmpty());
         // Not a line of "setting.txt".
-        QCOMPARE(QByteArray::fromStdString(dir.Read("setting.txt")), QByteArray("0\r\n30\r\n50\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n"));
+        QCOMPARE(QByteArray::fromStdString(dir.Read("setting.txt")), QByteArray("0\r\n30\r\n50\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n"));
     }
 
     // An unreadable code list with the option on: reported once per planned refresh, and the plan

@@ -217,7 +217,7 @@ TEST(DataFilesTest, KeepsThePermissionsOfTheReplacedFile)
     struct stat info {};
     ::stat(dir.File("setting.txt").c_str(), &info);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
-    EXPECT_EQ(dir.Read("setting.txt"), "0\r\n30\r\n50\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
+    EXPECT_EQ(dir.Read("setting.txt"), "0\r\n30\r\n50\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
 }
 
 TEST(DataFilesTest, DefaultDirectoryIsTheExecutables)

@@ -340,8 +340,8 @@ private slots:
         QTest::addColumn<QByteArray>("written");
         // Nothing changed: the file stays as it is.
         QTest::newRow("design") << false << "every30sButton" << "normalTextButton" << QByteArray("0\r\n30\r\n50\r\n");
-        QTest::newRow("top, 8 s, small") << true << "every8sButton" << "smallTextButton" << QByteArray("1\r\n8\r\n30\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
-        QTest::newRow("large") << false << "every30sButton" << "largeTextButton" << QByteArray("0\r\n30\r\n80\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
+        QTest::newRow("top, 8 s, small") << true << "every8sButton" << "smallTextButton" << QByteArray("1\r\n8\r\n30\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
+        QTest::newRow("large") << false << "every30sButton" << "largeTextButton" << QByteArray("0\r\n30\r\n80\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
     }
 
     void writeMapping()
@@ -418,7 +418,7 @@ private slots:
         QVERIFY(shell.Settle());
         QCOMPARE(shell.ticker.FontPoints(), 8);
         QCOMPARE(shell.quotes.Requests(), requestsBefore + 2);
-        QCOMPARE(QByteArray::fromStdString(dir.Read("setting.txt")), QByteArray("0\r\n8\r\n30\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n"));
+        QCOMPARE(QByteArray::fromStdString(dir.Read("setting.txt")), QByteArray("0\r\n8\r\n30\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n"));
     }
 
     void startAtLoginTakesEffectOnApply()
@@ -445,7 +445,7 @@ private slots:
         QVERIFY(box->isChecked());
     }
 
-    // Lines 4 to 10 of "setting.txt" through their controls: read into the control, changed, and
+    // Lines 4 to 11 of "setting.txt" through their controls: read into the control, changed, and
     // written back with every other line as it was.
     void laterSettingLinesRoundTrip_data()
     {
@@ -455,22 +455,25 @@ private slots:
         QTest::addColumn<QString>("changed");   // the control clicked: the same check box, or another choice
         QTest::addColumn<QByteArray>("written");
         QTest::newRow("4 trading hours") << QByteArray("0\r\n30\r\n50\r\n1\r\n") << "tradingHoursBox" << "仅在交易时段刷新"
-                                         << "tradingHoursBox" << QByteArray("0\r\n30\r\n50\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
+                                         << "tradingHoursBox" << QByteArray("0\r\n30\r\n50\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
         QTest::newRow("5 colour") << QByteArray("0\r\n30\r\n50\r\n0\r\n2\r\n1\r\n") << "greenUpButton" << "绿涨红跌"
-                                  << "whiteTextButton" << QByteArray("0\r\n30\r\n50\r\n0\r\n3\r\n1\r\n0\r\n0\r\n0\r\n0\r\n");
+                                  << "whiteTextButton" << QByteArray("0\r\n30\r\n50\r\n0\r\n3\r\n1\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
         QTest::newRow("6 outline") << QByteArray("0\r\n30\r\n50\r\n0\r\n1\r\n1\r\n") << "outlineBox" << "描边"
-                                   << "outlineBox" << QByteArray("0\r\n30\r\n50\r\n0\r\n1\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
+                                   << "outlineBox" << QByteArray("0\r\n30\r\n50\r\n0\r\n1\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
         QTest::newRow("7 remembered place") << QByteArray("1\r\n8\r\n30\r\n0\r\n0\r\n0\r\n1\r\n") << "rememberPlaceBox"
                                             << "记住窗口位置" << "rememberPlaceBox"
-                                            << QByteArray("1\r\n8\r\n30\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
+                                            << QByteArray("1\r\n8\r\n30\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
         QTest::newRow("8 names") << QByteArray("0\r\n30\r\n50\r\n0\r\n0\r\n0\r\n0\r\n1\r\n") << "showNamesBox" << "显示名称"
-                                 << "showNamesBox" << QByteArray("0\r\n30\r\n50\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
+                                 << "showNamesBox" << QByteArray("0\r\n30\r\n50\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
         QTest::newRow("9 day's P/L") << QByteArray("0\r\n30\r\n50\r\n0\r\n0\r\n0\r\n0\r\n0\r\n1\r\n") << "showDayProfitBox"
                                      << "显示当日盈亏" << "showDayProfitBox"
-                                     << QByteArray("0\r\n30\r\n50\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
-        QTest::newRow("10 quote source") << QByteArray("0\r\n30\r\n50\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n2\r\n")
+                                     << QByteArray("0\r\n30\r\n50\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
+        QTest::newRow("10 quote source") << QByteArray("0\r\n30\r\n50\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n2\r\n0\r\n")
                                          << "secondSourceButton" << "只用腾讯" << "firstSourceButton"
-                                         << QByteArray("0\r\n30\r\n50\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n1\r\n");
+                                         << QByteArray("0\r\n30\r\n50\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n1\r\n0\r\n");
+        QTest::newRow("11 extended hours") << QByteArray("0\r\n30\r\n50\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n1\r\n")
+                                           << "extendedHoursBox" << "显示盘前盘后价格" << "extendedHoursBox"
+                                           << QByteArray("0\r\n30\r\n50\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
     }
 
     void laterSettingLinesRoundTrip()
