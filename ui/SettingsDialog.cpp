@@ -9,6 +9,7 @@
 #include "platform/Desktop.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -197,6 +198,9 @@ void SettingsDialog::FitContents()
     // tab cuts its content at any text size. The pages keep their hints' room themselves.
     const auto fit = [](QWidget* panel, const auto& self) -> void {
         for (QWidget* child : panel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            // An editor's inner parts fill it: fitting them would grow it at every opening.
+            if (qobject_cast<QAbstractScrollArea*>(child))
+                continue;
             self(child, self);
             if (!panel->layout() && (qobject_cast<QLabel*>(child) || qobject_cast<QAbstractButton*>(child)))
                 child->resize(child->size().expandedTo(child->sizeHint()));

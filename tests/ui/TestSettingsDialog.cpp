@@ -619,6 +619,20 @@ private slots:
         QCOMPARE(shell.settings.pos(), place);
         Click(shell, "closeButton");
         QVERIFY(!shell.settings.isVisible());
+        // However often it opens, on every tab.
+        const QSize editor = CodeEdit(shell)->minimumSize();
+        for (int opening = 0; opening < 4; ++opening) {
+            shell.settings.ShowInFront();
+            QCoreApplication::processEvents();
+            auto* tabs = shell.settings.findChild<QTabWidget*>();
+            for (int tab = 0; tab < tabs->count(); ++tab) {
+                tabs->setCurrentIndex(tab);
+                QCoreApplication::processEvents();
+            }
+            QCOMPARE(shell.settings.size(), opened);
+            QCOMPARE(CodeEdit(shell)->minimumSize(), editor);
+            Click(shell, "closeButton");
+        }
     }
 
     // Closing would drop changes: the dialog asks. Back keeps them open; discarding writes nothing
