@@ -4,6 +4,8 @@
 #include "engine/Markets.h"
 #include "engine/TildeReader.h"
 
+#include "varnex/BuildConfig.h"
+
 #include <array>
 
 namespace varnex::engine {
@@ -16,6 +18,7 @@ constexpr std::pair<std::string_view, DateForm> SecondServiceStamps[] = {
 
 constexpr std::array<QuoteService, 2> ServiceTable = {{
     {.id = "first",
+     .defaultHost = config::QuoteHost,
      .path = "/list=",
      .separator = ',',
      .mostCodes = 0,
@@ -27,6 +30,7 @@ constexpr std::array<QuoteService, 2> ServiceTable = {{
     // Plain HTTP, GBK, no Referer; Shanghai, Shenzhen, Beijing, Hong Kong and the US in one
     // request. Its clients ask for at most 60 codes at a time.
     {.id = "second",
+     .defaultHost = config::SecondQuoteHost,
      .path = "/q=",
      .separator = ',',
      .mostCodes = 60,

@@ -61,6 +61,7 @@ protected:
 struct QuoteService
 {
     std::string_view id;          // "first", "second": how logs and tests name it
+    std::string_view defaultHost; // host[:port] asked unless the run names another (a build setting)
     std::string_view path;        // the request's path up to the codes: "/list="
     char separator;               // between two codes in the path
     size_t mostCodes;             // at most this many codes a request; 0: any number
