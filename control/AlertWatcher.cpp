@@ -60,11 +60,6 @@ void AlertWatcher::KeepFiredState()
     m_stateFailing = false;
 }
 
-void AlertWatcher::Save(const QByteArray& text)
-{
-    m_file.Save(text);
-}
-
 void AlertWatcher::TakeRules(const QByteArray& text)
 {
     std::vector<engine::AlertRule> rules;

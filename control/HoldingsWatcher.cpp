@@ -17,11 +17,6 @@ void HoldingsWatcher::Load()
     m_file.Load();
 }
 
-void HoldingsWatcher::Save(const QByteArray& text)
-{
-    m_file.Save(text);
-}
-
 void HoldingsWatcher::TakeLots(const QByteArray& text)
 {
     m_lots = engine::LotsOf(engine::ReadHoldingLines(std::string_view(text.constData(), static_cast<size_t>(text.size()))));
