@@ -24,7 +24,6 @@ public:
     // From now on every command goes to act: the held ones from the event loop, in order, the
     // later ones as they arrive (a sender of "quit" is answered once it has been acted on).
     void DeliverTo(QObject* context, std::function<void(platform::Command)> act);
-    platform::CommandServer& Server() { return m_server; }
 
 private:
     platform::CommandServer m_server;

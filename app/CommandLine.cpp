@@ -60,28 +60,37 @@ QString FitToColumns(const QString& help)
     return fitted.join(QLatin1Char('\n'));
 }
 
-} // namespace
-
-CommandLine ParseCommandLine(const QStringList& arguments, const std::string& dataFolder)
+// Every option the program takes, on one parser.
+struct Options
 {
-    const QString program = base::TextOf(config::ExecutableName);
+    Options();
+
     QCommandLineParser parser;
-    parser.setApplicationDescription(base::TextOf(config::ProgramName) + QStringLiteral(": a tiny desktop stock ticker."));
-    const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption version = parser.addVersionOption();
-    const QCommandLineOption quoteHost(
-        QStringLiteral("quote-host"),
-        QStringLiteral("The quote service to ask for this run, instead of the built-in one (%1).").arg(base::TextOf(config::QuoteHost)),
-        QStringLiteral("HOST[:PORT]"));
-    parser.addOption(quoteHost);
-    const QCommandLineOption secondQuoteHost(
-        QStringLiteral("second-quote-host"),
-        QStringLiteral("The quote service to ask while the first one fails, instead of the built-in one (%1). "
-                       "With --quote-host alone this run asks that one host only.")
-            .arg(base::TextOf(config::SecondQuoteHost)),
-        QStringLiteral("HOST[:PORT]"));
-    parser.addOption(secondQuoteHost);
+    const QCommandLineOption help;
+    const QCommandLineOption version;
+    const QCommandLineOption quoteHost;
+    const QCommandLineOption secondQuoteHost;
     std::vector<std::pair<platform::Command, QCommandLineOption>> commands;
+};
+
+Options::Options()
+    : help(parser.addHelpOption())
+    , version(parser.addVersionOption())
+    , quoteHost(QStringLiteral("quote-host"),
+                QStringLiteral("The quote service to ask for this run, instead of the built-in one (%1).")
+                    .arg(base::TextOf(config::QuoteHost)),
+                QStringLiteral("HOST[:PORT]"))
+    , secondQuoteHost(
+          QStringLiteral("second-quote-host"),
+          QStringLiteral("The quote service to ask while the first one fails, instead of the built-in one (%1). "
+                         "With --quote-host alone this run asks that one host only.")
+              .arg(base::TextOf(config::SecondQuoteHost)),
+          QStringLiteral("HOST[:PORT]"))
+{
+    parser.setApplicationDescription(base::TextOf(config::ProgramName)
+                                     + QStringLiteral(": a tiny desktop stock ticker."));
+    parser.addOption(quoteHost);
+    parser.addOption(secondQuoteHost);
     for (const platform::CommandRow& row : platform::Commands) {
         // The menu's words first, where the menu has the command.
         QString text = base::TextOf(row.help);
@@ -90,57 +99,75 @@ CommandLine ParseCommandLine(const QStringList& arguments, const std::string& da
         commands.emplace_back(row.command, QCommandLineOption(base::TextOf(row.word), text));
         parser.addOption(commands.back().second);
     }
+}
 
-    CommandLine line;
-    line.arguments = arguments.mid(1);
-    if (!parser.parse(arguments)) {
-        line.error = QStringLiteral("%1: %2\n").arg(program, parser.errorText());
-        line.exitNow = 2;
-        return line;
-    }
-    if (parser.isSet(help)) {
-        // The usage line names the program as it is installed, with or without an application object.
-        line.output = FitToColumns(parser.helpText().replace(QRegularExpression(QStringLiteral("^Usage: [^\n]*? \\[options\\]")),
-                                                             QStringLiteral("Usage: %1 [options]").arg(program))
-                                   + QLatin1Char('\n') + QString::fromLatin1(DataFilesHelp).arg(program))
-            + QStringLiteral("This copy uses: %1\n").arg(QString::fromStdString(dataFolder));
-        line.exitNow = 0;
-        return line;
-    }
-    if (parser.isSet(version)) {
-        line.output = QStringLiteral("%1 %2\n").arg(program, base::TextOf(config::Version));
-        line.exitNow = 0;
-        return line;
-    }
-    for (const auto& [command, option] : commands) {
-        if (!parser.isSet(option))
+QString HelpText(const QCommandLineParser& parser, const QString& program, const std::string& dataFolder)
+{
+    // The usage line names the program as it is installed, with or without an application object.
+    return FitToColumns(parser.helpText().replace(QRegularExpression(QStringLiteral("^Usage: [^\n]*? \\[options\\]")),
+                                                  QStringLiteral("Usage: %1 [options]").arg(program))
+                        + QLatin1Char('\n') + QString::fromLatin1(DataFilesHelp).arg(program))
+        + QStringLiteral("This copy uses: %1\n").arg(QString::fromStdString(dataFolder));
+}
+
+// The command for the running copy, if one is given; false, with the error, for more than one.
+bool ReadCommand(const Options& options, const QString& program, CommandLine& line)
+{
+    for (const auto& [command, option] : options.commands) {
+        if (!options.parser.isSet(option))
             continue;
         if (line.command) {
             line.error = QStringLiteral("%1: one command at a time\n").arg(program);
             line.command.reset();
-            line.exitNow = 2;
-            return line;
+            return false;
         }
         line.command = command;
     }
-    // Each service's host option, checked alike.
+    return true;
+}
+
+// Each service's host option, checked alike; false, with the error, for one that is no host.
+bool ReadHosts(const Options& options, const QString& program, CommandLine& line)
+{
     std::string firstHost;
-    const std::pair<const QCommandLineOption*, std::string*> hostOptions[] = {{&quoteHost, &firstHost},
-                                                                              {&secondQuoteHost, &line.secondQuoteHost}};
+    const std::pair<const QCommandLineOption*, std::string*> hostOptions[]
+        = {{&options.quoteHost, &firstHost}, {&options.secondQuoteHost, &line.secondQuoteHost}};
     for (const auto& [option, host] : hostOptions) {
-        if (!parser.isSet(*option))
+        if (!options.parser.isSet(*option))
             continue;
-        const std::string given = parser.value(*option).toStdString();
+        const std::string given = options.parser.value(*option).toStdString();
         if (!net::ReadHostAndPort(given)) {
             line.error = QStringLiteral("%1: --%2 must be HOST[:PORT], got '%3'\n")
-                             .arg(program, option->names().front(), parser.value(*option));
-            line.exitNow = 2;
-            return line;
+                             .arg(program, option->names().front(), options.parser.value(*option));
+            return false;
         }
         *host = given;
     }
     if (!firstHost.empty())
         line.quoteBaseUrl = engine::QuoteBaseUrlFor(firstHost);
+    return true;
+}
+
+} // namespace
+
+CommandLine ParseCommandLine(const QStringList& arguments, const std::string& dataFolder)
+{
+    const QString program = base::TextOf(config::ExecutableName);
+    Options options;
+    CommandLine line;
+    line.arguments = arguments.mid(1);
+    if (!options.parser.parse(arguments)) {
+        line.error = QStringLiteral("%1: %2\n").arg(program, options.parser.errorText());
+        line.exitNow = 2;
+    } else if (options.parser.isSet(options.help)) {
+        line.output = HelpText(options.parser, program, dataFolder);
+        line.exitNow = 0;
+    } else if (options.parser.isSet(options.version)) {
+        line.output = QStringLiteral("%1 %2\n").arg(program, base::TextOf(config::Version));
+        line.exitNow = 0;
+    } else if (!ReadCommand(options, program, line) || !ReadHosts(options, program, line)) {
+        line.exitNow = 2;
+    }
     return line;
 }
 

@@ -1,6 +1,6 @@
 #include "app/TickerProgram.h"
 
-#include "platform/Application.h"
+#include "platform/ErrorReport.h"
 #include "base/ProgramInfo.h"
 #include "ui/ViewWiring.h"
 #include "varnex/BuildConfig.h"
@@ -32,15 +32,15 @@ TickerProgram::TickerProgram(engine::DataFiles files, control::WallClock clock, 
     settings.KeepClearOf(&ticker);
     QObject::connect(controller.get(), &control::TickerController::RefreshFinished, &alerts,
                      &control::AlertWatcher::OnRefreshFinished);
-    QObject::connect(&alerts, &control::AlertWatcher::ErrorReported, &ticker, &platform::Report);
+    QObject::connect(&alerts, &control::AlertWatcher::ErrorReported, &ticker, &platform::ShowErrorReport);
     QObject::connect(controller.get(), &control::TickerController::RefreshFinished, &holdings,
                      &control::HoldingsWatcher::OnRefreshFinished);
     QObject::connect(controller.get(), &control::TickerController::RecordedShown, &holdings,
                      &control::HoldingsWatcher::OnRecordedShown);
-    QObject::connect(&holdings, &control::HoldingsWatcher::ErrorReported, &ticker, &platform::Report);
+    QObject::connect(&holdings, &control::HoldingsWatcher::ErrorReported, &ticker, &platform::ShowErrorReport);
     QObject::connect(controller.get(), &control::TickerController::SettingsChanged, &holdingViews,
                      &ui::HoldingViews::ApplySettings);
-    QObject::connect(&places, &control::PlaceKeeper::ErrorReported, &ticker, &platform::Report);
+    QObject::connect(&places, &control::PlaceKeeper::ErrorReported, &ticker, &platform::ShowErrorReport);
     QObject::connect(controller.get(), &control::TickerController::SettingsChanged, &placement,
                      &ui::TickerPlacement::ApplySettings);
     // The ticker shows once the first refresh has finished or failed.

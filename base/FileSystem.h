@@ -74,7 +74,6 @@ public:
 
     // Appends the bytes and waits until they are on the disk. Throws "Cannot create file ...".
     void AppendDurably(std::string_view bytes);
-    const std::string& Path() const { return m_path; }
 
 private:
     AppendOnlyFile(FileDescriptor fd, std::string path);

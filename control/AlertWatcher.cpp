@@ -60,12 +60,6 @@ void AlertWatcher::KeepFiredState()
     m_stateFailing = false;
 }
 
-void AlertWatcher::Save(const QByteArray& text)
-{
-    if (const SaveOutcome outcome = m_file.Save(text); outcome.IsFailed())
-        emit ErrorReported(outcome.reason);
-}
-
 void AlertWatcher::TakeRules(const QByteArray& text)
 {
     std::vector<engine::AlertRule> rules;

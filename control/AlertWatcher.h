@@ -36,11 +36,8 @@ public:
     const QByteArray& Text() const { return m_file.Text(); }
     // The file, for its tab.
     LineFileWatcher& File() { return m_file; }
-    const engine::AlertWatch& Watch() const { return m_watch; }
 
 public slots:
-    // Writes "alert.txt" and takes its rules; the rules that did not change keep their state.
-    void Save(const QByteArray& text);
     void OnRefreshFinished(const engine::RefreshOutcome& outcome);
 
 signals:

@@ -15,7 +15,6 @@ public:
     // $XDG_CONFIG_HOME/autostart/<id>.desktop, ~/.config/autostart when that is unset.
     static QString EntryPathFor(const QString& desktopId);
 
-    const QString& EntryPath() const { return m_entryPath; }
     bool IsOn() const;
     // Writes or removes the entry; throws EngineError ("Cannot create file ...") on failure.
     void Set(bool on) const;

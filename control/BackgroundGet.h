@@ -47,8 +47,6 @@ public:
     BackgroundGet(const BackgroundGet&) = delete;
     BackgroundGet& operator=(const BackgroundGet&) = delete;
 
-    // True from Start until Finished is delivered or the GET is abandoned.
-    bool Busy() const { return m_busy; }
     // Starts a GET; ignored while one is busy or after Stop.
     void Start(const std::string& url);
     // For quitting: cuts the running GET short and takes no more. The outcome of what ran is never

@@ -36,10 +36,6 @@ public:
     engine::PriceHistory& History() { return m_history; }
     // Journals what a refresh changed; nothing when it changed nothing.
     void Record(const engine::HistoryChanges& changes);
-    // Waits until the journal holds every change recorded so far, or has failed: for whoever is to
-    // read the file while the run goes on.
-    void WaitForJournal() { m_journal.WaitUntilWritten(); }
-
     // Writes "price.txt" now and then removes the journal; later calls do nothing. Without
     // reporting, a failure is dropped (at exit the display may already be gone). The journal
     // stays whenever "price.txt" could not be written.

@@ -17,12 +17,6 @@ void HoldingsWatcher::Load()
     m_file.Load();
 }
 
-void HoldingsWatcher::Save(const QByteArray& text)
-{
-    if (const SaveOutcome outcome = m_file.Save(text); outcome.IsFailed())
-        emit ErrorReported(outcome.reason);
-}
-
 void HoldingsWatcher::TakeLots(const QByteArray& text)
 {
     m_lots = engine::LotsOf(engine::ReadHoldingLines(std::string_view(text.constData(), static_cast<size_t>(text.size()))));

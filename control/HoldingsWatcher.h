@@ -24,7 +24,7 @@ struct HeldStock
 };
 
 // The holdings: the lots of "holding.txt", reckoned after every refresh. A refresh never writes
-// the file; only Save does.
+// the file; only a save of its tab does.
 class HoldingsWatcher : public QObject
 {
     Q_OBJECT
@@ -38,14 +38,11 @@ public:
     const QByteArray& Text() const { return m_file.Text(); }
     // The file, for its tab.
     LineFileWatcher& File() { return m_file; }
-    const std::vector<engine::Lot>& Lots() const { return m_lots; }
     // Each held stock that has been reckoned, in the order the lots first name them.
     const std::vector<HeldStock>& Stocks() const { return m_stocks; }
     const HeldStock* Find(const std::string& code) const;
 
 public slots:
-    // Writes "holding.txt" and reckons its lots against the last lines shown.
-    void Save(const QByteArray& text);
     void OnRefreshFinished(const engine::RefreshOutcome& outcome);
     // The lines shown before the first reply, from the prices the history recorded: the figures
     // as of those prices, not current, until a refresh prices the stocks.

@@ -22,12 +22,6 @@ void JournalWriter::Start(base::fs::AppendOnlyFile file)
     m_thread = std::thread([this] { Run(); });
 }
 
-bool JournalWriter::Active() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_thread.joinable() && !m_stopping && !m_failed;
-}
-
 void JournalWriter::Append(std::string record)
 {
     {
@@ -37,13 +31,6 @@ void JournalWriter::Append(std::string record)
         m_queue.push_back(std::move(record));
     }
     m_wake.notify_all();
-}
-
-void JournalWriter::WaitUntilWritten()
-{
-    std::unique_lock lock(m_mutex);
-    if (m_thread.joinable())
-        m_idle.wait(lock, [this] { return m_queue.empty() && !m_writing; });
 }
 
 void JournalWriter::Finish()

@@ -28,11 +28,7 @@ public:
     JournalWriter& operator=(const JournalWriter&) = delete;
 
     void Start(base::fs::AppendOnlyFile file);
-    // True from Start until Finish or a failure.
-    bool Active() const;
     void Append(std::string record);
-    // Waits until everything queued is on the disk (or has failed); the file stays open.
-    void WaitUntilWritten();
     // Waits until everything queued is on the disk (or has failed), then closes the file.
     void Finish();
 

@@ -41,20 +41,13 @@ std::vector<net::HostHeader> ServiceHeaders()
 
 } // namespace
 
-QuoteFeed::QuoteFeed(engine::DataFiles files, std::string baseUrl, BlockingGet get, HistoryKeeper& history,
-                     QObject* parent)
-    : QuoteFeed(std::move(files), std::vector<QuoteSource>{{&engine::FirstService(), std::move(baseUrl)}}, std::move(get),
-                history, parent)
-{
-}
-
 QuoteFeed::QuoteFeed(engine::DataFiles files, std::vector<QuoteSource> sources, BlockingGet get, HistoryKeeper& history,
-                     QObject* parent)
+                     SourcePlan::SteadyClock clock, QObject* parent)
     : QObject(parent)
     , m_files(std::move(files))
     , m_sources(std::move(sources))
     , m_history(history)
-    , m_plan(m_sources.size())
+    , m_plan(m_sources.size(), std::move(clock))
     , m_fetch(std::move(get), ServiceHeaders())
 {
     connect(&m_fetch, &BackgroundGet::Finished, this, &QuoteFeed::OnFetched);

@@ -36,19 +36,16 @@ class QuoteFeed : public QObject
 {
     Q_OBJECT
 public:
-    // baseUrl: the request's prefix, "http://host/list="; an empty get: a client of its own.
-    QuoteFeed(engine::DataFiles files, std::string baseUrl, BlockingGet get, HistoryKeeper& history,
-              QObject* parent = nullptr);
-    // The sources in the order they are asked; one source: no switching.
+    // The sources in the order they are asked; one source: no switching. An empty get: a client
+    // of its own; an empty clock: the steady clock (see SourcePlan).
     QuoteFeed(engine::DataFiles files, std::vector<QuoteSource> sources, BlockingGet get, HistoryKeeper& history,
-              QObject* parent = nullptr);
+              SourcePlan::SteadyClock clock = {}, QObject* parent = nullptr);
 
     bool Busy() const { return m_inFlight; }
     void SetDecimalSeparator(char separator) { m_decimalSeparator = separator; }
     char DecimalSeparator() const { return m_decimalSeparator; }
     // See SourcePlan.
     void SetChoice(engine::QuoteSourceChoice choice) { m_plan.SetChoice(choice); }
-    void SetClock(SourcePlan::SteadyClock clock) { m_plan.SetClock(std::move(clock)); }
     // The codes of the last request made, trimmed, in order.
     const std::vector<std::string>& Codes() const { return m_codes; }
     // Reads the code list (throws when it cannot: no request then), announces its line count and

@@ -22,19 +22,18 @@ class SourcePlan
 {
 public:
     using SteadyClock = std::function<std::chrono::steady_clock::time_point()>;
+    // How long a failing source is passed by.
     static constexpr std::chrono::minutes FirstRetry{4};
 
-    explicit SourcePlan(size_t sources)
+    // clock: what the retries go by; empty: the steady clock.
+    explicit SourcePlan(size_t sources, SteadyClock clock = {})
         : m_states(sources)
+        , m_now(clock ? std::move(clock) : [] { return std::chrono::steady_clock::now(); })
     {
     }
 
     // Which source a refresh may ask: all in turn, or the first or the second alone.
     void SetChoice(engine::QuoteSourceChoice choice) { m_choice = choice; }
-    // The clock the retries go by (tests); the steady clock by default.
-    void SetClock(SteadyClock clock) { m_now = std::move(clock); }
-    // How long a failing source is passed by; FirstRetry unless set.
-    void SetRetry(size_t source, std::chrono::minutes retry) { m_states.at(source).retry = retry; }
 
     // One refresh: the sources to ask in turn, by index, and the ones left aside with why.
     struct Round
@@ -53,14 +52,13 @@ public:
 private:
     struct SourceState
     {
-        std::chrono::minutes retry = FirstRetry;
         // Why it failed last, if it did, and when it was last asked.
         std::optional<engine::RefreshOutcome::PassedOver> failure;
         std::chrono::steady_clock::time_point asked{};
     };
     std::vector<SourceState> m_states;
     engine::QuoteSourceChoice m_choice = engine::QuoteSourceChoice::Auto;
-    SteadyClock m_now = [] { return std::chrono::steady_clock::now(); };
+    SteadyClock m_now;
 };
 
 } // namespace varnex::control

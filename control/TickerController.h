@@ -85,7 +85,6 @@ public:
     const engine::TickerSettings& Settings() const { return m_settings; }
     // The time now, on the clock the controller was given.
     engine::market::Instant Now() const { return m_clock(); }
-    bool RefreshInFlight() const { return m_feed.Busy(); }
     const TickerState& Status() const { return m_status.State(); }
     bool StartsAtLogin() const { return m_settingsFiles.StartsAtLogin(); }
 

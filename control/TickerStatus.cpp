@@ -1,5 +1,7 @@
 #include "control/TickerStatus.h"
 
+#include <algorithm>
+
 namespace varnex::control {
 
 TickerStatus::TickerStatus(WallClock clock, WakeTimer& timer, QObject* parent)

@@ -6,7 +6,6 @@
 
 #include <QObject>
 
-#include <algorithm>
 #include <map>
 #include <optional>
 #include <vector>
@@ -46,12 +45,6 @@ struct TickerState
     std::vector<FailedRefresh> passedOver;
     std::optional<engine::market::Instant> nextOpen;
     const engine::Market* nextOpenMarket = &engine::ChinaMarket();
-
-    // Whether a line of the market is drawn stale.
-    bool StaleFor(const engine::Market* market) const
-    {
-        return stale || std::find(staleMarkets.begin(), staleMarkets.end(), market) != staleMarkets.end();
-    }
 
     bool operator==(const TickerState&) const = default;
 };

@@ -9,39 +9,14 @@ Application::Application(int& argc, char** argv)
 {
 }
 
-void Application::Report(const QString& message)
-{
-    if (m_reporter)
-        m_reporter(message);
-    else
-        ShowErrorReport(message);
-}
-
-void Report(const QString& message)
-{
-    if (auto* app = dynamic_cast<Application*>(QCoreApplication::instance()))
-        app->Report(message);
-    else
-        ShowErrorReport(message);
-}
-
-void RunReported(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const std::exception& e) {
-        Report(QString::fromLocal8Bit(e.what()));
-    }
-}
-
 bool Application::notify(QObject* receiver, QEvent* event)
 {
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
-        Report(QString::fromLocal8Bit(e.what()));
+        ShowErrorReport(QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        Report(QStringLiteral("Unknown error"));
+        ShowErrorReport(QStringLiteral("Unknown error"));
     }
     return false;
 }

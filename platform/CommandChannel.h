@@ -32,9 +32,6 @@ public:
     CommandServer(const CommandServer&) = delete;
     CommandServer& operator=(const CommandServer&) = delete;
 
-    // Connections open now, for tests.
-    int OpenConnections() const { return static_cast<int>(m_clients.size()); }
-
 signals:
     // Acted on before the sender is answered: a sender of "quit" learns of it once the history is written.
     void Received(platform::Command command);

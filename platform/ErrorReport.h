@@ -2,10 +2,6 @@
 
 #include <QString>
 
-#include <functional>
-
-class QWidget;
-
 namespace varnex::platform {
 
 // The report's text: the message, with "." appended when its last character sorts after ".".
@@ -13,7 +9,5 @@ QString ErrorReportText(const QString& message);
 
 // Shows the general error report: a critical box captioned with the program title, one OK button.
 void ShowErrorReport(const QString& message);
-
-
 
 } // namespace varnex::platform

@@ -227,6 +227,11 @@ bool PointerCatcher::nativeEventFilter(const QByteArray& eventType, void* messag
 {
     if (eventType != "xcb_generic_event_t")
         return false;
+    return HandOn(message) || FollowNotice(message);
+}
+
+bool PointerCatcher::HandOn(const void* message)
+{
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     switch (event->response_type & 0x7f) {
     case XCB_BUTTON_PRESS:
@@ -268,6 +273,15 @@ bool PointerCatcher::nativeEventFilter(const QByteArray& eventType, void* messag
         }
         return true;
     }
+    default:
+        return false;
+    }
+}
+
+bool PointerCatcher::FollowNotice(const void* message)
+{
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    switch (event->response_type & 0x7f) {
     case XCB_CONFIGURE_NOTIFY: {
         const auto* configure = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
         const uint32_t native = Native();

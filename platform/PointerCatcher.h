@@ -30,11 +30,16 @@ public:
     bool Active() const { return m_catcher != 0; }
     // Where the pointer is taken, in the window's device pixels (it may reach `margin` past them).
     void SetRegion(const QRegion& devicePixels);
-    const QRegion& Region() const { return m_region; }
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
+    // Of an X event: hands the catcher's own button, motion and crossing events to the window,
+    // true for those.
+    bool HandOn(const void* message);
+    // Of an X event: follows the window's, its frame's and the root's children's notices, true
+    // for the root's children's when they are this class's alone.
+    bool FollowNotice(const void* message);
     void Follow();
     uint32_t Native() const;
     uint32_t FrameOf(uint32_t window) const;

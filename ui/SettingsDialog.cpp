@@ -7,6 +7,7 @@
 
 #include "platform/Application.h"
 #include "platform/Desktop.h"
+#include "platform/ErrorReport.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -147,7 +148,7 @@ bool SettingsDialog::SavePages()
         return true;
     m_tabs->setCurrentWidget(failed);
     for (const QString& reason : reasons)
-        platform::Report(reason);
+        platform::ShowErrorReport(reason);
     return false;
 }
 

@@ -28,8 +28,6 @@ QString NameOnLine(const QString& name);
 // For a line that shows no trade: why, for a person.
 QString NoTradeText(const engine::QuoteLine& line, engine::market::Instant now);
 
-// The digits' tooltip: since when they are current, why the last refresh failed, and when the
-// market opens next while it is closed.
 // A line of recorded prices, before any reply: which stock, and that its prices are recorded ones.
 QString RecordedLineText(const engine::QuoteLine& line, engine::market::Instant now);
 // Why a line asked for shows "CODE --": the reply had no line for it.

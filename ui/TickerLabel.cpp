@@ -1,7 +1,5 @@
 #include "ui/TickerLabel.h"
 
-#include "ui/InkRegion.h"
-
 #include <algorithm>
 
 #include <QImage>
@@ -24,33 +22,6 @@ bool TickerLabel::SetRows(std::vector<TickerRow> rows)
     m_rows = std::move(rows);
     update();
     return true;
-}
-
-QStringList TickerLabel::Names() const
-{
-    QStringList names;
-    if (std::none_of(m_rows.begin(), m_rows.end(), [](const TickerRow& row) { return !row.name.isEmpty(); }))
-        return names;
-    for (const TickerRow& row : m_rows)
-        names << row.name;
-    return names;
-}
-
-QString TickerLabel::Caption() const
-{
-    QString caption;
-    for (const TickerRow& row : m_rows)
-        caption += row.text + QLatin1String("\r\n");
-    return caption;
-}
-
-QSet<int> TickerLabel::MarkedLines() const
-{
-    QSet<int> marked;
-    for (size_t i = 0; i < m_rows.size(); ++i)
-        if (m_rows[i].marked)
-            marked.insert(int(i));
-    return marked;
 }
 
 int TickerLabel::NameColumnWidth(const QFontMetrics& metrics) const
@@ -110,11 +81,6 @@ void TickerLabel::SetSmooth(bool smooth)
     changed.setStyleStrategy(smooth ? QFont::PreferAntialias : QFont::NoAntialias);
     setFont(changed);
     update();
-}
-
-QColor TickerLabel::LineColor(int line) const
-{
-    return line >= 0 && size_t(line) < m_rows.size() ? m_rows[size_t(line)].colour : QColor(Qt::black);
 }
 
 void TickerLabel::Draw(QPainter& painter) const
@@ -191,16 +157,6 @@ QImage TickerLabel::Ink(qreal ratio) const
     QPainter painter(&image);
     Draw(painter);
     return image;
-}
-
-QRegion TickerLabel::TextRegion(qreal ratio) const
-{
-    return InkRegion(Ink(ratio));
-}
-
-QRegion TickerLabel::ReachRegion(qreal ratio, int reach) const
-{
-    return InkRegion(Ink(ratio), reach);
 }
 
 void TickerLabel::paintEvent(QPaintEvent*)

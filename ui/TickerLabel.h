@@ -3,9 +3,6 @@
 #include "ui/TickerRows.h"
 
 #include <QColor>
-#include <QRegion>
-#include <QSet>
-#include <QStringList>
 #include <QWidget>
 
 #include <vector>
@@ -26,14 +23,6 @@ public:
     // The names stand in a column as wide as the widest and a blank, so that the digits stay
     // aligned; no name: no column. Returns whether anything changed.
     bool SetRows(std::vector<TickerRow> rows);
-    const std::vector<TickerRow>& Rows() const { return m_rows; }
-    // The rows' names, when a row has one; none otherwise.
-    QStringList Names() const;
-    // The rows' texts, each ended by CR LF.
-    QString Caption() const;
-    // The colour a row is drawn in; black past the last.
-    QColor LineColor(int line) const;
-    QSet<int> MarkedLines() const;
     // An outline of this colour one pixel around every glyph; an invalid colour: none.
     void SetOutline(const QColor& color);
 
@@ -41,12 +30,6 @@ public:
     void SetSmooth(bool smooth);
     bool IsSmooth() const { return m_smooth; }
 
-    // The pixels the text and its outline touch, in the label's coordinates; with a ratio, in the
-    // device pixels of a display of that scale, as the text is drawn there.
-    QRegion TextRegion(qreal ratio = 1) const;
-    // Those pixels and every pixel at most `reach` device pixels from one of them, across or
-    // along (so it may reach past the label's edges): where the text takes the pointer.
-    QRegion ReachRegion(qreal ratio, int reach) const;
     // The text as drawn at a display scale, on a transparent ground (none without rows).
     QImage Ink(qreal ratio) const;
     // The width the caption needs, its outline included.

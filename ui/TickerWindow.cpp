@@ -2,9 +2,6 @@
 
 #include "ui/Colours.h"
 #include "ui/InkRegion.h"
-
-#include "ui/StatusText.h"
-
 #include "ui/StockMarks.h"
 #include "ui/TickerLabel.h"
 
@@ -80,11 +77,6 @@ void TickerWindow::UpdateMarks()
     ShowRows();
 }
 
-bool TickerWindow::IsSmooth() const
-{
-    return m_tickerLabel->IsSmooth();
-}
-
 void TickerWindow::FollowCompositor(bool smooth)
 {
     if (smooth == m_tickerLabel->IsSmooth())
@@ -137,14 +129,6 @@ bool TickerWindow::IsStayOnTop() const
     return window && window->flags().testFlag(Qt::WindowStaysOnTopHint);
 }
 
-QString TickerWindow::TickerText() const
-{
-    QString text;
-    for (size_t i = 0; i < m_lines.size() && i < m_tickerLabel->Rows().size(); ++i)
-        text += m_tickerLabel->Rows()[i].text + QLatin1String("\r\n");
-    return text;
-}
-
 void TickerWindow::ShowRows()
 {
     RowState state;
@@ -172,11 +156,6 @@ void TickerWindow::SetExtraLine(const QString& text, int direction)
     ShowRows();
     if (linesChanged)
         SetLayout(m_codeLines);
-}
-
-int TickerWindow::FontPoints() const
-{
-    return m_tickerLabel->font().pointSize();
 }
 
 void TickerWindow::ShowLines(const std::vector<engine::QuoteLine>& lines)

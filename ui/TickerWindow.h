@@ -3,9 +3,8 @@
 #include "engine/QuoteRecord.h"
 #include "engine/Settings.h"
 
-#include <QByteArray>
-#include <QStringList>
 #include <QList>
+#include <QString>
 #include <QWidget>
 
 #include <vector>
@@ -50,12 +49,6 @@ public:
     void Reveal();
 
     bool IsStayOnTop() const;
-    bool IsShownStale() const { return m_stale; }
-    // True while the text is drawn with soft edges, a compositor running.
-    bool IsSmooth() const;
-    // The stocks' lines as the refresh made them, without the extra line.
-    QString TickerText() const;
-    int FontPoints() const;
 
 public slots:
     // The stocks' records, one line each: their digits, names, colours and marks.

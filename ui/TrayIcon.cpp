@@ -75,9 +75,4 @@ void TrayIcon::UpdateToolTip()
     m_trayIcon->setToolTip(lines.join(QLatin1Char('\n')));
 }
 
-QString TrayIcon::ToolTip() const
-{
-    return m_trayIcon->toolTip();
-}
-
 } // namespace varnex::ui

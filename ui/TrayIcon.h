@@ -25,7 +25,6 @@ public:
     void SetToolTipNote(const QString& note);
     // The digits' state under the program's name: since when they are current, or why not.
     void SetState(const QString& state);
-    QString ToolTip() const;
     // A message from the icon, where a tray shows it; false where there is none.
     bool ShowMessage(const QString& title, const QString& body);
 

@@ -9,7 +9,7 @@
 #include "control/TickerController.h"
 #include "engine/Numbers.h"
 #include "engine/RecentPrices.h"
-#include "platform/Application.h"
+#include "platform/ErrorReport.h"
 #include "base/ProgramInfo.h"
 
 namespace varnex::ui {
@@ -21,7 +21,7 @@ void ConnectViews(control::TickerController& controller, const Views& views, Tic
     SettingsDialog* settings = &views.settings;
     TrayIcon* tray = &views.tray;
 
-    QObject::connect(&controller, &TickerController::ErrorReported, ticker, &platform::Report);
+    QObject::connect(&controller, &TickerController::ErrorReported, ticker, &platform::ShowErrorReport);
     QObject::connect(&controller, &TickerController::TickerLinesChanged, ticker, &TickerWindow::ShowLines);
     QObject::connect(&controller, &TickerController::TickerLayoutChanged, ticker, &TickerWindow::SetLayout);
     QObject::connect(&controller, &TickerController::SettingsChanged, ticker, &TickerWindow::ApplySettings);

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <cerrno>
 #include <future>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -31,7 +32,6 @@ struct Listening
     explicit Listening(const TempDir& dir, bool listenNow = true)
         : shell(dir)
         , inbox(std::make_unique<app::CommandInbox>(runtime.File("marker.socket")))
-        , server(inbox->Server())
     {
         if (listenNow)
             Listen();
@@ -64,8 +64,19 @@ struct Listening
     TempDir runtime;
     Shell shell;
     std::unique_ptr<app::CommandInbox> inbox;
-    platform::CommandServer& server;
 };
+
+// How many of these raw connections the program still holds open: the ones not yet ended from its side.
+int HeldOpen(const std::vector<int>& connections)
+{
+    int held = 0;
+    for (const int fd : connections) {
+        char byte;
+        if (::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) < 0 && errno == EAGAIN)
+            ++held;
+    }
+    return held;
+}
 
 } // namespace
 
@@ -146,17 +157,25 @@ private slots:
     void aModalLoopInTheActionOutlastsTheClientsTime()
     {
         TempDir dir;
-        Listening listening(dir);
+        Listening listening(dir, false);
         int loops = 0;
-        QObject::connect(&listening.server, &platform::CommandServer::Received, [&loops] {
+        listening.inbox->DeliverTo(&listening.shell.program.actions, [&](Command command) {
+            listening.shell.program.actions.Perform(command);
             QEventLoop modal;
             QTimer::singleShot(2500, &modal, &QEventLoop::quit); // past the 2 s a client has
             modal.exec();
             ++loops;
         });
-        QCOMPARE(listening.Send(Command::Show), platform::SendResult::Done);
-        QCOMPARE(loops, 1);
-        QCOMPARE(listening.server.OpenConnections(), 0);
+        const int client = listening.Connect();
+        QVERIFY(client >= 0);
+        QVERIFY(::send(client, "show\n", 5, MSG_NOSIGNAL) == 5);
+        QTRY_COMPARE_WITH_TIMEOUT(loops, 1, 10000);
+        // Answered, and closed from the program's side: held nowhere any more.
+        char answer[8] = {};
+        QCOMPARE(::recv(client, answer, sizeof answer, MSG_DONTWAIT), ssize_t(3));
+        QCOMPARE(QByteArray(answer), QByteArray("ok\n"));
+        QCOMPARE(HeldOpen({client}), 0);
+        ::close(client);
         QCOMPARE(listening.Send(Command::Show), platform::SendResult::Done);
     }
 
@@ -231,7 +250,7 @@ private slots:
                 idle.push_back(fd);
         QVERIFY(idle.size() > 20);
         QTest::qWait(100);
-        QVERIFY(l.server.OpenConnections() <= 8);
+        QVERIFY(HeldOpen(idle) <= 8);
         const int garbage = l.Connect();
         const std::string junk = "rm -rf /\nquit\n";
         QVERIFY(::send(garbage, junk.data(), junk.size(), MSG_NOSIGNAL) > 0);
@@ -241,7 +260,9 @@ private slots:
         QCOMPARE(l.Send(Command::Refresh), platform::SendResult::Done);
         QVERIFY(l.shell.quotes.WaitForRequests(requests + 1));
         // The idle ones are let go after a while; the junk did nothing (no quit: still answering).
-        QTRY_COMPARE_WITH_TIMEOUT(l.server.OpenConnections(), 0, 10000);
+        std::vector<int> all = idle;
+        all.insert(all.end(), {garbage, endless});
+        QTRY_COMPARE_WITH_TIMEOUT(HeldOpen(all), 0, 10000);
         QCOMPARE(l.Send(Command::Show), platform::SendResult::Done);
         QVERIFY(l.shell.ticker.isVisible());
         QVERIFY2(worstGap < 1000, qPrintable(QString::number(worstGap)));

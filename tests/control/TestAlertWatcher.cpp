@@ -138,22 +138,30 @@ private slots:
         QCOMPARE(errors.size(), afterLoad + 1);
     }
 
+    // Rules saved through the file's tab: written, and taken (a refresh past them fires them).
     void savedRulesAreWrittenAndTaken()
     {
         TempDir dir;
+        const auto firedBy = [](control::AlertWatcher& watcher, const char* price) {
+            QSignalSpy fired(&watcher, &control::AlertWatcher::Fired);
+            watcher.OnRefreshFinished(Refresh(price));
+            return fired.size();
+        };
         control::AlertWatcher watcher(engine::DataFiles(dir.Path()), control::SystemWallClock());
         watcher.Load(); // no file: no rules
-        QVERIFY(watcher.Watch().Rules().empty());
-        watcher.Save("# mine\r\nsh600000 <= 9\r\nbad line\r\n");
+        QCOMPARE(firedBy(watcher, "8.00"), 0);
+        QCOMPARE(watcher.File().Save("# mine\r\nsh600000 <= 9\r\nbad line\r\n").result, control::SaveOutcome::Result::Saved);
         QCOMPARE(QByteArray::fromStdString(dir.Read("alert.txt")), QByteArray("# mine\r\nsh600000 <= 9\r\nbad line\r\n"));
-        QCOMPARE(watcher.Watch().Rules().size(), size_t(1));
+        QCOMPARE(firedBy(watcher, "8.00"), 1);
 
         QStringList reports;
         control::AlertWatcher gone(engine::DataFiles(dir.File("missing-folder")), control::SystemWallClock());
         QObject::connect(&gone, &control::AlertWatcher::ErrorReported, [&](const QString& m) { reports << m; });
-        gone.Save("sh600000 <= 9\r\n");
-        QCOMPARE(reports.size(), 1);
-        QVERIFY(gone.Watch().Rules().empty()); // nothing taken that is not on the disk
+        const control::SaveOutcome failed = gone.File().Save("sh600000 <= 9\r\n");
+        QVERIFY(failed.IsFailed());
+        QVERIFY(!failed.reason.isEmpty()); // the dialog reports it
+        QVERIFY(reports.isEmpty());
+        QCOMPARE(firedBy(gone, "8.00"), 0); // nothing taken that is not on the disk
     }
 };
 

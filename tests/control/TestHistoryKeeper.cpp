@@ -102,8 +102,7 @@ private slots:
             Keeper k(dir);
             k.keeper.Load();
             k.Refresh("11.00");
-            k.keeper.WaitForJournal();
-            QCOMPARE(JournalRecords(dir).size(), size_t(1));
+            QTRY_COMPARE(JournalRecords(dir).size(), size_t(1)); // written on a thread of its own
             k.keeper.SaveOnce();
             reports = k.reports;
         }
@@ -126,8 +125,7 @@ private slots:
             QVERIFY(!dir.Exists(".price.txt.saving-AbC123"));
             k.Refresh("11.00");
             k.Refresh("12.00");
-            k.keeper.WaitForJournal();
-            QCOMPARE(JournalRecords(dir).size(), size_t(2));
+            QTRY_COMPARE(JournalRecords(dir).size(), size_t(2)); // written on a thread of its own
             // What a SIGKILL now would leave: "price.txt" as loaded, the journal as written.
             LinkAside(dir, crashed, "price.txt");
             LinkAside(dir, crashed, "price.journal");

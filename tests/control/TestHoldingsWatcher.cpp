@@ -63,7 +63,7 @@ private slots:
         watcher.OnRefreshFinished(engine::RefreshOutcome::RequestFailed("timed out"));
         QCOMPARE(Figures(watcher), QStringLiteral("sh600000 +300.00 10:00:00 (then), sz000001 +10.00 10:00:00 (then)"));
         // Lots edited while the last refresh failed are reckoned from the last lines, not as current.
-        watcher.Save("sh600000 2000 10.00\r\nsz000001 100 12\r\n");
+        QCOMPARE(watcher.File().Save("sh600000 2000 10.00\r\nsz000001 100 12\r\n").result, control::SaveOutcome::Result::Saved);
         QCOMPARE(Figures(watcher), QStringLiteral("sh600000 +600.00 10:00:00 (then), sz000001 +10.00 10:00:00 (then)"));
 
         // A zero price (no trade yet) and a stock that left the code list: never reckoned from
@@ -71,7 +71,7 @@ private slots:
         watcher.OnRefreshFinished(Refreshed(history, {"sh600000 10.20 0.000"}));
         QCOMPARE(Figures(watcher), QStringLiteral("sh600000 +600.00 10:00:00 (then), sz000001 +10.00 10:00:00 (then)"));
         // Lots edited while the line shows no trade: the new lots at the old prices, never the old lots.
-        watcher.Save("sh600000 1000 10.00\r\nsz000001 100 12\r\n");
+        QCOMPARE(watcher.File().Save("sh600000 1000 10.00\r\nsz000001 100 12\r\n").result, control::SaveOutcome::Result::Saved);
         QCOMPARE(Figures(watcher), QStringLiteral("sh600000 +300.00 10:00:00 (then), sz000001 +10.00 10:00:00 (then)"));
         QCOMPARE(watcher.Stocks().front().reckoning.shares, 1000);
         watcher.OnRefreshFinished(Refreshed(history, {"sh600000 10.20 10.60"}));
@@ -81,22 +81,32 @@ private slots:
         QCOMPARE(dir.Read("holding.txt"), std::string("sh600000 1000 10.00\r\nsz000001 100 12\r\n"));
     }
 
+    // Lots saved through the file's tab: written, and taken (the next refresh reckons them).
     void savedLotsAreWrittenAndTaken()
     {
         TempDir dir;
+        engine::PriceHistory history;
+        const auto refresh = [&history](control::HoldingsWatcher& watcher) {
+            watcher.OnRefreshFinished(Refreshed(history, {"sh600000 10.20 10.50"}));
+        };
         control::HoldingsWatcher watcher(engine::DataFiles(dir.Path()), control::SystemWallClock());
         watcher.Load(); // no file: nothing held
-        QVERIFY(watcher.Lots().empty());
-        watcher.Save("# mine\r\nsh600000 100 10\r\nbad line\r\n");
+        refresh(watcher);
+        QCOMPARE(Figures(watcher), QString());
+        QCOMPARE(watcher.File().Save("# mine\r\nsh600000 100 10\r\nbad line\r\n").result, control::SaveOutcome::Result::Saved);
         QCOMPARE(dir.Read("holding.txt"), std::string("# mine\r\nsh600000 100 10\r\nbad line\r\n"));
-        QCOMPARE(watcher.Lots().size(), size_t(1));
+        refresh(watcher);
+        QCOMPARE(Figures(watcher), QStringLiteral("sh600000 +30.00 10:00:00"));
 
         QStringList reports;
         control::HoldingsWatcher gone(engine::DataFiles(dir.File("missing-folder")), control::SystemWallClock());
         QObject::connect(&gone, &control::HoldingsWatcher::ErrorReported, [&](const QString& m) { reports << m; });
-        gone.Save("sh600000 100 10\r\n");
-        QCOMPARE(reports.size(), 1);
-        QVERIFY(gone.Lots().empty()); // nothing taken that is not on the disk
+        const control::SaveOutcome failed = gone.File().Save("sh600000 100 10\r\n");
+        QVERIFY(failed.IsFailed());
+        QVERIFY(!failed.reason.isEmpty()); // the dialog reports it
+        QVERIFY(reports.isEmpty());
+        refresh(gone);
+        QCOMPARE(Figures(gone), QString()); // nothing taken that is not on the disk
     }
 };
 

@@ -7,6 +7,7 @@
 
 #include "control/HistoryKeeper.h"
 #include "control/QuoteFeed.h"
+#include "engine/QuoteService.h"
 #include "loopback/LoopbackServer.h"
 
 #include <QtTest>
@@ -24,7 +25,8 @@ struct Feed
 {
     explicit Feed(const TempDir& dir, control::BlockingGet get = {}, std::string baseUrl = "http://quotes.test/list=")
         : keeper(engine::DataFiles(dir.Path()))
-        , feed(engine::DataFiles(dir.Path()), std::move(baseUrl), get.get ? std::move(get) : quotes.Blocking(), keeper)
+        , feed(engine::DataFiles(dir.Path()), {{&engine::FirstService(), std::move(baseUrl)}},
+               get.get ? std::move(get) : quotes.Blocking(), keeper)
     {
         QObject::connect(&feed, &control::QuoteFeed::CodeLinesRead, [this](int lines) { codeLines << lines; });
         QObject::connect(&feed, &control::QuoteFeed::Finished,
@@ -255,7 +257,8 @@ private slots:
         }
         TempDir dir;
         control::HistoryKeeper keeper{engine::DataFiles(dir.Path())};
-        control::QuoteFeed feed(engine::DataFiles(dir.Path()), "http://127.0.0.1:" + std::to_string(port) + "/list=", {},
+        control::QuoteFeed feed(engine::DataFiles(dir.Path()),
+                                {{&engine::FirstService(), "http://127.0.0.1:" + std::to_string(port) + "/list="}}, {},
                                 keeper);
         std::optional<engine::RefreshOutcome> outcome;
         QObject::connect(&feed, &control::QuoteFeed::Finished, [&](const engine::RefreshOutcome& o) { outcome = o; });

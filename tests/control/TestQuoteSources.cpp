@@ -95,10 +95,10 @@ struct TwoSourceFeed
     explicit TwoSourceFeed(const TempDir& dir)
         : keeper(engine::DataFiles(dir.Path()))
         , feed(engine::DataFiles(dir.Path()),
-               {{&engine::FirstService(), "http://first.test/list="}, {&engine::SecondService(), "http://second.test/q="}},
-               services.Blocking(), keeper)
+               {{&engine::FirstService(), "http://first.test/list="},
+                {&engine::SecondService(), "http://second.test/q="}},
+               services.Blocking(), keeper, [this] { return now; })
     {
-        feed.SetClock([this] { return now; });
         QObject::connect(&feed, &control::QuoteFeed::Finished,
                          [this](const engine::RefreshOutcome& o) { outcomes.push_back(o); });
     }
@@ -124,14 +124,13 @@ class TestQuoteSources : public QObject
     Q_OBJECT
 
 private slots:
-    // Any number of sources: each failing one is passed by for its own retry time, with its reason
-    // carried along, and asked again after it; the last is never passed by.
+    // Any number of sources: each failing one is passed by for the retry time from when it was
+    // itself last asked, with its reason carried along, and asked again after it; the last is
+    // never passed by.
     void aPlanOfThreeSources()
     {
         auto now = std::chrono::steady_clock::time_point(std::chrono::hours(1));
-        control::SourcePlan plan(3);
-        plan.SetClock([&now] { return now; });
-        plan.SetRetry(1, std::chrono::minutes(10));
+        control::SourcePlan plan(3, [&now] { return now; });
         const auto failed = [](size_t source) {
             engine::RefreshOutcome outcome =
                 engine::RefreshOutcome::RequestFailed("refused", {engine::RefreshFailure::Kind::CannotConnect, 0, 0, {}});
@@ -142,11 +141,13 @@ private slots:
         for (size_t source = 0; source < 3; ++source) {
             plan.Asking(source);
             QVERIFY(plan.Ended(source, failed(source)));
+            if (source == 0)
+                now += std::chrono::minutes(2); // the second is asked later than the first
         }
         auto round = plan.Plan(true);
         QCOMPARE(round.order, (std::vector<size_t>{2}));
         QCOMPARE(round.passedOver.size(), size_t(2));
-        now += std::chrono::minutes(5); // past the first's retry, not the second's
+        now += std::chrono::minutes(3); // past the first's retry, not the second's
         QCOMPARE(plan.Plan(true).order, (std::vector<size_t>{0, 2}));
         QCOMPARE(plan.Plan(false).order, (std::vector<size_t>{2})); // asked for: twice the retry
         now += std::chrono::minutes(6);

@@ -5,6 +5,7 @@
 #include "FakeWakeTimer.h"
 #include "GatedGet.h"
 #include "SignalWait.h"
+#include "Staleness.h"
 #include "TempDir.h"
 
 #include "control/TickerController.h"
@@ -17,7 +18,11 @@
 #include <memory>
 
 using namespace varnex;
+using varnex::testing::AllStale;
+using varnex::testing::Fresh;
 using varnex::testing::GatedGet;
+using varnex::testing::Staleness;
+using varnex::testing::StalenessOf;
 using varnex::testing::TempDir;
 
 namespace {
@@ -128,7 +133,7 @@ private slots:
         rig.controller->Start();
         QVERIFY(rig.WaitForOutcomes(1));
         QCOMPARE(rig.texts, QList<QByteArray>{"sh600000 --\r\nsz000001 --\r\n"});
-        QVERIFY(rig.controller->Status().StaleFor(&engine::ChinaMarket()));
+        QCOMPARE(StalenessOf(rig.controller->Status()), AllStale);
         QVERIFY(!rig.controller->Status().lastSuccess);
         QCOMPARE(rig.controller->Status().lastFailure->failure.kind, engine::RefreshFailure::Kind::Network);
 
@@ -238,7 +243,7 @@ private slots:
             // ticker shows all the same.
             QCOMPARE(rig.reports, QStringList{report});
             QCOMPARE(rig.started, 1);
-            QVERIFY(!rig.controller->RefreshInFlight()); // no request was started to come later
+            QVERIFY(rig.layouts.isEmpty()); // no refresh began, to end later
             QCOMPARE(rig.quotes.Requests(), size_t(0));
         }
     }
@@ -494,31 +499,31 @@ private slots:
         QVERIFY(rig.quotes.WaitForRequests(1));
         rig.quotes.AnswerRising();
         QVERIFY(rig.WaitForOutcomes(1));
-        QVERIFY(!rig.controller->Status().StaleFor(&engine::ChinaMarket()));
+        QCOMPARE(StalenessOf(rig.controller->Status()), Fresh);
         QCOMPARE(rig.controller->Status().lastSuccess, std::optional(rig.now));
 
         rig.quotes.Fail("connection refused");
         rig.controller->RefreshNow();
         QVERIFY(rig.WaitForOutcomes(2));
-        QVERIFY(rig.controller->Status().StaleFor(&engine::ChinaMarket()));
+        QCOMPARE(StalenessOf(rig.controller->Status()), AllStale);
         QCOMPARE(rig.controller->Status().lastFailure->reason, std::string("connection refused"));
 
         rig.quotes.AnswerRising();
         rig.controller->RefreshNow();
         QVERIFY(rig.WaitForOutcomes(3));
-        QVERIFY(!rig.controller->Status().StaleFor(&engine::ChinaMarket()));
+        QCOMPARE(StalenessOf(rig.controller->Status()), Fresh);
 
         // Trading, and the text older than three intervals (24 s): stale, though nothing failed.
         rig.now += seconds(24);
         rig.timer->Fire();
-        QVERIFY(!rig.controller->Status().StaleFor(&engine::ChinaMarket()));
-        rig.quotes.Answer("");
+        QCOMPARE(StalenessOf(rig.controller->Status()), Fresh);
+        rig.quotes.AnswerRising();
         QVERIFY(rig.WaitForOutcomes(4));
         rig.quotes.autoAnswer = false;
         rig.now += seconds(25);
         rig.timer->Fire(); // asks, and the answer does not come
         QVERIFY(rig.quotes.WaitForRequests(5));
-        QVERIFY(rig.controller->Status().StaleFor(&engine::ChinaMarket()));
+        QCOMPARE(StalenessOf(rig.controller->Status()), (Staleness{false, {&engine::ChinaMarket()}}));
         QCOMPARE(states.first(), true); // waiting for the first quotes
     }
 

@@ -1,6 +1,7 @@
 // The digits' state on a clock of the test's own.
 
 #include "FakeWakeTimer.h"
+#include "Staleness.h"
 
 #include "control/TickerStatus.h"
 #include "engine/Markets.h"
@@ -12,6 +13,10 @@ using namespace varnex;
 using namespace std::chrono;
 using engine::market::Instant;
 using engine::RefreshOutcome;
+using varnex::testing::AllStale;
+using varnex::testing::Fresh;
+using varnex::testing::Staleness;
+using varnex::testing::StalenessOf;
 
 namespace {
 
@@ -50,26 +55,26 @@ private slots:
         QSignalSpy changes(&s.status, &control::TickerStatus::Changed);
         s.status.RefreshEnded(Updated());
         QCOMPARE(s.status.State().lastSuccess, std::optional<Instant>(s.now));
-        QVERIFY(!s.status.State().StaleFor(&engine::ChinaMarket()));
+        QCOMPARE(StalenessOf(s.status.State()), Fresh);
 
         s.now += seconds(5);
         s.status.RefreshEnded(RefreshOutcome::RequestFailed("connection refused", {engine::RefreshFailure::Kind::CannotConnect, 0, 0, {}}));
-        QVERIFY(s.status.State().StaleFor(&engine::ChinaMarket()));
+        QCOMPARE(StalenessOf(s.status.State()), AllStale);
         QCOMPARE(s.status.State().lastFailure->reason, std::string("connection refused"));
         QCOMPARE(s.status.State().lastSuccess, std::optional<Instant>(s.now - seconds(5)));
         // An empty code list is no failure, and changes nothing.
         s.status.RefreshEnded({});
-        QVERIFY(s.status.State().StaleFor(&engine::ChinaMarket()));
+        QCOMPARE(StalenessOf(s.status.State()), AllStale);
 
         s.status.RefreshEnded(Updated());
-        QVERIFY(!s.status.State().StaleFor(&engine::ChinaMarket()));
+        QCOMPARE(StalenessOf(s.status.State()), Fresh);
         QVERIFY(!s.status.State().lastFailure);
         QCOMPARE(changes.size(), 3);
         // Without trading hours, time alone makes nothing stale: nothing to wake for.
         QVERIFY(!s.timer.Active());
         s.now += hours(3);
         s.status.Update();
-        QVERIFY(!s.status.State().StaleFor(&engine::ChinaMarket()));
+        QCOMPARE(StalenessOf(s.status.State()), Fresh);
         QCOMPARE(changes.size(), 3);
     }
 
@@ -82,16 +87,16 @@ private slots:
         QCOMPARE(s.timer.wakeAt, std::optional(s.now + seconds(25)));
         s.now += seconds(24);
         s.status.Update();
-        QVERIFY(!s.status.State().StaleFor(&engine::ChinaMarket()));
+        QCOMPARE(StalenessOf(s.status.State()), Fresh);
         s.now += seconds(1);
         s.timer.Fire();
-        QVERIFY(s.status.State().StaleFor(&engine::ChinaMarket()));
+        QCOMPARE(StalenessOf(s.status.State()), (Staleness{false, {&engine::ChinaMarket()}}));
         QCOMPARE(s.timer.wakeAt, std::optional(Instant(sys_days(year(2026) / 12 / 15)) + hours(3) + minutes(30))); // the close
         QVERIFY(!s.status.State().nextOpen);
         // At the close the market note appears and the late text is no longer stale.
         s.now = Instant(sys_days(year(2026) / 12 / 15)) + hours(7); // 15:00
         s.status.Update();
-        QVERIFY(!s.status.State().StaleFor(&engine::ChinaMarket()));
+        QCOMPARE(StalenessOf(s.status.State()), Fresh);
         QCOMPARE(s.status.State().nextOpen,
                  std::optional<Instant>(Instant(sys_days(year(2026) / 12 / 16)) + hours(1) + minutes(15)));
     }
@@ -105,7 +110,7 @@ private slots:
         s.status.SetClosedUntil(wednesday);
         s.now += hours(2);
         s.status.Update();
-        QVERIFY(!s.status.State().StaleFor(&engine::ChinaMarket()));
+        QCOMPARE(StalenessOf(s.status.State()), Fresh);
         QCOMPARE(s.status.State().nextOpen, std::optional(wednesday));
         QCOMPARE(s.timer.wakeAt, std::optional(wednesday));
         s.now = wednesday;
@@ -125,12 +130,11 @@ private slots:
         s.now += seconds(25);
         s.timer.Fire();
         QVERIFY(!s.status.State().stale);
-        QVERIFY(s.status.State().StaleFor(china));
-        QVERIFY(!s.status.State().StaleFor(newYork));
+        QCOMPARE(StalenessOf(s.status.State()), (Staleness{false, {china}}));
         // 15:00 in China, 02:00 in New York: both closed, New York opens first (22:30 in China).
         s.now = Instant(sys_days(year(2026) / 12 / 15)) + hours(7);
         s.timer.Fire();
-        QVERIFY(!s.status.State().StaleFor(china));
+        QCOMPARE(StalenessOf(s.status.State()), Fresh);
         QCOMPARE(s.status.State().nextOpen, std::optional(Instant(sys_days(year(2026) / 12 / 15)) + hours(14) + minutes(30)));
         QCOMPARE(s.status.State().nextOpenMarket, newYork);
         // New York closed for a holiday today: Shanghai's Wednesday opening is next.

@@ -2,6 +2,8 @@
 
 #include "UiTestSupport.h"
 
+#include "engine/PriceHistory.h"
+#include "engine/QuoteRefresh.h"
 #include "ui/HoldingViews.h"
 #include "ui/SettingsPage.h"
 #include "ui/TickerLabel.h"
@@ -24,9 +26,12 @@
 #include <map>
 
 using namespace varnex;
+using varnex::testing::DrawsRows;
+using varnex::testing::LabelOf;
 using varnex::testing::ReportCatcher;
 using varnex::testing::Shell;
 using varnex::testing::TempDir;
+using varnex::testing::TrayToolTip;
 
 namespace {
 
@@ -37,6 +42,24 @@ T* Control(const Shell& shell, const char* name)
     if (!control)
         qFatal("no control named %s", name);
     return control;
+}
+
+// How many of the program's alert rules fire on a refresh of these codes at these prices, each
+// against a close of 10.00.
+int Fired(Shell& shell, const std::vector<std::pair<std::string, std::string>>& prices)
+{
+    std::string body;
+    std::vector<std::string> codes;
+    for (const auto& [code, price] : prices) {
+        body += "var quote_" + code + "=\"N,10.00,10.00," + price + ",1,1\";\n";
+        codes.push_back(code);
+    }
+    engine::PriceHistory history;
+    int fired = 0;
+    const auto counting = QObject::connect(&shell.program.alerts, &control::AlertWatcher::Fired, [&fired] { ++fired; });
+    shell.program.alerts.OnRefreshFinished(engine::ApplyQuoteReply(history, body, '.', codes));
+    QObject::disconnect(counting);
+    return fired;
 }
 
 QPlainTextEdit* CodeEdit(const Shell& shell)
@@ -201,11 +224,13 @@ private slots:
         QVERIFY(!shell.settings.isVisible());
         QCOMPARE(QByteArray::fromStdString(dir.Read("alert.txt")),
                  QByteArray("sh000001 >= 3400\r\nsh60000 >= 1\r\nsz399001 => 1\r\nsz399001 <= 3%\r\nsh600000 >= 10.50\r\n"));
-        QCOMPARE(shell.program.alerts.Watch().Rules().size(), size_t(2));
+        const std::vector<std::pair<std::string, std::string>> pastEveryRule{
+            {"sh000001", "3500.00"}, {"sz399001", "10.20"}, {"sh600000", "11.00"}};
+        QCOMPARE(Fired(shell, pastEveryRule), 2);
         edit->clear();
         Click(shell, "applyButton");
         QCOMPARE(QByteArray::fromStdString(dir.Read("alert.txt")), QByteArray());
-        QVERIFY(shell.program.alerts.Watch().Rules().empty());
+        QCOMPARE(Fired(shell, pastEveryRule), 0);
     }
 
     // The "持仓" tab, saved with OK as the alerts are; what the lots made shows in the held line's
@@ -222,16 +247,15 @@ private slots:
         shell.quotes.Answer("var hq_str_sh600000=\"N,1,10.20,10.50,1,1\";\nvar hq_str_hk00700=\"TENCENT,T,1,400.000,1,1,402.400\";\n");
         QVERIFY(shell.Start());
         QVERIFY(shell.Settle());
-        const QString title = shell.tray.ToolTip().section(QLatin1Char('\n'), 0, 0);
+        const QString title = TrayToolTip(shell).section(QLatin1Char('\n'), 0, 0);
         // Under the title, the digits' state, then the sums.
         QVERIFY(shell.ticker.toolTip().startsWith(QStringLiteral("更新于 ")));
-        QCOMPARE(shell.tray.ToolTip(), title + QLatin1Char('\n') + shell.ticker.toolTip() + QStringLiteral("\n当日盈亏 +300.00 CNY\n总盈亏 +500.00 CNY"));
+        QCOMPARE(TrayToolTip(shell), title + QLatin1Char('\n') + shell.ticker.toolTip() + QStringLiteral("\n当日盈亏 +300.00 CNY\n总盈亏 +500.00 CNY"));
         const auto* held = shell.program.holdings.Find("sh600000");
         QVERIFY(held);
         QCOMPARE(ui::HoldingText(*held), QStringLiteral("持仓 1000 股，成本 10.0000\n市值 10500.00 CNY\n"
                                                        "当日盈亏 +300.00（+2.94%）\n总盈亏 +500.00（+5.00%）"));
-        const auto* label = shell.ticker.findChild<ui::TickerLabel*>();
-        QCOMPARE(label->Caption(), shell.ticker.TickerText() + QStringLiteral("当日盈亏 +300.00 CNY\r\n"));
+        QVERIFY(DrawsRows(shell.ticker, QStringLiteral("当日盈亏 +300.00 CNY")));
 
         auto* edit = Control<QPlainTextEdit>(shell, "holdingEdit");
         auto* hint = Control<QLabel>(shell, "holdingHint");
@@ -243,7 +267,7 @@ private slots:
         QCOMPARE(QByteArray::fromStdString(dir.Read("holding.txt")),
                  QByteArray("sh600000 1000 10.00\r\nhk00700 200 390.5\r\nsh600000 0 1\r\nsz000001 100 10\r\n"));
         // Reckoned at once against the lines shown; no sum across currencies.
-        QCOMPARE(shell.tray.ToolTip(), title + QLatin1Char('\n') + shell.ticker.toolTip()
+        QCOMPARE(TrayToolTip(shell), title + QLatin1Char('\n') + shell.ticker.toolTip()
                                            + QStringLiteral("\n当日盈亏 +300.00 CNY，+480.00 HKD\n总盈亏 +500.00 CNY，+2380.00 HKD"));
 
         shell.quotes.Answer("garbage\n");
@@ -254,16 +278,16 @@ private slots:
                                 "总盈亏 +2380.00（+3.05%）\n（按此前的行情计算）"));
         // The tray and the P/L line say why and that the sums are not current.
         QVERIFY(shell.ticker.toolTip().contains(QStringLiteral("行情服务器的回复中没有所请求的行情")));
-        QCOMPARE(shell.tray.ToolTip(), title + QLatin1Char('\n') + shell.ticker.toolTip()
+        QCOMPARE(TrayToolTip(shell), title + QLatin1Char('\n') + shell.ticker.toolTip()
                                            + QStringLiteral("\n当日盈亏 +300.00 CNY，+480.00 HKD（按此前的行情计算）"
                                                             "\n总盈亏 +500.00 CNY，+2380.00 HKD（按此前的行情计算）"));
-        QCOMPARE(label->Caption(), shell.ticker.TickerText() + QStringLiteral("当日盈亏 +300.00 CNY，+480.00 HKD（按此前的行情计算）\r\n"));
+        QVERIFY(DrawsRows(shell.ticker, QStringLiteral("当日盈亏 +300.00 CNY，+480.00 HKD（按此前的行情计算）")));
         QCOMPARE(dir.Read("holding.txt"), std::string("sh600000 1000 10.00\r\nhk00700 200 390.5\r\nsh600000 0 1\r\nsz000001 100 10\r\n"));
 
         // The line goes with the option.
         Control<QCheckBox>(shell, "showDayProfitBox")->setChecked(false);
         Click(shell, "applyButton");
-        QCOMPARE(label->Caption(), shell.ticker.TickerText());
+        QVERIFY(DrawsRows(shell.ticker));
     }
 
     // OK and Apply for another reason leave "alert.txt" alone, an edit made to it meanwhile
@@ -286,7 +310,7 @@ private slots:
         edit->insertPlainText(QStringLiteral("\nsz399001 >= 11000"));
         Click(shell, "applyButton");
         QCOMPARE(dir.Read("alert.txt"), gbkComment + "\r\nsh000001 >= 3400\r\nsz399001 >= 11000\r\n");
-        QCOMPARE(shell.program.alerts.Watch().Rules().size(), size_t(2));
+        QCOMPARE(Fired(shell, {{"sh000001", "3500.00"}, {"sz399001", "11500.00"}}), 2);
         dir.Write("alert.txt", "# later\n");
         Click(shell, "applyButton"); // saved already: nothing new to write
         QCOMPARE(dir.Read("alert.txt"), std::string("# later\n"));
@@ -405,7 +429,7 @@ private slots:
         QVERIFY(shell.ticker.IsStayOnTop());
         QCOMPARE(engine::RefreshIntervalMs(shell.controller->Settings().refresh), 8000);
         QVERIFY(shell.Settle());
-        QCOMPARE(shell.ticker.FontPoints(), 14);
+        QCOMPARE(LabelOf(shell.ticker).font().pointSize(), 14);
         QCOMPARE(shell.ticker.height(), 3 * 14 * 2 + 10);
         QCOMPARE(shell.quotes.Requests(), requestsBefore + 1);
         QCOMPARE(shell.quotes.Urls().back(), std::string("http://quotes.test/list=sh600000,sh601299,sz002315"));
@@ -416,7 +440,7 @@ private slots:
         QVERIFY(!shell.settings.isVisible());
         QVERIFY(!shell.ticker.IsStayOnTop());
         QVERIFY(shell.Settle());
-        QCOMPARE(shell.ticker.FontPoints(), 8);
+        QCOMPARE(LabelOf(shell.ticker).font().pointSize(), 8);
         QCOMPARE(shell.quotes.Requests(), requestsBefore + 2);
         QCOMPARE(QByteArray::fromStdString(dir.Read("setting.txt")), QByteArray("0\r\n8\r\n30\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n"));
     }
@@ -847,7 +871,9 @@ private slots:
         for (const auto& [file, bytes] : written)
             QCOMPARE(dir.Read(file), bytes);
         QCOMPARE(engine::RefreshIntervalMs(shell.controller->Settings().refresh), 8000);
-        QCOMPARE(shell.program.alerts.Watch().Rules().size(), size_t(1));
+        // The one rule is in force: back below it, then past it, it fires once.
+        QCOMPARE(Fired(shell, {{"sh600000", "9.00"}}), 0);
+        QCOMPARE(Fired(shell, {{"sh600000", "10.50"}}), 1);
         QCOMPARE(catcher.reports.size(), 1);
     }
 };

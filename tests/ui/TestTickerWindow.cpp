@@ -7,8 +7,11 @@
 #include "engine/QuoteRefresh.h"
 #include "loopback/LoopbackServer.h"
 #include "base/ProgramInfo.h"
+#include "platform/ErrorReport.h"
 #include "quote-sim/QuoteSimulator.h"
+#include "ui/Colours.h"
 #include "ui/HoldingViews.h"
+#include "ui/InkRegion.h"
 #include "ui/StatusText.h"
 #include "ui/TickerLabel.h"
 
@@ -27,10 +30,16 @@
 #include <ctime>
 
 using namespace varnex;
+using varnex::testing::DrawsRows;
+using varnex::testing::LabelOf;
+using varnex::testing::LinesReading;
 using varnex::testing::ReportCatcher;
+using varnex::testing::RowColour;
+using varnex::testing::RowColours;
 using varnex::testing::Shell;
 using varnex::testing::TempDir;
-using varnex::testing::LinesReading;
+using varnex::testing::TickerNames;
+using varnex::testing::TickerText;
 
 namespace {
 
@@ -70,12 +79,12 @@ private slots:
         Shell shell(dir);
         const ui::TickerWindow& ticker = shell.ticker;
         QCOMPARE(ticker.width(), 629);
-        QCOMPARE(ticker.FontPoints(), 10);
+        QCOMPARE(LabelOf(ticker).font().pointSize(), 10);
         QVERIFY(ticker.windowFlags().testFlag(Qt::FramelessWindowHint));
         QVERIFY(ticker.windowFlags().testFlag(Qt::Tool));
         QVERIFY(!ticker.IsStayOnTop());
         QVERIFY(!ticker.isVisible());
-        QCOMPARE(ticker.TickerText(), QString());
+        QCOMPARE(TickerText(ticker), QString());
         const auto actions = shell.tray.Menu()->actions();
         QCOMPARE(actions.size(), 4);
         QCOMPARE(actions[0]->text(), QStringLiteral("刷新价格"));
@@ -100,9 +109,9 @@ private slots:
         QVERIFY(shell.Start());
         QCOMPARE(shell.ticker.height(), 3 * 14 * 2 + 10);
         QCOMPARE(shell.ticker.width(), 629);
-        QCOMPARE(shell.ticker.FontPoints(), 14);
+        QCOMPARE(LabelOf(shell.ticker).font().pointSize(), 14);
         QVERIFY(shell.ticker.IsStayOnTop());
-        QCOMPARE(shell.ticker.TickerText(), QStringLiteral("10.00 | 11.00,\r\n10.00 | 11.00,\r\n10.00 | 11.00,\r\n"));
+        QCOMPARE(TickerText(shell.ticker), QStringLiteral("10.00 | 11.00,\r\n10.00 | 11.00,\r\n10.00 | 11.00,\r\n"));
     }
 
     void menuRefreshUpdatesTheText()
@@ -114,7 +123,7 @@ private slots:
         Action(shell, "refreshAction")->trigger();
         QVERIFY(shell.Settle());
         QCOMPARE(shell.quotes.Requests(), size_t(2));
-        QCOMPARE(shell.ticker.TickerText(), QStringLiteral("20.00 | 12.00,11.00,\r\n20.00 | 12.00,11.00,\r\n"));
+        QCOMPARE(TickerText(shell.ticker), QStringLiteral("20.00 | 12.00,11.00,\r\n20.00 | 12.00,11.00,\r\n"));
         QCOMPARE(shell.ticker.pos(), topLeft);
     }
 
@@ -147,8 +156,9 @@ private slots:
         Shell shell(dir);
         QVERIFY(shell.Start());
         QVERIFY(shell.Settle());
-        QTRY_VERIFY(Label(shell)->Caption().contains(gain ? QStringLiteral("当日盈亏 +100.00 CNY") : QStringLiteral("当日盈亏 -100.00 CNY")));
-        QCOMPARE(Label(shell)->LineColor(1), colour);
+        QTRY_VERIFY(DrawsRows(shell.ticker,
+                              gain ? QStringLiteral("当日盈亏 +100.00 CNY") : QStringLiteral("当日盈亏 -100.00 CNY")));
+        QCOMPARE(RowColour(shell.ticker, 1), colour);
     }
 
     // A line with no trade (a zero price) draws no chart when hovered, though its stock has
@@ -198,10 +208,10 @@ private slots:
         shell.quotes.autoAnswer = false;
         shell.quotes.Fail("Could not resolve host");
         QVERIFY(shell.Start());
-        QCOMPARE(shell.ticker.TickerText(), QStringLiteral("10.20,10.10,\r\n388.40,\r\n"));
+        QCOMPARE(TickerText(shell.ticker), QStringLiteral("10.20,10.10,\r\n388.40,\r\n"));
         // A key without a name (Hong Kong, the US): the code names the line.
-        QCOMPARE(Label(shell)->Names(), (QStringList{QStringLiteral("浦发银行"), QStringLiteral("hk00700")}));
-        QVERIFY(shell.ticker.IsShownStale());
+        QCOMPARE(TickerNames(shell.ticker), (QStringList{QStringLiteral("浦发银行"), QStringLiteral("hk00700")}));
+        QCOMPARE(RowColours(shell.ticker), QList<QColor>(2, ui::StaleColour()));
         // Since when: the history was last written when "price.txt" was.
         QCOMPARE(ui::RecordedLineText(shell.ticker.Lines().front(), shell.controller->Now()),
                  QStringLiteral("浦发银行 sh600000：记录的价格，记于 12月16日 15:00:05 北京时间 或更早，尚无新的行情"));
@@ -243,16 +253,16 @@ private slots:
         TempDir dir;
         Shell shell(dir);
         QVERIFY(shell.Start());
-        QCOMPARE(shell.ticker.FontPoints(), 10);
+        QCOMPARE(LabelOf(shell.ticker).font().pointSize(), 10);
         shell.quotes.autoAnswer = false;
         QVERIFY(shell.controller->RefreshNow()); // held: no answer comes
-        QVERIFY(shell.controller->RefreshInFlight());
+        QVERIFY(shell.RefreshInFlight());
         engine::TickerSettings settings = shell.ticker.Settings();
         settings.size = engine::SizeChoice::Large;
         shell.controller->SaveSettings(QByteArray(), settings, false);
-        QCOMPARE(shell.ticker.FontPoints(), 14);
+        QCOMPARE(LabelOf(shell.ticker).font().pointSize(), 14);
         QCOMPARE(shell.ticker.height(), 2 * 14 * 2 + 10);
-        QVERIFY(shell.controller->RefreshInFlight());
+        QVERIFY(shell.RefreshInFlight());
     }
 
     // The large text's longest line fits: the window widens past its design width for it.
@@ -264,7 +274,7 @@ private slots:
         QVERIFY(shell.Start());
         const std::string index = "0.25 | 10410.00,10410.00,10410.00,10410.00,10410.00,10410.00,\r\n";
         shell.ticker.ShowLines(LinesReading(index + index));
-        QCOMPARE(shell.ticker.FontPoints(), 14);
+        QCOMPARE(LabelOf(shell.ticker).font().pointSize(), 14);
         QVERIFY(shell.ticker.width() > ui::TickerWindow::DesignWidth);
         QVERIFY(shell.ticker.DigitsRect().right() < shell.ticker.width() - 1); // nothing cut at the edge
         shell.ticker.ShowLines(LinesReading("1.00 | 10.00,\r\n"));
@@ -287,17 +297,17 @@ private slots:
             '.');
         QVERIFY(shown.Updated());
         shell.ticker.ShowLines(shown.lines);
-        QVERIFY(Label(shell)->Names().isEmpty()); // off where the file has no such line
+        QVERIFY(TickerNames(shell.ticker).isEmpty()); // off where the file has no such line
         const int widthWithout = Label(shell)->TextWidth();
         engine::TickerSettings settings = shell.ticker.Settings();
         settings.showNames = true;
         shell.ticker.ApplySettings(settings);
-        QCOMPARE(Label(shell)->Names(), (QStringList{QStringLiteral("浦发银行"), QStringLiteral("中国移动")}));
+        QCOMPARE(TickerNames(shell.ticker), (QStringList{QStringLiteral("浦发银行"), QStringLiteral("中国移动")}));
         QVERIFY(Label(shell)->TextWidth() > widthWithout);
-        QCOMPARE(shell.ticker.TickerText(), QString::fromStdString(shown.text)); // the digits unchanged
+        QCOMPARE(TickerText(shell.ticker), QString::fromStdString(shown.text)); // the digits unchanged
         settings.showNames = false;
         shell.ticker.ApplySettings(settings);
-        QVERIFY(Label(shell)->Names().isEmpty());
+        QVERIFY(TickerNames(shell.ticker).isEmpty());
         QCOMPARE(Label(shell)->TextWidth(), widthWithout);
     }
 
@@ -395,7 +405,7 @@ private slots:
         settings.colour = engine::TextColour(scheme);
         shell.ticker.ApplySettings(settings);
         for (int line = 0; line < 3; ++line)
-            QCOMPARE(Label(shell)->LineColor(line), colours[line]);
+            QCOMPARE(RowColour(shell.ticker, line), colours[line]);
     }
 
     // A hidden ticker comes back from the tray: a click on the icon, or its menu's "显示/隐藏".
@@ -512,11 +522,16 @@ private slots:
         ui::TickerLabel label;
         label.resize(120, 40);
         label.SetRows(Rows({QStringLiteral("1 | 2,")}));
-        const QRegion ink = label.TextRegion();
+        const QImage drawn = label.Ink(1);
+        QRegion ink;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                if (qAlpha(drawn.pixel(x, y)) > 0)
+                    ink += QRect(x, y, 1, 1);
         QVERIFY(!ink.isEmpty());
-        QCOMPARE(label.ReachRegion(1, 0), ink);
+        QCOMPARE(ui::InkRegion(drawn), ink);
         constexpr int Reach = 3;
-        const QRegion reach = label.ReachRegion(1, Reach);
+        const QRegion reach = ui::InkRegion(drawn, Reach);
         for (int y = -Reach - 2; y < label.height() + Reach + 2; ++y)
             for (int x = -Reach - 2; x < label.width() + Reach + 2; ++x) {
                 const bool near = !ink.intersected(QRect(x - Reach, y - Reach, 2 * Reach + 1, 2 * Reach + 1)).isEmpty();
@@ -660,7 +675,7 @@ private slots:
         QVERIFY(shell.Start());
         Action(shell, "refreshAction")->trigger();
         QVERIFY(shell.Settle());
-        const QStringList lines = shell.ticker.TickerText().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        const QStringList lines = TickerText(shell.ticker).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 3);
         const QRegularExpression shape(QStringLiteral(R"(^-?\d+\.\d\d \| (\d+\.\d{2,3},){2}$)"));
         for (const QString& line : lines)

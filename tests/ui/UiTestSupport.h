@@ -1,19 +1,27 @@
 #pragma once
 // Shared pieces of the window tests: the program's objects, assembled by the program's own
-// assembly, over a test folder and a GET the test controls; and a report catcher.
+// assembly, over a test folder and a GET the test controls; what the ticker draws, read from its
+// pixels; and a report catcher.
 
 #include "GatedGet.h"
 #include "TempDir.h"
 
 #include "app/TickerProgram.h"
+#include "ui/Colours.h"
+#include "ui/TickerLabel.h"
+#include "ui/TickerRows.h"
 #include "ui/ViewWiring.h"
 #include "platform/Application.h"
-#include "platform/ErrorReport.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QHash>
+#include <QImage>
+#include <QMessageBox>
 #include <QStringList>
+#include <QSystemTrayIcon>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -42,20 +50,126 @@ inline std::vector<engine::QuoteLine> LinesReading(std::string_view text, std::v
     return lines;
 }
 
-// Catches the general error report instead of showing a box.
-class ReportCatcher
+// The error report's boxes as they show, each read and closed: their texts in order.
+class ReportCatcher : public QObject
 {
 public:
-    ReportCatcher()
-    {
-        App().SetReporter([this](const QString& message) { reports << platform::ErrorReportText(message); });
-    }
-    ~ReportCatcher() { App().SetReporter({}); }
+    ReportCatcher() { QCoreApplication::instance()->installEventFilter(this); }
+    ~ReportCatcher() override { QCoreApplication::instance()->removeEventFilter(this); }
     QStringList reports;
 
-private:
-    static platform::Application& App() { return *static_cast<platform::Application*>(QCoreApplication::instance()); }
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* box = qobject_cast<QMessageBox*>(watched);
+        if (box && event->type() == QEvent::Show && box->icon() == QMessageBox::Critical) {
+            reports << box->text();
+            QMetaObject::invokeMethod(box, &QMessageBox::accept, Qt::QueuedConnection);
+        }
+        return false;
+    }
 };
+
+// The ticker's label, where its rows are drawn.
+inline const ui::TickerLabel& LabelOf(const ui::TickerWindow& ticker)
+{
+    return *ticker.findChild<ui::TickerLabel*>(QStringLiteral("tickerLabel"));
+}
+
+// The rows RowsFor makes of the ticker's records and settings, and under them extraLine (none
+// when empty).
+inline std::vector<ui::TickerRow> RowsOf(const ui::TickerWindow& ticker, const QString& extraLine = {})
+{
+    ui::RowState state;
+    state.settings = ticker.Settings();
+    state.extraLine = extraLine;
+    return ui::RowsFor(ticker.Lines(), state);
+}
+
+// The outline the ticker's settings draw around its text; invalid: none.
+inline QColor OutlineOf(const ui::TickerWindow& ticker)
+{
+    return ticker.Settings().outline ? ui::ColoursOf(ticker.Settings().colour).outline : QColor();
+}
+
+// Whether the ticker draws exactly RowsOf(ticker, extraLine): its text covers the pixels a label
+// of its font, size and outline covers with those rows, whatever their colours.
+inline bool DrawsRows(const ui::TickerWindow& ticker, const QString& extraLine = {})
+{
+    const ui::TickerLabel& label = LabelOf(ticker);
+    ui::TickerLabel expected;
+    expected.setFont(label.font());
+    expected.resize(label.size());
+    expected.SetOutline(OutlineOf(ticker));
+    expected.SetRows(RowsOf(ticker, extraLine));
+    const QImage drawn = label.Ink(1);
+    const QImage wanted = expected.Ink(1);
+    if (drawn.size() != wanted.size())
+        return false;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            if (qAlpha(drawn.pixel(x, y)) != qAlpha(wanted.pixel(x, y)))
+                return false;
+    return true;
+}
+
+// Said in place of what the ticker shows when it draws rows other than its records'.
+inline const QString OtherRowsDrawn = QStringLiteral("(other rows drawn)");
+
+// The stocks' texts the ticker draws, each ended by CR LF, with no line under them.
+inline QString TickerText(const ui::TickerWindow& ticker)
+{
+    if (!DrawsRows(ticker))
+        return OtherRowsDrawn;
+    QString text;
+    for (const ui::TickerRow& row : RowsOf(ticker))
+        text += row.text + QLatin1String("\r\n");
+    return text;
+}
+
+// The names the ticker draws before the stocks' texts; none when no row has one.
+inline QStringList TickerNames(const ui::TickerWindow& ticker)
+{
+    if (!DrawsRows(ticker))
+        return {OtherRowsDrawn};
+    QStringList names;
+    for (const ui::TickerRow& row : RowsOf(ticker))
+        names << row.name;
+    return names.join(QString()).isEmpty() ? QStringList() : names;
+}
+
+// The colour a row of the ticker is drawn in: the commonest of the fully inked pixels of its
+// height, the outline's aside; invalid for a row without ink.
+inline QColor RowColour(const ui::TickerWindow& ticker, int row)
+{
+    const QImage ink = LabelOf(ticker).Ink(1);
+    const QColor outline = OutlineOf(ticker);
+    const int lineHeight = ticker.LineSpacing();
+    const int top = (outline.isValid() ? 1 : 0) + row * lineHeight;
+    QHash<QRgb, int> counts;
+    for (int y = std::max(top, 0); y < top + lineHeight && y < ink.height(); ++y)
+        for (int x = 0; x < ink.width(); ++x)
+            if (const QRgb pixel = ink.pixel(x, y);
+                qAlpha(pixel) == 255 && (!outline.isValid() || pixel != outline.rgb()))
+                ++counts[pixel];
+    QRgb commonest = 0;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            commonest = it.key();
+        }
+    return most > 0 ? QColor::fromRgb(commonest) : QColor();
+}
+
+// The colours the stocks' rows are drawn in, in order.
+inline QList<QColor> RowColours(const ui::TickerWindow& ticker)
+{
+    QList<QColor> colours;
+    for (size_t row = 0; row < ticker.Lines().size(); ++row)
+        colours << RowColour(ticker, int(row));
+    return colours;
+}
 
 // The program's objects over one data folder.
 struct Shell
@@ -65,6 +179,8 @@ struct Shell
                    QDBusConnection bus = QDBusConnection::sessionBus())
         : program(Setup(dir, std::move(folder), std::move(quoteBaseUrl)), std::move(bus))
     {
+        QObject::connect(controller, &control::TickerController::TickerLayoutChanged, [this] { ++m_refreshesBegun; });
+        QObject::connect(controller, &control::TickerController::RefreshFinished, [this] { ++m_refreshesEnded; });
     }
     ~Shell()
     {
@@ -87,9 +203,11 @@ struct Shell
         QDeadlineTimer deadline(20000); // generous: a loaded machine can stall for seconds
         do
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        while (controller->RefreshInFlight() && !deadline.hasExpired());
-        return !controller->RefreshInFlight();
+        while (RefreshInFlight() && !deadline.hasExpired());
+        return !RefreshInFlight();
     }
+    // A refresh has begun (its code list read) and not ended, as the controller announces them.
+    bool RefreshInFlight() const { return m_refreshesBegun > m_refreshesEnded; }
 
     TempDir config; // the user's configuration folder
     GatedGet quotes;
@@ -101,6 +219,9 @@ struct Shell
     ui::TrayIcon& tray = program.tray;
 
 private:
+    int m_refreshesBegun = 0;
+    int m_refreshesEnded = 0;
+
     control::ControllerSetup Setup(const TempDir& dir, std::string folder, std::string quoteBaseUrl)
     {
         control::ControllerSetup setup;
@@ -114,6 +235,12 @@ private:
         return setup;
     }
 };
+
+// The tray icon's tooltip, as the notification area shows it.
+inline QString TrayToolTip(const Shell& shell)
+{
+    return shell.tray.findChild<QSystemTrayIcon*>(QStringLiteral("trayIcon"))->toolTip();
+}
 
 } // namespace varnex::testing
 

@@ -383,10 +383,10 @@ private slots:
         Shell shell(dir, {}, "http://127.0.0.1:" + std::to_string(server.Port()) + "/list=");
         QVERIFY(shell.Start());
         QVERIFY(Exposed(shell.ticker));
-        QTRY_VERIFY_WITH_TIMEOUT(!shell.ticker.TickerText().contains(QStringLiteral("--")), ScreenWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!TickerText(shell.ticker).contains(QStringLiteral("--")), ScreenWait);
         QVERIFY(shell.controller->RefreshNow()); // held by the service
         QTRY_COMPARE(served.load(), 2);
-        QVERIFY(shell.controller->RefreshInFlight());
+        QVERIFY(shell.RefreshInFlight());
         const int smallHeight = ExtentOf(shell.ticker).height();
 
         shell.program.settings.show();
@@ -402,8 +402,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(ExtentOf(shell.ticker).height(), 2 * 14 * 2 + 10, ScreenWait);
         QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(ExtentOf(shell.ticker).height() > smallHeight);
-        QCOMPARE(shell.ticker.FontPoints(), 14);
-        QVERIFY(shell.controller->RefreshInFlight()); // still held
+        QCOMPARE(LabelOf(shell.ticker).font().pointSize(), 14);
+        QVERIFY(shell.RefreshInFlight()); // still held
         shell.program.settings.hide();
     }
 
@@ -728,7 +728,7 @@ private slots:
         server.reset(); // nothing listens any more: refused
         shell.controller->RefreshNow();
         QVERIFY(shell.Settle());
-        QVERIFY(shell.ticker.IsShownStale());
+        QCOMPARE(RowColours(shell.ticker), QList<QColor>(2, ui::StaleColour()));
         QTRY_COMPARE(inkColours(), (QSet<QRgb>{0x808080}));
         QVERIFY(!shell.ticker.isActiveWindow());
         const QPoint onText = shell.ticker.pos() + shell.ticker.mask().begin()->center();
@@ -751,7 +751,7 @@ private slots:
         server = std::make_unique<tools::LoopbackServer>(handler, port);
         shell.controller->RefreshNow();
         QVERIFY(shell.Settle());
-        QVERIFY(!shell.ticker.IsShownStale());
+        QCOMPARE(RowColours(shell.ticker), QList<QColor>(2, QColor(Qt::black)));
         QTRY_COMPARE(inkColours(), (QSet<QRgb>{0x000000}));
     }
 
@@ -823,7 +823,7 @@ private slots:
         shell.quotes.Answer("var quote_sh000001=\"N,10.00,10.00,10.50,1,1\";\nvar quote_sz399001=\"N,10.00,10.00,9.50,1,1\";\n");
         QVERIFY(shell.Start());
         QVERIFY(Exposed(shell.ticker));
-        QCOMPARE(shell.ticker.TickerText(), QStringLiteral("5.00 | 10.50,\r\n-5.00 | 9.50,\r\n"));
+        QCOMPARE(TickerText(shell.ticker), QStringLiteral("5.00 | 10.50,\r\n-5.00 | 9.50,\r\n"));
         const int lineHeight = QFontMetrics(shell.ticker.findChild<ui::TickerLabel*>()->font()).lineSpacing();
         // Every ink pixel is red or green; the first line's are red (a comma of it may reach into the
         // second line's rows), the second line's green.
@@ -883,8 +883,8 @@ private slots:
         QVERIFY(shell.Start());
         QVERIFY(shell.Settle());
         QVERIFY(Exposed(shell.ticker));
-        QCOMPARE(shell.ticker.TickerText(), QStringLiteral("4.00 | 10.40,\r\n-5.00 | 9.50,\r\n0.60 | 402.40,\r\n5.00 | 199.50,\r\n"));
-        QCOMPARE(shell.ticker.findChild<ui::TickerLabel*>()->Names(),
+        QCOMPARE(TickerText(shell.ticker), QStringLiteral("4.00 | 10.40,\r\n-5.00 | 9.50,\r\n0.60 | 402.40,\r\n5.00 | 199.50,\r\n"));
+        QCOMPARE(TickerNames(shell.ticker),
                  (QStringList{QStringLiteral("浦发银行"), QStringLiteral("北交所股"), QStringLiteral("腾讯控股"), QStringLiteral("苹果")}));
     }
 
@@ -927,9 +927,8 @@ private slots:
         shell.controller->RefreshNow(); // a second price, so that the line has a chart
         QVERIFY(shell.Settle());
         QVERIFY(Exposed(shell.ticker));
-        const auto* label = shell.ticker.findChild<ui::TickerLabel*>();
-        QCOMPARE(label->Caption(), shell.ticker.TickerText() + QStringLiteral("当日盈亏 +300.00 CNY，+480.00 HKD\r\n"));
-        const int lineHeight = QFontMetrics(label->font()).lineSpacing();
+        QVERIFY(DrawsRows(shell.ticker, QStringLiteral("当日盈亏 +300.00 CNY，+480.00 HKD")));
+        const int lineHeight = QFontMetrics(LabelOf(shell.ticker).font()).lineSpacing();
         std::optional<QPoint> onFirstLine;
         for (const QRect& r : shell.ticker.mask())
             if (!onFirstLine && r.center().y() < lineHeight && r.width() >= 2)
@@ -950,7 +949,7 @@ private slots:
         engine::TickerSettings settings = shell.ticker.Settings();
         settings.showDayProfit = false;
         shell.controller->SaveSettings("sh600000\r\nhk00700", settings, false);
-        QCOMPARE(label->Caption(), shell.ticker.TickerText());
+        QVERIFY(DrawsRows(shell.ticker));
         QTRY_COMPARE_WITH_TIMEOUT(shell.ticker.height(), withLineHeight - ui::TickerWindow::HeightFor(1, 10) + 10, ScreenWait);
     }
 
@@ -1032,9 +1031,9 @@ private slots:
             QVERIFY(Exposed(shell.ticker));
             for (size_t asked = 2; asked <= 4; ++asked) { // as many refreshes as the applies below make
                 shell.program.controller->RefreshNow();
-                QTRY_VERIFY_WITH_TIMEOUT(shell.quotes.Requests() >= asked && !shell.program.controller->RefreshInFlight(), ScreenWait);
+                QTRY_VERIFY_WITH_TIMEOUT(shell.quotes.Requests() >= asked && !shell.RefreshInFlight(), ScreenWait);
             }
-            QTRY_VERIFY_WITH_TIMEOUT(shell.ticker.IsSmooth() == compositor, ScreenWait);
+            QTRY_VERIFY_WITH_TIMEOUT(LabelOf(shell.ticker).IsSmooth() == compositor, ScreenWait);
             QTest::qWait(500);
             fresh = digits(shell);
             shell.ticker.hide();
@@ -1047,7 +1046,7 @@ private slots:
             shell.quotes.Answer(reply);
         QVERIFY(shell.Start());
         QVERIFY(Exposed(shell.ticker));
-        QTRY_VERIFY_WITH_TIMEOUT(shell.ticker.IsSmooth() == compositor, ScreenWait);
+        QTRY_VERIFY_WITH_TIMEOUT(LabelOf(shell.ticker).IsSmooth() == compositor, ScreenWait);
         auto* codes = shell.settings.findChild<QPlainTextEdit*>(QStringLiteral("codeEdit"));
         auto* apply = shell.settings.findChild<QPushButton*>(QStringLiteral("applyButton"));
         auto* onTop = shell.settings.findChild<QCheckBox*>(QStringLiteral("stayOnTopBox"));
@@ -1062,9 +1061,9 @@ private slots:
             apply->click();
             QTest::qWait(300);
         }
-        QTRY_VERIFY_WITH_TIMEOUT(shell.quotes.Requests() >= 4 && !shell.program.controller->RefreshInFlight(), ScreenWait);
+        QTRY_VERIFY_WITH_TIMEOUT(shell.quotes.Requests() >= 4 && !shell.RefreshInFlight(), ScreenWait);
         QTest::qWait(500);
-        QCOMPARE(shell.ticker.TickerText(), QStringLiteral("5.80 | 10.58,10.58,10.58,10.58,\r\n-6.20 | 9.38,9.38,9.38,9.38,\r\n"));
+        QCOMPARE(TickerText(shell.ticker), QStringLiteral("5.80 | 10.58,10.58,10.58,10.58,\r\n-6.20 | 9.38,9.38,9.38,9.38,\r\n"));
         const QImage after = digits(shell);
         int differing = 0;
         for (int y = 0; y < fresh.height(); ++y)
@@ -1240,14 +1239,14 @@ private slots:
         Shell shell(dir);
         QVERIFY(shell.Start());
         QVERIFY(Exposed(shell.ticker));
-        QVERIFY(!shell.ticker.IsSmooth());
+        QVERIFY(!LabelOf(shell.ticker).IsSmooth());
         const QRegion crisp = shell.ticker.mask();
         QVERIFY(!crisp.isEmpty());
 
         QProcess compositor;
         compositor.start(QStringLiteral("xcompmgr"), {});
         QVERIFY(compositor.waitForStarted(ScreenWait));
-        QTRY_VERIFY_WITH_TIMEOUT(shell.ticker.IsSmooth(), ScreenWait);
+        QTRY_VERIFY_WITH_TIMEOUT(LabelOf(shell.ticker).IsSmooth(), ScreenWait);
         // Soft edges: the text's own pixels are no longer all fully opaque.
         QImage drawn(shell.ticker.size(), QImage::Format_ARGB32_Premultiplied);
         drawn.fill(Qt::transparent);
@@ -1273,7 +1272,7 @@ private slots:
 
         compositor.terminate();
         QVERIFY(compositor.waitForFinished(ScreenWait));
-        QTRY_VERIFY_WITH_TIMEOUT(!shell.ticker.IsSmooth(), ScreenWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!LabelOf(shell.ticker).IsSmooth(), ScreenWait);
         Click(shell.ticker.pos() + QPoint(600, 4), 1);
         QTRY_COMPARE(below.presses, 2);
     }
@@ -1392,7 +1391,7 @@ private slots:
         TempDir dir;
         Shell shell(dir, {}, "http://127.0.0.1:" + std::to_string(server.Port()) + "/list=");
         QVERIFY(shell.Start());
-        QVERIFY(!shell.ticker.TickerText().isEmpty());
+        QVERIFY(!TickerText(shell.ticker).isEmpty());
 
         QElapsedTimer clock;
         qint64 last = 0;
@@ -1447,7 +1446,7 @@ private slots:
         // Shown as the first showing would have: off the taskbar, and above the others.
         const QList<QByteArray> state = NetWmState(id);
         QVERIFY2(state.contains("_NET_WM_STATE_SKIP_TASKBAR") && state.contains("_NET_WM_STATE_ABOVE"), state.join(' ').constData());
-        QVERIFY(!shell.ticker.TickerText().isEmpty());
+        QVERIFY(!TickerText(shell.ticker).isEmpty());
     }
 };
 
