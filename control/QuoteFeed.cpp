@@ -41,13 +41,25 @@ std::vector<net::HostHeader> ServiceHeaders()
 
 } // namespace
 
+namespace {
+
+std::vector<std::chrono::minutes> RetriesOf(const std::vector<QuoteSource>& sources)
+{
+    std::vector<std::chrono::minutes> retries;
+    for (const QuoteSource& source : sources)
+        retries.push_back(source.service->retryAfter);
+    return retries;
+}
+
+} // namespace
+
 QuoteFeed::QuoteFeed(engine::DataFiles files, std::vector<QuoteSource> sources, BlockingGet get, HistoryKeeper& history,
                      SourcePlan::SteadyClock clock, QObject* parent)
     : QObject(parent)
     , m_files(std::move(files))
     , m_sources(std::move(sources))
     , m_history(history)
-    , m_plan(m_sources.size(), std::move(clock))
+    , m_plan(RetriesOf(m_sources), std::move(clock))
     , m_fetch(std::move(get), ServiceHeaders())
 {
     connect(&m_fetch, &BackgroundGet::Finished, this, &QuoteFeed::OnFetched);

@@ -14,7 +14,7 @@ SourcePlan::Round SourcePlan::Plan(bool timed) const
     const auto now = m_now();
     for (size_t source = 0; source < count; ++source) {
         const SourceState& state = m_states[source];
-        const bool resting = state.failure && now - state.asked < (timed ? FirstRetry : 2 * FirstRetry);
+        const bool resting = state.failure && now - state.asked < (timed ? state.retry : 2 * state.retry);
         if (resting && source + 1 < count)
             round.passedOver.push_back(*state.failure);
         else

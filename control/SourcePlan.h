@@ -22,14 +22,14 @@ class SourcePlan
 {
 public:
     using SteadyClock = std::function<std::chrono::steady_clock::time_point()>;
-    // How long a failing source is passed by.
-    static constexpr std::chrono::minutes FirstRetry{4};
 
-    // clock: what the retries go by; empty: the steady clock.
-    explicit SourcePlan(size_t sources, SteadyClock clock = {})
-        : m_states(sources)
-        , m_now(clock ? std::move(clock) : [] { return std::chrono::steady_clock::now(); })
+    // retries: how long each source, in order, is passed by once it failed; clock: what the
+    // retries go by; empty: the steady clock.
+    explicit SourcePlan(const std::vector<std::chrono::minutes>& retries, SteadyClock clock = {})
+        : m_now(clock ? std::move(clock) : [] { return std::chrono::steady_clock::now(); })
     {
+        for (const auto retry : retries)
+            m_states.push_back({{}, {}, retry});
     }
 
     // Which source a refresh may ask: all in turn, or the first or the second alone.
@@ -55,6 +55,7 @@ private:
         // Why it failed last, if it did, and when it was last asked.
         std::optional<engine::RefreshOutcome::PassedOver> failure;
         std::chrono::steady_clock::time_point asked{};
+        std::chrono::minutes retry{};
     };
     std::vector<SourceState> m_states;
     engine::QuoteSourceChoice m_choice = engine::QuoteSourceChoice::Auto;

@@ -4,6 +4,7 @@
 #include "engine/QuoteRecord.h"
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -74,6 +75,8 @@ struct QuoteService
     std::span<const std::pair<std::string_view, DateForm>> stamps;
     // Its US lines carry the latest trade outside the regular session.
     bool extendedHours = false;
+    // While it fails, refreshes pass it by for this long before asking it again.
+    std::chrono::minutes retryAfter{4};
 };
 
 // The services, the one asked first first.

@@ -130,7 +130,9 @@ private slots:
     void aPlanOfThreeSources()
     {
         auto now = std::chrono::steady_clock::time_point(std::chrono::hours(1));
-        control::SourcePlan plan(3, [&now] { return now; });
+        // Each source its own retry: the second's is the longest.
+        control::SourcePlan plan({std::chrono::minutes(4), std::chrono::minutes(10), std::chrono::minutes(4)},
+                                 [&now] { return now; });
         const auto failed = [](size_t source) {
             engine::RefreshOutcome outcome =
                 engine::RefreshOutcome::RequestFailed("refused", {engine::RefreshFailure::Kind::CannotConnect, 0, 0, {}});
@@ -141,13 +143,11 @@ private slots:
         for (size_t source = 0; source < 3; ++source) {
             plan.Asking(source);
             QVERIFY(plan.Ended(source, failed(source)));
-            if (source == 0)
-                now += std::chrono::minutes(2); // the second is asked later than the first
         }
         auto round = plan.Plan(true);
         QCOMPARE(round.order, (std::vector<size_t>{2}));
         QCOMPARE(round.passedOver.size(), size_t(2));
-        now += std::chrono::minutes(3); // past the first's retry, not the second's
+        now += std::chrono::minutes(5); // past the first's retry, not the second's
         QCOMPARE(plan.Plan(true).order, (std::vector<size_t>{0, 2}));
         QCOMPARE(plan.Plan(false).order, (std::vector<size_t>{2})); // asked for: twice the retry
         now += std::chrono::minutes(6);
@@ -207,7 +207,7 @@ private slots:
         QCOMPARE(f.services.Urls().back(), std::string("http://second.test/q=sh600000"));
         QCOMPARE(f.outcomes.back().service, &engine::SecondService());
         QCOMPARE(f.outcomes.back().passedOver.size(), size_t(1)); // still said: the first failed
-        f.now += control::SourcePlan::FirstRetry;
+        f.now += engine::FirstService().retryAfter;
         QVERIFY(f.now - std::chrono::steady_clock::time_point(std::chrono::hours(1)) <= std::chrono::minutes(5));
         // A refresh the person asked for does not wait on the first: the second answers it.
         f.services.price = "10.55";
