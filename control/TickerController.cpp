@@ -26,16 +26,24 @@ Autostart AutostartFor(const ControllerSetup& setup)
     return Autostart(entry, command);
 }
 
-// The first service, and the second unless the run is held to the first's host.
+// Every service of the table, in its order, each at its own host: the one the run names for it,
+// else its default. A run given the first's host alone is held to it.
 std::vector<QuoteSource> QuoteSourcesFor(const ControllerSetup& setup)
 {
-    std::vector<QuoteSource> sources{
-        {&engine::FirstService(), setup.quoteBaseUrl.empty() ? std::string(config::QuoteBaseUrl) : setup.quoteBaseUrl}};
-    if (setup.quoteBaseUrl.empty() || !setup.secondQuoteHost.empty())
-        sources.push_back({&engine::SecondService(),
-                           engine::QuoteBaseUrlFor(engine::SecondService(), setup.secondQuoteHost.empty()
-                                                                                 ? config::SecondQuoteHost
-                                                                                 : setup.secondQuoteHost)});
+    const bool heldToFirst = !setup.quoteBaseUrl.empty() && setup.secondQuoteHost.empty();
+    std::vector<QuoteSource> sources;
+    for (const engine::QuoteService& service : engine::QuoteServices()) {
+        std::string url;
+        if (&service == &engine::FirstService() && !setup.quoteBaseUrl.empty())
+            url = setup.quoteBaseUrl;
+        else if (&service == &engine::SecondService() && !setup.secondQuoteHost.empty())
+            url = engine::QuoteBaseUrlFor(service, setup.secondQuoteHost);
+        else if (heldToFirst && &service != &engine::FirstService())
+            continue;
+        else
+            url = engine::QuoteBaseUrlFor(service, service.defaultHost);
+        sources.push_back({&service, std::move(url)});
+    }
     return sources;
 }
 
