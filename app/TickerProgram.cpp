@@ -30,6 +30,7 @@ TickerProgram::TickerProgram(engine::DataFiles files, control::WallClock clock, 
 {
     ui::ConnectViews(*controller, {ticker, settings, tray}, actions);
     settings.KeepClearOf(&ticker);
+    ticker.SetClock([this] { return controller->Now(); });
     QObject::connect(controller.get(), &control::TickerController::RefreshFinished, &alerts,
                      &control::AlertWatcher::OnRefreshFinished);
     QObject::connect(&alerts, &control::AlertWatcher::ErrorReported, &ticker, &platform::ShowErrorReport);

@@ -140,6 +140,8 @@ void TickerWindow::ShowRows()
     };
     state.extraLine = m_extraLine;
     state.extraDirection = m_extraDirection;
+    if (m_clock)
+        state.now = m_clock();
     if (!m_tickerLabel->SetRows(RowsFor(m_lines, state)))
         return;
     FitWidth();
@@ -202,7 +204,7 @@ void TickerWindow::ApplySettings(const engine::TickerSettings& settings, const e
     if (sizeChanged && m_codeLines > 0)
         SetLayout(m_codeLines);
     if (changed.HasAny(SettingId::Size, SettingId::Colour, SettingId::Outline, SettingId::ShowNames,
-                       SettingId::ShowDayProfit)) {
+                       SettingId::ShowDayProfit, SettingId::ShowExtendedHours)) {
         ShowRows();
         UpdateMask();
     }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 class QMenu;
@@ -36,6 +37,9 @@ public:
 
     // The menu the digits open; it belongs to the tray icon.
     void SetContextMenu(QMenu* menu) { m_contextMenu = menu; }
+    // What time it is when rows are drawn: a US line's trade outside its session shows only then.
+    using Clock = std::function<engine::market::Instant()>;
+    void SetClock(Clock clock) { m_clock = std::move(clock); }
     // The records of the lines shown, in order.
     const std::vector<engine::QuoteLine>& Lines() const { return m_lines; }
     const engine::TickerSettings& Settings() const { return m_settings; }
@@ -108,6 +112,7 @@ private:
     QTimer* m_showingWatch = nullptr;
     int m_showingRequests = 0;
     QMenu* m_contextMenu = nullptr;
+    Clock m_clock;
     bool m_stale = false;
     // How far beside a stroke a press still reaches the ticker, in the window's units; the catcher
     // reaches that far past the window's edges in device pixels, at any display scale up to four.

@@ -408,6 +408,32 @@ private slots:
             QCOMPARE(RowColour(shell.ticker, line), colours[line]);
     }
 
+    // A US line after hours (the first service's line as captured, 2025-07-22 17:38 New York):
+    // with "显示盘前盘后价格" the ticker draws its after-hours price, marked, after the prices.
+    void extendedHoursPriceOnTheLine()
+    {
+        TempDir dir;
+        Shell shell(dir);
+        QVERIFY(shell.Start());
+        using namespace std::chrono;
+        const engine::market::Instant afterHours = engine::market::Instant(sys_days(year(2025) / 7 / 22)) + hours(21) + minutes(38);
+        shell.ticker.SetClock([afterHours] { return afterHours; });
+        engine::PriceHistory history;
+        const auto shown = engine::ApplyQuoteReply(
+            history,
+            "var hq_str_gb_pdd=\"PDD,115.0400,3.03,2025-07-23 05:38:21,3.3800,112.8700,115.5650,111.4800,155.6700,87.1100,"
+            "8596054,6313535,163316128988,9.91,11.610000,0.00,0.00,0.00,0.00,1419646462,0,115.2500,0.18,0.21,"
+            "Jul 22 05:36PM EDT,Jul 22 04:00PM EDT,111.6600,129868,1,2025\";\n",
+            '.', {"gb_pdd"});
+        shell.ticker.ShowLines(shown.lines);
+        QCOMPARE(TickerText(shell.ticker), QStringLiteral("3.03 | 115.0400,\r\n"));
+        engine::TickerSettings settings = shell.ticker.Settings();
+        settings.showExtendedHours = true;
+        shell.ticker.ApplySettings(settings);
+        QVERIFY(DrawsRows(shell.ticker, {}, afterHours));
+        QCOMPARE(testing::RowsOf(shell.ticker, {}, afterHours).front().text, QStringLiteral("3.03 | 115.0400, 盘后 115.2500"));
+    }
+
     // A hidden ticker comes back from the tray: a click on the icon, or its menu's "显示/隐藏".
     void theTrayBringsBackAHiddenTicker()
     {

@@ -77,12 +77,14 @@ inline const ui::TickerLabel& LabelOf(const ui::TickerWindow& ticker)
 }
 
 // The rows RowsFor makes of the ticker's records and settings, and under them extraLine (none
-// when empty).
-inline std::vector<ui::TickerRow> RowsOf(const ui::TickerWindow& ticker, const QString& extraLine = {})
+// when empty), drawn at now when given.
+inline std::vector<ui::TickerRow> RowsOf(const ui::TickerWindow& ticker, const QString& extraLine = {},
+                                         std::optional<engine::market::Instant> now = {})
 {
     ui::RowState state;
     state.settings = ticker.Settings();
     state.extraLine = extraLine;
+    state.now = now;
     return ui::RowsFor(ticker.Lines(), state);
 }
 
@@ -94,14 +96,15 @@ inline QColor OutlineOf(const ui::TickerWindow& ticker)
 
 // Whether the ticker draws exactly RowsOf(ticker, extraLine): its text covers the pixels a label
 // of its font, size and outline covers with those rows, whatever their colours.
-inline bool DrawsRows(const ui::TickerWindow& ticker, const QString& extraLine = {})
+inline bool DrawsRows(const ui::TickerWindow& ticker, const QString& extraLine = {},
+                      std::optional<engine::market::Instant> now = {})
 {
     const ui::TickerLabel& label = LabelOf(ticker);
     ui::TickerLabel expected;
     expected.setFont(label.font());
     expected.resize(label.size());
     expected.SetOutline(OutlineOf(ticker));
-    expected.SetRows(RowsOf(ticker, extraLine));
+    expected.SetRows(RowsOf(ticker, extraLine, now));
     const QImage drawn = label.Ink(1);
     const QImage wanted = expected.Ink(1);
     if (drawn.size() != wanted.size())
