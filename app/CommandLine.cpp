@@ -4,6 +4,7 @@
 #include "engine/Text.h"
 #include "net/HttpClient.h"
 #include "base/ProgramInfo.h"
+#include "ui/CommandWords.h"
 #include "varnex/BuildConfig.h"
 
 #include <QCommandLineParser>
@@ -93,9 +94,10 @@ Options::Options()
     parser.addOption(secondQuoteHost);
     for (const platform::CommandRow& row : platform::Commands) {
         // The menu's words first, where the menu has the command.
-        QString text = base::TextOf(row.help);
-        if (!row.label.empty())
-            text = QStringLiteral("\"%1\": ").arg(base::TextOf(row.label)) + text;
+        const ui::CommandWords& words = ui::WordsOf(row.command);
+        QString text = base::TextOf(words.help);
+        if (!words.label.empty())
+            text = QStringLiteral("\"%1\": ").arg(base::TextOf(words.label)) + text;
         commands.emplace_back(row.command, QCommandLineOption(base::TextOf(row.word), text));
         parser.addOption(commands.back().second);
     }

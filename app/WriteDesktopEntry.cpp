@@ -1,7 +1,7 @@
 // Writes the menu entry at build time: the entry as configured, then its actions, each command of
 // the command table that has a label in the menu.
 
-#include "platform/Commands.h"
+#include "ui/CommandWords.h"
 
 #include <fstream>
 #include <iostream>
@@ -26,12 +26,12 @@ int main(int argc, char** argv)
         text += '\n';
     text += "Actions=";
     for (const auto& row : varnex::platform::Commands)
-        if (!row.label.empty())
+        if (!varnex::ui::WordsOf(row.command).label.empty())
             text.append(row.word).append(";");
     text += '\n';
     for (const auto& row : varnex::platform::Commands)
-        if (!row.label.empty())
-            text.append("\n[Desktop Action ").append(row.word).append("]\nName=").append(row.label)
+        if (const auto label = varnex::ui::WordsOf(row.command).label; !label.empty())
+            text.append("\n[Desktop Action ").append(row.word).append("]\nName=").append(label)
                 .append("\nExec=").append(executable).append(" --").append(row.word).append("\n");
     std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
     out << text;

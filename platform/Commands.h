@@ -10,22 +10,20 @@ namespace varnex::platform {
 enum class Command { Refresh, Settings, Show, Toggle, Quit };
 
 // Each command once: its word (on the wire, as the option "--word" and as the desktop entry's
-// action id), its label in the menu and the desktop entry's actions (none: in neither), and its
-// line in --help. The menu, the options, the channel and the desktop entry are all read from here.
+// action id). The menu, the options, the channel and the desktop entry are all read from here;
+// their words are the views' (ui/CommandWords.h).
 struct CommandRow
 {
     Command command;
     std::string_view word;
-    std::string_view label;
-    std::string_view help;
 };
 
 inline constexpr std::array<CommandRow, 5> Commands{{
-    {Command::Refresh, "refresh", "刷新价格", "Asks the running ticker for new prices."},
-    {Command::Settings, "settings", "设置", "Opens the running ticker's settings."},
-    {Command::Show, "show", "", "Brings the running ticker forward, shown if it was hidden."},
-    {Command::Toggle, "toggle", "显示/隐藏", "Hides the running ticker, or shows it again: for a keyboard shortcut."},
-    {Command::Quit, "quit", "退出", "Ends the running ticker; returns once its price history is written."},
+    {Command::Refresh, "refresh"},
+    {Command::Settings, "settings"},
+    {Command::Show, "show"},
+    {Command::Toggle, "toggle"},
+    {Command::Quit, "quit"},
 }};
 
 constexpr const CommandRow& RowOf(Command command)

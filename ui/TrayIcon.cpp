@@ -1,5 +1,6 @@
 #include "ui/TrayIcon.h"
 
+#include "ui/CommandWords.h"
 #include "ui/Icons.h"
 
 #include "base/ProgramInfo.h"
@@ -17,10 +18,11 @@ TrayIcon::TrayIcon(QObject* parent)
     m_menu->setObjectName(QStringLiteral("tickerMenu"));
     // A ticker hidden with the command line or the desktop's action comes back from here too.
     for (const platform::CommandRow& row : platform::Commands) {
-        if (row.label.empty())
+        const std::string_view label = WordsOf(row.command).label;
+        if (label.empty())
             continue;
         const platform::Command command = row.command;
-        QAction* action = m_menu->addAction(base::TextOf(row.label), this,
+        QAction* action = m_menu->addAction(base::TextOf(label), this,
                                             [this, command] { emit Chosen(command); });
         action->setObjectName(base::TextOf(row.word) + QStringLiteral("Action"));
     }

@@ -1,6 +1,7 @@
 // The command line, read before anything else exists: what each form asks for, and what it prints.
 
 #include "app/CommandLine.h"
+#include "ui/CommandWords.h"
 #include "varnex/BuildConfig.h"
 
 #include <QtTest>
@@ -89,8 +90,8 @@ private slots:
             const QString word = QString::fromLatin1(row.word.data(), qsizetype(row.word.size()));
             const auto parsed = app::ParseCommandLine({QStringLiteral("x"), QStringLiteral("--") + word}, "/");
             QCOMPARE(parsed.command, std::optional<Command>(row.command));
-            if (!row.label.empty()) {
-                const QRegularExpression line(QStringLiteral("\\n *--%1 +\"%2\": ").arg(word, QString::fromUtf8(row.label.data(), qsizetype(row.label.size()))));
+            if (const auto label = ui::WordsOf(row.command).label; !label.empty()) {
+                const QRegularExpression line(QStringLiteral("\\n *--%1 +\"%2\": ").arg(word, QString::fromUtf8(label.data(), qsizetype(label.size()))));
                 QVERIFY2(line.match(help).hasMatch(), qPrintable(help));
             }
         }
