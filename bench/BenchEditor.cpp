@@ -11,21 +11,23 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
-// The best of a few runs, in seconds.
+// The median of five runs, in seconds: a row does not depend on what ran before it.
 template <typename Run>
-double Best(int runs, Run run)
+double Median(Run run)
 {
-    double best = 1e9;
-    for (int i = 0; i < runs; ++i) {
+    std::vector<double> seconds;
+    for (int i = 0; i < 5; ++i) {
         QElapsedTimer clock;
         clock.start();
         run();
-        best = std::min(best, static_cast<double>(clock.nsecsElapsed()) / 1e9);
+        seconds.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e9);
     }
-    return best;
+    std::nth_element(seconds.begin(), seconds.begin() + 2, seconds.end());
+    return seconds[2];
 }
 
 QByteArray Lots(int count)
@@ -51,8 +53,8 @@ int main(int argc, char** argv)
         QTextCursor cursor(edit->document());
         cursor.insertText(QStringLiteral("# mine\n")); // an edit of line 1
         QByteArray saved;
-        const double save = Best(3, [&] { saved = editor.Text(); });
-        const double hints = Best(3, [&] { (void)varnex::ui::HoldingHints(edit->toPlainText(), codes, 4); });
+        const double save = Median([&] { saved = editor.Text(); });
+        const double hints = Median([&] { (void)varnex::ui::HoldingHints(edit->toPlainText(), codes, 4); });
         if (saved.size() < count * 20)
             return 1;
         const double target = count >= 1'000'000 ? 1.0 : 0.3;

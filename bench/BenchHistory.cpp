@@ -20,7 +20,9 @@
 #include <fstream>
 #include <malloc.h>
 #include <map>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 using namespace varnex;
 
@@ -416,19 +418,22 @@ void HoldingsReckoned(benchmark::State& state)
 }
 BENCHMARK(HoldingsReckoned)->Unit(benchmark::kMicrosecond);
 
-// Collects the runs so that one table of ratios can be printed at the end.
+// Collects the runs so that one table of ratios can be printed at the end: of each benchmark its
+// median over the repetitions, or its one run when it was run once.
 class SummaryReporter : public benchmark::ConsoleReporter
 {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const auto& run : runs) {
-            if (run.run_type != Run::RT_Iteration)
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+            if (run.error_occurred || !(median || single))
                 continue;
             const double seconds = run.GetAdjustedRealTime()
                 / benchmark::GetTimeUnitMultiplier(run.time_unit);
             // "LoadSave/10000000/iterations:3" is filed as "LoadSave/10000000".
-            std::string name = run.benchmark_name();
+            std::string name = run.run_name.str();
             if (const auto cut = name.find("/iterations:"); cut != std::string::npos)
                 name.resize(cut);
             times[name] = seconds;
@@ -445,7 +450,15 @@ public:
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
+    // Five repetitions of each benchmark unless the command line says otherwise (its flags come
+    // after these and win): a row is their median, whatever ran before it.
+    std::string repetitions = "--benchmark_repetitions=5";
+    std::string aggregatesOnly = "--benchmark_display_aggregates_only=true";
+    std::vector<char*> args {argv[0], repetitions.data(), aggregatesOnly.data()};
+    args.insert(args.end(), argv + 1, argv + argc);
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 

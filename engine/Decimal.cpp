@@ -1,11 +1,13 @@
 #include "engine/Decimal.h"
 #include "engine/Text.h"
 
+#include <cstdint>
 #include <limits>
 
 #include "engine/Errors.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace varnex::engine {
 
@@ -26,6 +28,19 @@ constexpr Units Scale = Pow10(Decimal::Places);
 // a / b, rounded half away from zero.
 Units DivideRounded(Units a, Units b)
 {
+    // Operands within 64 bits, as most are, divide in one instruction instead of a call.
+    if (a >= INT64_MIN && a <= INT64_MAX && b >= INT64_MIN && b <= INT64_MAX) {
+        const auto magnitude = [](Units v) {
+            const auto value = static_cast<long long>(v);
+            return value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+        };
+        const unsigned long long x = magnitude(a);
+        const unsigned long long y = magnitude(b);
+        unsigned long long quotient = x / y;
+        if ((x % y) * 2 >= y) // y is at most 2^63: the doubled remainder stays within 64 bits
+            ++quotient;
+        return (a < 0) != (b < 0) ? -Units(quotient) : Units(quotient);
+    }
     const bool negative = (a < 0) != (b < 0);
     const Units x = a < 0 ? -a : a;
     const Units y = b < 0 ? -b : b;
@@ -130,6 +145,14 @@ Decimal Decimal::operator/(Decimal other) const
     return Decimal(sum);
 }
 
+Decimal Decimal::operator/(long long whole) const
+{
+    if (whole == 0)
+        throw EngineError("Division by zero");
+    // The scale of a whole divisor cancels out: its quotient is already in counts.
+    return Decimal(DivideRounded(m_units, Units(whole)));
+}
+
 Decimal Decimal::Percent(Decimal part, Decimal base)
 {
     if (base.m_units == 0)
@@ -166,7 +189,10 @@ Decimal Decimal::PercentChange(Decimal price, Decimal close)
 
 Decimal Decimal::Rounded(int places) const
 {
-    const Units step = Pow10(Places - std::clamp(places, 0, Places));
+    static constexpr Units Steps[]
+        = {Pow10(8), Pow10(7), Pow10(6), Pow10(5), Pow10(4), Pow10(3), Pow10(2), Pow10(1), Pow10(0)};
+    static_assert(std::size(Steps) == Places + 1);
+    const Units step = Steps[std::clamp(places, 0, Places)];
     return Decimal(DivideRounded(m_units, step) * step);
 }
 

@@ -54,6 +54,9 @@ public:
     }
     // Throws EngineError on a zero divisor.
     Decimal operator/(Decimal other) const;
+    // Divided by a whole number: the same as by FromInteger(whole), without scaling first (the
+    // average cost of a stock's shares). Throws EngineError on zero.
+    Decimal operator/(long long whole) const;
     bool operator==(const Decimal& other) const { return m_units == other.m_units; }
     bool operator!=(const Decimal& other) const { return m_units != other.m_units; }
     bool operator<(const Decimal& other) const { return m_units < other.m_units; }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <span>
 
 namespace varnex::engine {
 
@@ -90,13 +91,12 @@ HoldingLine ReadLot(int number, std::string_view line)
         const size_t extra = static_cast<size_t>(tokens[4].data() - line.data());
         return fault(HoldingFault::Extra, line.substr(extra));
     }
-    Lot lot;
+    Lot& lot = read.item.emplace();
     lot.code = WrittenCode(tokens[0]);
     lot.shares = shareCount;
     lot.cost = *cost;
-    lot.bought = std::string(tokens[3]);
+    lot.bought = tokens[3];
     lot.codeNumber = CodeNumber(lot.code);
-    read.item = std::move(lot);
     return read;
 }
 
@@ -113,21 +113,266 @@ void Finish(Reckoning& reckoning)
     try {
         reckoning.dayPercent = PercentOf(reckoning.dayProfit, reckoning.dayBase);
         reckoning.totalPercent = PercentOf(reckoning.totalProfit, reckoning.paid);
-        reckoning.averageCost =
-            reckoning.shares > 0 ? (reckoning.paid / Decimal::FromInteger(reckoning.shares)).Rounded(4) : Decimal();
+        reckoning.averageCost = reckoning.shares > 0 ? (reckoning.paid / reckoning.shares).Rounded(4) : Decimal();
     } catch (const EngineError&) {
         reckoning.overflow = true;
     }
 }
 
+// A stock's sums while its lots come in: the shares counted from the close and the cost of those
+// bought today make its day's base, so that the figures are formed once at the end instead of five
+// sums a lot. That is exact while no sum of the lot-by-lot way can pass what a decimal holds: with
+// each lot of some shares at a cost of zero or more, the price and the close within PriceBound and
+// what was paid within PaidBound, none reaches 2^127. A stock beyond them is reckoned again lot by
+// lot with every sum checked, its overflow found where it happens.
+struct Tally
+{
+    long long closeShares = 0;
+    Decimal boughtToday;
+    bool stepwise = false;
+};
+
+// 10^10 and 10^27: shares below 2^63 times twice the one, and the other, stay below 2^125.
+const Decimal PriceBound = Decimal::FromInteger(10'000'000'000);
+const Decimal PaidBound = Decimal::FromInteger(1'000'000'000'000'000'000) * 1'000'000'000LL;
+
+// A line a stock can be reckoned from, with the reckoning it feeds once a lot has named it.
+struct Usable
+{
+    uint64_t code;
+    const QuoteLine* line;
+    std::string_view today; // the line's trade date, else the market's today
+    int reckoning = -1;
+    Tally tally;
+};
+
+bool WithinPriceBound(const Decimal& value)
+{
+    return value <= PriceBound && value >= -PriceBound;
+}
+
+bool BoughtToday(const Lot& lot, std::string_view today)
+{
+    return !lot.bought.empty() && lot.bought == today;
+}
+
+// A run of lots of one stock added to its tally, or false when one of them is beyond what a tally
+// holds.
+bool AddToTally(Reckoning& reckoning, Tally& tally, std::span<const Lot> run, std::string_view today)
+{
+    // Summed in locals, not through memory at every lot.
+    long long shares = reckoning.shares;
+    long long closeShares = tally.closeShares;
+    Decimal paid = reckoning.paid;
+    Decimal boughtToday = tally.boughtToday;
+    try {
+        for (const Lot& lot : run) {
+            if (lot.shares <= 0 || __builtin_add_overflow(shares, lot.shares, &shares))
+                return false;
+            const Decimal cost = lot.cost * lot.shares;
+            if (cost.Sign() < 0)
+                return false;
+            paid = paid + cost;
+            if (BoughtToday(lot, today))
+                boughtToday = boughtToday + cost;
+            else
+                closeShares += lot.shares;
+        }
+    } catch (const EngineError&) {
+        return false;
+    }
+    reckoning.shares = shares;
+    reckoning.paid = paid;
+    tally.closeShares = closeShares;
+    tally.boughtToday = boughtToday;
+    return true;
+}
+
+// A stock's figures from its tally: the price times all shares, less what each was counted from.
+void FormFromTally(Reckoning& reckoning, const Usable& found)
+{
+    reckoning.marketValue = *found.line->Exact(Figure::Price) * reckoning.shares;
+    reckoning.dayBase = reckoning.recorded
+        ? reckoning.marketValue
+        : *found.line->Exact(Figure::PreviousClose) * found.tally.closeShares + found.tally.boughtToday;
+    reckoning.dayProfit = reckoning.marketValue - reckoning.dayBase;
+    reckoning.totalProfit = reckoning.marketValue - reckoning.paid;
+}
+
+// One lot added to the figures of its stock, each sum checked. Bought today, its day counts from
+// what was paid, not from yesterday's close; a recorded price has no close to count from, and no
+// day figures.
+void AddStepwise(Reckoning& reckoning, const Lot& lot, const Usable& found)
+{
+    if (reckoning.overflow)
+        return;
+    const long long shares = lot.shares;
+    const Decimal price = *found.line->Exact(Figure::Price);
+    const Decimal base = reckoning.recorded ? price
+        : BoughtToday(lot, found.today)     ? lot.cost
+                                            : *found.line->Exact(Figure::PreviousClose);
+    try {
+        if (__builtin_add_overflow(reckoning.shares, shares, &reckoning.shares))
+            throw EngineError("Decimal overflow");
+        reckoning.paid = reckoning.paid + lot.cost * shares;
+        reckoning.marketValue = reckoning.marketValue + price * shares;
+        reckoning.dayBase = reckoning.dayBase + base * shares;
+        reckoning.dayProfit = reckoning.dayProfit + (price - base) * shares;
+        reckoning.totalProfit = reckoning.totalProfit + (price - lot.cost) * shares;
+    } catch (const EngineError&) {
+        reckoning.overflow = true;
+    }
+}
+
+// The lots of one call, a run of lots of one stock at a time, reckoned against the lines: the
+// reckonings in the order the stocks first appear among the lots.
+class Reckoner
+{
+public:
+    Reckoner(const std::vector<QuoteLine>& lines, market::Instant now)
+        : m_now(now)
+    {
+        size_t slots = 8;
+        while (slots < 2 * lines.size())
+            slots *= 2;
+        m_slots.assign(slots, CodeSlot {});
+        m_usable.reserve(lines.size());
+        for (const QuoteLine& line : lines) {
+            if (!CanReckonFrom(line))
+                continue;
+            const uint64_t code = CodeNumber(line.code);
+            CodeSlot& slot = Slot(code);
+            if (slot.usable < 0) {
+                slot = {code, static_cast<int>(m_usable.size())};
+                m_usable.push_back({code, &line, line.tradeDate, -1, {}});
+            } else {
+                m_usable[static_cast<size_t>(slot.usable)].line = &line; // the last line of a code counts
+                m_usable[static_cast<size_t>(slot.usable)].today = line.tradeDate;
+            }
+        }
+        m_reckonings.reserve(m_usable.size());
+    }
+
+    // Lots of one code, written one after another.
+    void Add(std::span<const Lot> run)
+    {
+        const uint64_t code = run.front().codeNumber;
+        const int usable = code == 0 ? -1 : Slot(code).usable;
+        if (usable < 0)
+            return;
+        Usable& found = m_usable[static_cast<size_t>(usable)];
+        if (found.reckoning < 0)
+            Open(found, run.front());
+        if (found.today.empty()
+            && std::any_of(run.begin(), run.end(), [](const Lot& lot) { return !lot.bought.empty(); }))
+            found.today = Today(*found.line->market);
+        if (!found.tally.stepwise)
+            found.tally.stepwise
+                = !AddToTally(m_reckonings[static_cast<size_t>(found.reckoning)], found.tally, run, found.today);
+    }
+
+    std::vector<Reckoning> Finished(std::span<const Lot> lots)
+    {
+        bool stepwise = false;
+        for (Usable& found : m_usable) {
+            if (found.reckoning < 0)
+                continue;
+            Reckoning& reckoning = m_reckonings[static_cast<size_t>(found.reckoning)];
+            found.tally.stepwise = found.tally.stepwise || !WithinPriceBound(*found.line->Exact(Figure::Price))
+                || (!reckoning.recorded && !WithinPriceBound(*found.line->Exact(Figure::PreviousClose)))
+                || reckoning.paid > PaidBound;
+            if (!found.tally.stepwise)
+                FormFromTally(reckoning, found);
+            stepwise = stepwise || found.tally.stepwise;
+        }
+        if (stepwise)
+            ReckonStepwise(lots);
+        for (Reckoning& reckoning : m_reckonings)
+            Finish(reckoning);
+        return std::move(m_reckonings);
+    }
+
+private:
+    // A code's place in the table of usable lines: open addressing, the table at most half full.
+    struct CodeSlot
+    {
+        uint64_t code = 0;
+        int usable = -1; // the index of its line, or -1 for an empty slot
+    };
+
+    CodeSlot& Slot(uint64_t code)
+    {
+        const size_t mask = m_slots.size() - 1;
+        for (size_t at = static_cast<size_t>((code * 0x9E3779B97F4A7C15ULL) >> 32) & mask;; at = (at + 1) & mask) {
+            CodeSlot& slot = m_slots[at];
+            if (slot.usable < 0 || slot.code == code)
+                return slot;
+        }
+    }
+
+    // The market's today, worked out once for each line that carries no trade date.
+    std::string_view Today(const Market& market)
+    {
+        if (m_todays.empty())
+            m_todays.reserve(m_usable.size()); // the views stay valid as more are added
+        return m_todays.emplace_back(market::LocalDate(market, m_now));
+    }
+
+    // The reckoning of a stock its first lot names.
+    void Open(Usable& found, const Lot& lot)
+    {
+        found.reckoning = static_cast<int>(m_reckonings.size());
+        const QuoteLine& line = *found.line;
+        Reckoning& added = m_reckonings.emplace_back();
+        added.code = lot.code;
+        added.codeNumber = lot.codeNumber;
+        added.market = line.market;
+        added.tradeDate = line.tradeDate;
+        added.tradeTime = line.tradeTime;
+        added.recorded = line.state == QuoteLine::State::Recorded;
+    }
+
+    // The stocks a tally cannot hold, reckoned again from their first lot.
+    void ReckonStepwise(std::span<const Lot> lots)
+    {
+        for (const Usable& found : m_usable) {
+            if (found.reckoning >= 0 && found.tally.stepwise) {
+                m_reckonings[static_cast<size_t>(found.reckoning)].shares = 0;
+                m_reckonings[static_cast<size_t>(found.reckoning)].paid = Decimal();
+            }
+        }
+        for (const Lot& lot : lots) {
+            const int usable = lot.codeNumber == 0 ? -1 : Slot(lot.codeNumber).usable;
+            if (usable < 0)
+                continue;
+            const Usable& found = m_usable[static_cast<size_t>(usable)];
+            if (found.tally.stepwise)
+                AddStepwise(m_reckonings[static_cast<size_t>(found.reckoning)], lot, found);
+        }
+    }
+
+    market::Instant m_now;
+    std::vector<Usable> m_usable; // one for each code, in the order the lines first name it
+    std::vector<CodeSlot> m_slots;
+    std::vector<Reckoning> m_reckonings;
+    std::vector<std::string> m_todays; // the dates of lines that carry none, worked out when needed
+};
+
 } // namespace
+
+void ForEachHoldingLine(std::string_view text, const std::function<void(HoldingLine&&)>& each)
+{
+    ForEachRuleLine(text, [&](int number, std::string_view line) {
+        each(line.empty() ? HoldingLine {number, std::nullopt, HoldingFault::None, {}} : ReadLot(number, line));
+    });
+}
 
 std::vector<HoldingLine> ReadHoldingLines(std::string_view text)
 {
     std::vector<HoldingLine> lines;
-    ForEachRuleLine(text, [&](int number, std::string_view line) {
-        lines.push_back(line.empty() ? HoldingLine{number, std::nullopt, HoldingFault::None, {}} : ReadLot(number, line));
-    });
+    // Room for every line at once: the lines of a million lots are not moved as the list grows.
+    lines.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    ForEachHoldingLine(text, [&lines](HoldingLine&& line) { lines.push_back(std::move(line)); });
     return lines;
 }
 
@@ -150,84 +395,16 @@ bool CanReckonFrom(const QuoteLine& line)
 
 std::vector<Reckoning> Reckon(const std::vector<Lot>& lots, const std::vector<QuoteLine>& lines, market::Instant now)
 {
-    std::vector<Reckoning> reckonings;
     if (lots.empty())
-        return reckonings;
-    // The lines a stock can be reckoned from: refreshed with a trade, the price and close exact;
-    // sorted by code, each with the reckoning it feeds once a lot has named it.
-    struct Usable
-    {
-        uint64_t code;
-        const QuoteLine* line;
-        std::string_view today; // the line's trade date, else the market's today
-        int reckoning = -1;
-    };
-    std::vector<Usable> usable;
-    usable.reserve(lines.size());
-    for (const QuoteLine& line : lines)
-        if (CanReckonFrom(line))
-            usable.push_back({CodeNumber(line.code), &line, line.tradeDate});
-    std::stable_sort(usable.begin(), usable.end(), [](const Usable& a, const Usable& b) { return a.code < b.code; });
-    reckonings.reserve(usable.size());
-    std::vector<std::string> todays; // the dates of lines that carry none, worked out when needed
-    todays.reserve(usable.size());
-    // The line of a code: a search without branches to mispredict, the lots of one stock written
-    // one after another found at once.
-    const auto lineOf = [&usable](uint64_t code) -> Usable* {
-        if (usable.empty())
-            return nullptr;
-        Usable* first = usable.data();
-        for (size_t count = usable.size(); count > 1;) {
-            const size_t half = count / 2;
-            first = first[half].code <= code ? first + half : first;
-            count -= half;
-        }
-        return first->code == code ? first : nullptr;
-    };
-    Usable* found = nullptr;
-    for (const Lot& lot : lots) {
-        if (!found || found->code != lot.codeNumber)
-            found = lineOf(lot.codeNumber);
-        if (lot.codeNumber == 0 || !found)
-            continue;
-        const QuoteLine& line = *found->line;
-        if (found->reckoning < 0) {
-            found->reckoning = static_cast<int>(reckonings.size());
-            Reckoning& added = reckonings.emplace_back();
-            added.code = lot.code;
-            added.codeNumber = lot.codeNumber;
-            added.market = line.market;
-            added.tradeDate = line.tradeDate;
-            added.tradeTime = line.tradeTime;
-            added.recorded = line.state == QuoteLine::State::Recorded;
-        }
-        Reckoning& reckoning = reckonings[static_cast<size_t>(found->reckoning)];
-        if (!lot.bought.empty() && found->today.empty())
-            found->today = todays.emplace_back(market::LocalDate(*line.market, now));
-        const long long shares = lot.shares;
-        const Decimal price = *line.Exact(Figure::Price);
-        // Bought today: the day's change is counted from what was paid, not from yesterday's close.
-        // A recorded price has no close to count from: no day figures.
-        const Decimal base = reckoning.recorded ? price
-            : !lot.bought.empty() && lot.bought == found->today ? lot.cost
-                                                                : *line.Exact(Figure::PreviousClose);
-        if (reckoning.overflow)
-            continue;
-        try {
-            if (__builtin_add_overflow(reckoning.shares, shares, &reckoning.shares))
-                throw EngineError("Decimal overflow");
-            reckoning.paid = reckoning.paid + lot.cost * shares;
-            reckoning.marketValue = reckoning.marketValue + price * shares;
-            reckoning.dayBase = reckoning.dayBase + base * shares;
-            reckoning.dayProfit = reckoning.dayProfit + (price - base) * shares;
-            reckoning.totalProfit = reckoning.totalProfit + (price - lot.cost) * shares;
-        } catch (const EngineError&) {
-            reckoning.overflow = true;
-        }
+        return {};
+    Reckoner reckoner(lines, now);
+    for (auto run = lots.begin(); run != lots.end();) {
+        const auto end
+            = std::find_if(run, lots.end(), [&](const Lot& lot) { return lot.codeNumber != run->codeNumber; });
+        reckoner.Add(std::span(run, end));
+        run = end;
     }
-    for (Reckoning& reckoning : reckonings)
-        Finish(reckoning);
-    return reckonings;
+    return reckoner.Finished(lots);
 }
 
 std::string SignedAmount(Decimal amount)

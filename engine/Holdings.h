@@ -6,6 +6,7 @@
 #include "engine/Text.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,8 @@ enum class HoldingFault { None, Code, Shares, Cost, Date, Extra };
 using HoldingLine = ItemLine<Lot, HoldingFault>;
 
 std::vector<HoldingLine> ReadHoldingLines(std::string_view text);
+// Calls each(line) for every line, as ReadHoldingLines reads it, keeping none of them.
+void ForEachHoldingLine(std::string_view text, const std::function<void(HoldingLine&&)>& each);
 std::vector<Lot> LotsOf(const std::vector<HoldingLine>& lines);
 
 // A stock's lots reckoned against one refreshed line, in exact decimals:
@@ -44,6 +47,10 @@ std::vector<Lot> LotsOf(const std::vector<HoldingLine>& lines);
 //   total P/L    = shares x (price - cost), its percent of shares x cost.
 struct Reckoning
 {
+    // Provided, so that a reckoning made in place is not first cleared whole: each member has its own
+    // default below.
+    Reckoning() { }
+
     std::string code;
     uint64_t codeNumber = 0;
     const Market* market = &ChinaMarket();

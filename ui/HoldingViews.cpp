@@ -32,19 +32,25 @@ QString Percent(engine::Decimal percent)
     return Amount(percent) + QLatin1Char('%');
 }
 
-QString FaultText(const engine::HoldingLine& line)
+QString FaultText(int number, engine::HoldingFault fault, const std::string& faultToken)
 {
     using engine::HoldingFault;
-    const QString where = QStringLiteral("第 %1 行：").arg(line.number);
-    const QString token = QuotedToken(line.token);
-    switch (line.fault) {
+    const QString where = QStringLiteral("第 %1 行：").arg(number);
+    const QString token = QuotedToken(faultToken);
+    switch (fault) {
     case HoldingFault::Code:
         return where + QStringLiteral("%1 不是可用的代码").arg(token);
     case HoldingFault::Shares:
-        return where + (line.token.empty() ? QStringLiteral("缺少股数") : QStringLiteral("%1 不是大于零、至多 %2 位的整数股数").arg(token).arg(engine::MostShareDigits));
+        return where
+            + (faultToken.empty()
+                   ? QStringLiteral("缺少股数")
+                   : QStringLiteral("%1 不是大于零、至多 %2 位的整数股数").arg(token).arg(engine::MostShareDigits));
     case HoldingFault::Cost:
-        return where + (line.token.empty() ? QStringLiteral("缺少成本价")
-                                           : QStringLiteral("%1 不是大于零、至多 %2 位整数和 4 位小数的成本价").arg(token).arg(engine::MostCostDigits));
+        return where
+            + (faultToken.empty() ? QStringLiteral("缺少成本价")
+                                  : QStringLiteral("%1 不是大于零、至多 %2 位整数和 4 位小数的成本价")
+                                        .arg(token)
+                                        .arg(engine::MostCostDigits));
     case HoldingFault::Date:
         return where + QStringLiteral("%1 不是买入日期（如 2026-12-16）").arg(token);
     case HoldingFault::Extra:
@@ -121,7 +127,31 @@ QString SumsText(const QString& caption, const std::vector<CurrencySum>& sums, c
 
 QStringList HoldingHints(const QString& text, const QString& codes, int most)
 {
-    return LineFileHints(&engine::ReadHoldingLines, text, codes, most, QStringLiteral("没有行情可算"), &FaultText);
+    // Only the lines that have a hint, and of each only what the hint needs: a million lots are
+    // read at every keystroke, and none of them is kept.
+    struct HintedLine
+    {
+        int number;
+        engine::HoldingFault fault;
+        std::string text; // the token at fault, else the lot's code
+    };
+    const QByteArray bytes = text.toLocal8Bit();
+    const std::string_view read(bytes.constData(), static_cast<size_t>(bytes.size()));
+    const QSet<quint64> listed = ListedCodes(codes);
+    std::vector<HintedLine> hinted;
+    engine::ForEachHoldingLine(read, [&](engine::HoldingLine&& line) {
+        // Blank lines, comments and the lots of listed codes have none.
+        if (line.fault == engine::HoldingFault::None
+            && (!line.item || listed.contains(engine::CodeNumber(line.item->code))))
+            return;
+        if (hinted.empty()) // room for all at once, not copied as it grows
+            hinted.reserve(static_cast<size_t>(std::count(read.begin(), read.end(), '\n')) + 1);
+        hinted.push_back({line.number, line.fault, std::move(line.item ? line.item->code : line.token)});
+    });
+    return LineHints(
+        hinted, codes, most, QStringLiteral("没有行情可算"),
+        [](const HintedLine& line) { return line.fault == engine::HoldingFault::None ? &line.text : nullptr; },
+        [](const HintedLine& line) { return FaultText(line.number, line.fault, line.text); });
 }
 
 HoldingEditor::HoldingEditor(QWidget* parent)

@@ -88,6 +88,42 @@ TEST(Decimal, PercentChangeAsTheTickerShowsIt)
     EXPECT_THROW(Decimal::PercentChange(D("1"), D("0")), varnex::engine::EngineError);
 }
 
+// A whole divisor: the same quotient as the same number as a decimal, rounded once at eight places,
+// for counts within 64 bits and beyond them.
+TEST(Decimal, DividedByAWholeNumberAsByTheSameDecimal)
+{
+    const Decimal wide = D("99999999999999999999") * Decimal::FromInteger(1000000);
+    for (const Decimal& dividend : {D("1"), D("2"), D("-2"), D("0.00000001"), D("0.00000005"), D("-0.00000015"),
+                                    D("15372.6375"), D("92233720368.54775807"), D("-92233720368.54775808"),
+                                    D("92233720368.54775808"), D("99999999999999999999"), wide, -wide}) {
+        for (const long long divisor :
+             {1LL, 2LL, 3LL, -3LL, 7LL, 1500LL, 99999999999LL, 9223372036854775807LL, -9223372036854775807LL - 1}) {
+            EXPECT_EQ(dividend / divisor, dividend / Decimal::FromInteger(divisor))
+                << dividend.Format(8) << " / " << divisor;
+        }
+    }
+    EXPECT_EQ((D("2") / 3LL).Format(8), "0.66666667");
+    EXPECT_EQ((D("-0.00000005") / 10LL).Format(8), "-0.00000001"); // half away from zero
+    EXPECT_THROW(D("1") / 0LL, varnex::engine::EngineError);
+}
+
+// Counts on either side of what 64 bits hold round alike.
+TEST(Decimal, RoundingTheSameEitherSideOf64Bits)
+{
+    EXPECT_EQ(D("92233720368.54775807").Rounded(0), D("92233720369"));
+    EXPECT_EQ(D("92233720368.54775808").Rounded(0), D("92233720369"));
+    EXPECT_EQ(D("-92233720368.54775808").Rounded(0), D("-92233720369"));
+    EXPECT_EQ(D("-92233720368.54775809").Rounded(0), D("-92233720369"));
+    EXPECT_EQ(D("92233720368.50000000").Rounded(0), D("92233720369"));
+    EXPECT_EQ(D("-92233720368.50000000").Rounded(0), D("-92233720369"));
+    EXPECT_EQ(D("-92233720368.49999999").Rounded(0), D("-92233720368"));
+    EXPECT_EQ(D("-92233720368.54775808").Format(4), "-92233720368.5478");
+    EXPECT_EQ(D("15372.63750000").Rounded(4), D("15372.6375"));
+    EXPECT_EQ(D("15372.63745").Rounded(4), D("15372.6375"));
+    EXPECT_EQ(D("-15372.63745").Rounded(4), D("-15372.6375"));
+    EXPECT_EQ(D("0.00000001").Rounded(8), D("0.00000001"));
+}
+
 TEST(Decimal, FormatRoundsHalfAwayFromZero)
 {
     EXPECT_EQ(D("2.125").Format(2), "2.13");

@@ -1,10 +1,18 @@
 // Holdings: the lines of "holding.txt", and each stock's profit and loss reckoned by hand.
 
 #include "engine/Holdings.h"
-#include "engine/QuoteRefresh.h"
+#include "engine/Markets.h"
 #include "engine/PriceHistory.h"
+#include "engine/QuoteRefresh.h"
+
+#include "PlainHoldings.h"
 
 #include <gtest/gtest.h>
+
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
 
 using namespace varnex::engine;
 
@@ -192,6 +200,122 @@ TEST(Reckon, AFigureTooLargeIsMarkedNotThrown)
     ASSERT_NO_THROW(reckoned = Reckon(one, Refreshed(Line("sh600000", "10", "99999999999999999999")), now));
     ASSERT_EQ(reckoned.size(), 1u);
     EXPECT_TRUE(reckoned[0].overflow);
+}
+
+// Every field of a reckoning, the figures to eight places, overflow included.
+std::vector<std::string> Figures(const Reckoning& of)
+{
+    return {of.code,
+            of.tradeDate,
+            of.tradeTime,
+            std::to_string(of.shares),
+            of.paid.Format(8),
+            of.marketValue.Format(8),
+            of.dayBase.Format(8),
+            of.dayProfit.Format(8),
+            of.totalProfit.Format(8),
+            of.dayPercent.Format(8),
+            of.totalPercent.Format(8),
+            of.averageCost.Format(8),
+            std::to_string(of.codeNumber),
+            std::string(of.market->id),
+            of.recorded ? "recorded" : "",
+            of.overflow ? "overflow" : ""};
+}
+
+// Lots that no file holds (a cost below zero, shares below zero) with sums at the edge of what a
+// decimal holds: marked as the plain reckoning marks them, never thrown.
+TEST(Reckon, LotsNoFileHoldsAreMarkedAsThePlainReckoningMarksThem)
+{
+    const market::Instant now = market::Instant(std::chrono::sys_days(std::chrono::year(2026) / 12 / 16));
+    QuoteLine line;
+    line.code = "sh600000";
+    line[Figure::Price].exact = *Decimal::Read("10000000000");
+    line[Figure::PreviousClose].exact = *Decimal::Read("1");
+    line.tradeDate = "2026-12-16";
+    const auto lot = [](long long shares, const char* cost, const char* bought = "") {
+        Lot made;
+        made.code = "sh600000";
+        made.codeNumber = CodeNumber(made.code);
+        made.shares = shares;
+        made.cost = *Decimal::Read(cost);
+        made.bought = bought;
+        return made;
+    };
+    constexpr long long Most = 9'000'000'000'000'000'000;
+    const std::vector<std::vector<Lot>> holdings = {
+        // What was paid stays within reach, the total P/L passes it.
+        {lot(10'000'000'000, "-99999999999999999999.99999999"), lot(10'000'000'000, "-70141183459469231731.68730372")},
+        {lot(30'000'000'000, "0.00000001"), lot(-17'014'118'346, "99999999999999999999.99999999")},
+        // The shares counted from the close pass what a whole number holds, all shares do not.
+        {lot(Most, "0.00000001"), lot(-Most, "-0.00000001", "2026-12-16"), lot(Most, "0.00000001")},
+    };
+    for (const std::vector<Lot>& lots : holdings) {
+        std::vector<Reckoning> reckoned;
+        ASSERT_NO_THROW(reckoned = Reckon(lots, {line}, now));
+        const auto expected = varnex::oracle::PlainReckon(lots, {line}, now);
+        ASSERT_EQ(reckoned.size(), 1u);
+        ASSERT_EQ(expected.size(), 1u);
+        EXPECT_EQ(Figures(reckoned[0]), Figures(expected[0]));
+    }
+}
+
+// Seeded random lots and lines against the plain reckoning: figures of every size, from a few cents
+// to those that pass what a decimal holds, lots bought today and before, lines recorded, without a
+// trade date, without a trade, or naming one code twice.
+TEST(Reckon, MatchesThePlainReckoningFigureForFigure)
+{
+    const char* const codes[] = {"sh600000", "sz000001", "hk00700", "gb_aapl", "bj920001", "sh600519"};
+    const char* const dates[] = {"", "2026-12-15", "2026-12-16", "2026-12-17"};
+    const market::Instant now
+        = market::Instant(std::chrono::sys_days(std::chrono::year(2026) / 12 / 16)) + std::chrono::hours(2);
+    std::mt19937_64 random(20261216);
+    const auto pick = [&](auto& from) { return from[random() % std::size(from)]; };
+    // A decimal of 1 to `digits` whole digits and `places` places.
+    const auto amount = [&](int digits, int places) {
+        std::string text = "1";
+        for (int i = 0, whole = static_cast<int>(random() % static_cast<unsigned>(digits)); i < whole; ++i)
+            text += static_cast<char>('0' + random() % 10);
+        text += '.';
+        for (int i = 0; i < places; ++i)
+            text += static_cast<char>('0' + random() % 10);
+        return *Decimal::Read(text);
+    };
+    const auto size = [&]() { return random() % 4 == 0 ? 20 : random() % 3 == 0 ? 10 : 3; };
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<QuoteLine> lines(random() % 8);
+        for (QuoteLine& line : lines) {
+            line.code = pick(codes);
+            line.market = MarketOfCode(line.code) ? MarketOfCode(line.code) : &ChinaMarket();
+            line[Figure::Price].exact = random() % 10 == 0 ? Decimal() : amount(static_cast<int>(size()), 3);
+            if (random() % 8 != 0)
+                line[Figure::PreviousClose].exact = random() % 10 == 0 ? -amount(3, 2) : amount(static_cast<int>(size()), 3);
+            line.state = random() % 6 == 0 ? QuoteLine::State::Recorded
+                : random() % 6 != 0        ? QuoteLine::State::Traded
+                                           : QuoteLine::State::NoTrade;
+            line.tradeDate = pick(dates);
+            line.tradeTime = line.tradeDate.empty() ? "" : "10:30:00";
+        }
+        std::vector<Lot> lots(random() % 12);
+        for (Lot& lot : lots) {
+            lot.code = WrittenCode(random() % 12 == 0 ? "sz000002" : pick(codes));
+            lot.codeNumber = CodeNumber(lot.code);
+            lot.shares = random() % 12 == 0 ? -100
+                : random() % 12 == 0        ? 9999999999
+                                            : static_cast<long long>(1 + random() % 10000);
+            lot.cost = random() % 12 == 0 ? -amount(2, 2) : amount(random() % 6 == 0 ? 20 : 10, 4);
+            lot.bought = pick(dates);
+        }
+        const auto expected = varnex::oracle::PlainReckon(lots, lines, now);
+        const auto reckoned = Reckon(lots, lines, now);
+        ASSERT_EQ(reckoned.size(), expected.size()) << "round " << round;
+        for (size_t i = 0; i < reckoned.size(); ++i) {
+            const Reckoning& r = reckoned[i];
+            const Reckoning& e = expected[i];
+            ASSERT_EQ(r.overflow, e.overflow) << "round " << round << ", " << e.code;
+            ASSERT_EQ(Figures(r), Figures(e)) << "round " << round;
+        }
+    }
 }
 
 } // namespace
