@@ -86,6 +86,7 @@ void SettingRowsPage::Reword()
             continue;
         }
         caption->setText(CaptionText(row->id));
+        caption->resize(std::max(Place::RowCaption.width(), caption->sizeHint().width()), Place::RowCaption.height());
         // The design's places, or further right where the words before are wider.
         int left = std::max(Place::FirstChoice.left(), Place::RowCaption.left() + caption->sizeHint().width() + 10);
         for (qsizetype i = 0; i < buttons.size(); ++i) {

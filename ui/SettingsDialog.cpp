@@ -86,8 +86,17 @@ void SettingsDialog::Reword()
 
 void SettingsDialog::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
         Reword();
+        // Open, it grows to the new words once the pages have them (they hear of the change after
+        // the dialog does).
+        QMetaObject::invokeMethod(this, [this] {
+            if (!isVisible())
+                return;
+            FitContents();
+            resize(size().expandedTo(minimumSizeHint()));
+        }, Qt::QueuedConnection);
+    }
     QDialog::changeEvent(event);
 }
 
