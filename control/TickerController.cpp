@@ -27,22 +27,15 @@ Autostart AutostartFor(const ControllerSetup& setup)
 }
 
 // Every service of the table, in its order, each at its own host: the one the run names for it,
-// else its default. A run given the first's host alone is held to it.
-std::vector<QuoteSource> QuoteSourcesFor(const ControllerSetup& setup)
+// else its default, unless the run is held to the ones it names.
+std::vector<QuoteSource> QuoteSourcesFor(const engine::NamedHosts& hosts)
 {
-    const bool heldToFirst = !setup.quoteBaseUrl.empty() && setup.secondQuoteHost.empty();
     std::vector<QuoteSource> sources;
     for (const engine::QuoteService& service : engine::QuoteServices()) {
-        std::string url;
-        if (&service == &engine::FirstService() && !setup.quoteBaseUrl.empty())
-            url = setup.quoteBaseUrl;
-        else if (&service == &engine::SecondService() && !setup.secondQuoteHost.empty())
-            url = engine::QuoteBaseUrlFor(service, setup.secondQuoteHost);
-        else if (heldToFirst && &service != &engine::FirstService())
-            continue;
-        else
-            url = engine::QuoteBaseUrlFor(service, service.defaultHost);
-        sources.push_back({&service, std::move(url)});
+        if (const std::string* named = hosts.BaseUrlOf(service))
+            sources.push_back({&service, *named});
+        else if (!hosts.heldToNamed)
+            sources.push_back({&service, engine::QuoteBaseUrlFor(service, service.defaultHost)});
     }
     return sources;
 }
@@ -71,7 +64,7 @@ TickerController::TickerController(ControllerSetup setup, QObject* parent)
     , m_clock(setup.clock)
     , m_history(setup.files)
     , m_settingsFiles(setup.files, AutostartFor(setup))
-    , m_feed(setup.files, QuoteSourcesFor(setup), std::move(setup.quoteGet), m_history)
+    , m_feed(setup.files, QuoteSourcesFor(setup.quoteHosts), std::move(setup.quoteGet), m_history)
     , m_refreshTimer(setup.refreshTimer ? std::move(setup.refreshTimer) : std::make_unique<SystemWakeTimer>())
     , m_statusTimer(setup.statusTimer ? std::move(setup.statusTimer) : std::make_unique<SystemWakeTimer>())
     , m_scheduler(*m_refreshTimer, setup.clock)

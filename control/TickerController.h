@@ -9,6 +9,7 @@
 #include "control/TickerStatus.h"
 #include "control/VersionCheck.h"
 #include "control/WakeTimer.h"
+#include "engine/QuoteService.h"
 #include "engine/DataFiles.h"
 #include "engine/QuoteRecord.h"
 #include "engine/Settings.h"
@@ -31,10 +32,7 @@ struct ControllerSetup
     engine::DataFiles files;
     BlockingGet quoteGet;        // empty get: a quote client of its own
     BlockingGet versionGet;      // empty get: a version-check client of its own
-    // The first quote service's prefix, "http://host/list="; empty: the build's. Given without a
-    // second host, the run asks it alone.
-    std::string quoteBaseUrl;
-    std::string secondQuoteHost; // host[:port]; empty: the build's, unless quoteBaseUrl holds the run to one
+    engine::NamedHosts quoteHosts; // none named: every service at its default host
     std::string versionCheckUrl; // empty: the build's web site
     std::chrono::milliseconds versionCheckDelay{10000};
     char decimalSeparator = '.';

@@ -9,6 +9,7 @@
 #include "TempDir.h"
 
 #include "control/TickerController.h"
+#include "engine/QuoteRefresh.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -37,8 +38,12 @@ struct Rig
         setup.files = engine::DataFiles(folder.empty() ? dir.Path() : folder);
         setup.quoteGet = quotes.Blocking();
         setup.versionGet = versions.Blocking();
-        setup.quoteBaseUrl = "http://quotes.test/list=";
-        setup.secondQuoteHost = std::move(secondHost);
+        setup.quoteHosts.baseUrls.emplace_back(&engine::FirstService(), "http://quotes.test/list=");
+        if (secondHost.empty())
+            setup.quoteHosts.heldToNamed = true;
+        else
+            setup.quoteHosts.baseUrls.emplace_back(&engine::SecondService(),
+                                                   engine::QuoteBaseUrlFor(engine::SecondService(), secondHost));
         setup.versionCheckUrl = "http://site.test/checkvarsion.htm?v=1.0";
         setup.versionCheckDelay = std::chrono::minutes(1);
         auto versionFake = std::make_unique<testing::FakeWakeTimer>();
