@@ -333,11 +333,6 @@ std::string UpdateHistoryFromReply(PriceHistory& history, std::string_view body,
     return UpdateHistory(history, body, decimalSeparator, fault, changes, lines, FirstService(), nullptr);
 }
 
-std::string QuoteBaseUrlFor(std::string_view hostAndPort)
-{
-    return "http://" + std::string(hostAndPort) + "/list=";
-}
-
 std::string QuoteBaseUrlFor(const QuoteService& service, std::string_view hostAndPort)
 {
     return "http://" + std::string(hostAndPort) + std::string(service.path);

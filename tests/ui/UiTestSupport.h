@@ -232,7 +232,7 @@ private:
         if (!quoteBaseUrl.starts_with("http://127.0.0.1"))
             setup.quoteGet = quotes.Blocking(); // else the controller's own client
         setup.versionGet = versions.Blocking();
-        setup.quoteBaseUrl = std::move(quoteBaseUrl);
+        setup.quoteHosts = {{{&engine::FirstService(), std::move(quoteBaseUrl)}}, true};
         quotes.autoAnswer = true;
         setup.autostartEntry = QString::fromStdString(config.File("autostart/test.Lumeo.desktop"));
         return setup;
