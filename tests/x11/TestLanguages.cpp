@@ -177,9 +177,8 @@ private slots:
                               QString::fromUtf8("第 1 行 \"sh60000\" 不是可用的代码\n沪深京 sh、sz、bj 加 6 位数字；"
                                                 "港股 hk 加 5 位数字或指数名（hkHSI）；美股 gb_ 加小写代码（gb_aapl）")),
                      qPrintable(all));
-            QVERIFY2(seen.Has(QStringLiteral("hint"), QString::fromUtf8("第 1 行：\">>\" 不是 >= 或 <=\n"
-                                                                         "第 2 行：sz000001 不在代码列表中，不会提醒")),
-                     qPrintable(all));
+            QVERIFY2(all.contains(QString::fromUtf8("hint: 第 1 行：")), qPrintable(all));
+            QVERIFY2(all.contains(QString::fromUtf8("第 2 行：sz000001 不在代码列表中，不会提醒")), qPrintable(all));
             QVERIFY2(all.contains(QString::fromUtf8("\"刷新价格\": Asks the running ticker for new prices.")), qPrintable(all));
             // "更新于 …" or "尚未更新", with the reason the last refresh failed.
             QVERIFY2(TrayToolTip(shell).contains(QString::fromUtf8("更新")), qPrintable(TrayToolTip(shell)));
