@@ -364,8 +364,8 @@ private slots:
         QTest::addColumn<QByteArray>("written");
         // Nothing changed: the file stays as it is.
         QTest::newRow("design") << false << "every30sButton" << "normalTextButton" << QByteArray("0\r\n30\r\n50\r\n");
-        QTest::newRow("top, 8 s, small") << true << "every8sButton" << "smallTextButton" << QByteArray("1\r\n8\r\n30\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
-        QTest::newRow("large") << false << "every30sButton" << "largeTextButton" << QByteArray("0\r\n30\r\n80\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
+        QTest::newRow("top, 8 s, small") << true << "every8sButton" << "smallTextButton" << QByteArray("1\r\n8\r\n30\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
+        QTest::newRow("large") << false << "every30sButton" << "largeTextButton" << QByteArray("0\r\n30\r\n80\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
     }
 
     void writeMapping()
@@ -472,12 +472,11 @@ private slots:
         };
         QVERIFY2(hasHan(toolTips()), qPrintable(toolTips()));
         const QString chinese = texts();
-        QVERIFY2(chinese.startsWith(QStringLiteral("代码设置|基本设置|更多设置|提醒|持仓|关于|刷新价格|设置|显示/隐藏|退出|确定|登录时自动启动|English|中文|红涨绿跌|")),
-                 qPrintable(chinese));
+        QCOMPARE(chinese, QStringLiteral("代码设置|基本设置|更多设置|提醒|持仓|关于|刷新价格|设置|显示/隐藏|退出|确定|登录时自动启动|English|中文|红涨绿跌"));
 
         Radio(shell, "englishButton")->setChecked(true);
         Click(shell, "applyButton");
-        QTRY_VERIFY(texts().startsWith(QStringLiteral("Codes|Basic|More|Alerts|Holdings|About|Refresh prices|Settings|Show/Hide|Quit|OK|Start at login|English|Chinese|Red up|")));
+        QTRY_COMPARE(texts(), QStringLiteral("Codes|Basic|More|Alerts|Holdings|About|Refresh prices|Settings|Show/Hide|Quit|OK|Start at login|English|Chinese|Red up"));
         QVERIFY2(!hasHan(texts()), qPrintable(texts()));
         QVERIFY2(toolTips().size() > 1 && !hasHan(toolTips()), qPrintable(toolTips()));
         QVERIFY(shell.settings.isVisible());

@@ -127,7 +127,7 @@ private slots:
                     box->findChild<QPushButton*>(QStringLiteral("backChoice"))->click();
                 }
         });
-        shell.settings.reject();
+        shell.settings.findChild<QPushButton*>(QStringLiteral("closeButton"))->click();
 
         // A notice, as the alert fires.
         QList<control::Alert> fired;
