@@ -89,8 +89,21 @@ private slots:
         dir.Write("code.txt", "sh600000");
         dir.Write("alert.txt", "sh600000 >= 10.50\r\n");
         Shell shell(dir);
+        // The first refresh gets a reply without the stock: the tooltips say why.
+        shell.quotes.autoAnswer = false;
+        shell.quotes.Answer("");
         QVERIFY(shell.Start());
         Seen seen;
+
+        // A notice, as the alert fires.
+        QList<control::Alert> fired;
+        QObject::connect(&shell.program.alerts, &control::AlertWatcher::Fired,
+                         [&fired](const control::Alert& alert) { fired << alert; });
+        engine::PriceHistory history;
+        shell.program.alerts.OnRefreshFinished(engine::ApplyQuoteReply(history, ReplyLine, '.', {"sh600000"}));
+        QCOMPARE(fired.size(), 1);
+        seen.Add(QStringLiteral("notice"), fired.front().summary);
+        seen.Add(QStringLiteral("notice"), fired.front().body);
 
         for (QAction* action : shell.tray.Menu()->actions())
             seen.Add(QStringLiteral("menu"), action->text());
@@ -129,16 +142,6 @@ private slots:
         });
         shell.settings.findChild<QPushButton*>(QStringLiteral("closeButton"))->click();
 
-        // A notice, as the alert fires.
-        QList<control::Alert> fired;
-        QObject::connect(&shell.program.alerts, &control::AlertWatcher::Fired,
-                         [&fired](const control::Alert& alert) { fired << alert; });
-        engine::PriceHistory history;
-        shell.program.alerts.OnRefreshFinished(engine::ApplyQuoteReply(history, ReplyLine, '.', {"sh600000"}));
-        QCOMPARE(fired.size(), 1);
-        seen.Add(QStringLiteral("notice"), fired.front().summary);
-        seen.Add(QStringLiteral("notice"), fired.front().body);
-
         // --help from the program itself, in the same locale.
         QProcess help;
         help.start(QStringLiteral(VARNEX_APP_PATH), {QStringLiteral("--help")});
@@ -157,7 +160,7 @@ private slots:
                 QVERIFY2(seen.Has(QStringLiteral("menu"), QLatin1String(text)), qPrintable(all));
             for (const char* text : {"Codes", "Basic", "More", "Alerts", "Holdings", "About"})
                 QVERIFY2(seen.Has(QStringLiteral("tab"), QLatin1String(text)), qPrintable(all));
-            QVERIFY2(all.contains(QLatin1String("\"Refresh prices\": Asks the running ticker for new prices.")), qPrintable(all));
+            QVERIFY2(all.contains(QLatin1String("--refresh                          \"Refresh prices\": Asks the running ticker")), qPrintable(all));
             QVERIFY2(seen.Has(QStringLiteral("question"), QStringLiteral("Don't save")), qPrintable(all));
         } else {
             // Today's words, as they were before there was any other language.
@@ -179,7 +182,7 @@ private slots:
                      qPrintable(all));
             QVERIFY2(all.contains(QString::fromUtf8("hint: 第 1 行：")), qPrintable(all));
             QVERIFY2(all.contains(QString::fromUtf8("第 2 行：sz000001 不在代码列表中，不会提醒")), qPrintable(all));
-            QVERIFY2(all.contains(QString::fromUtf8("\"刷新价格\": Asks the running ticker for new prices.")), qPrintable(all));
+            QVERIFY2(all.contains(QString::fromUtf8("--refresh                          \"刷新价格\": Asks the running ticker for new")), qPrintable(all));
             // "更新于 …" or "尚未更新", with the reason the last refresh failed.
             QVERIFY2(TrayToolTip(shell).contains(QString::fromUtf8("更新")), qPrintable(TrayToolTip(shell)));
         }
