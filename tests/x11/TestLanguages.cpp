@@ -149,6 +149,8 @@ private slots:
         seen.Add(QStringLiteral("help"), QString::fromUtf8(help.readAllStandardOutput()));
 
         const QString all = seen.texts.join(QLatin1Char('\n'));
+        if (qEnvironmentVariableIsSet("VARNEX_SHOW_TEXTS"))
+            qInfo().noquote() << all;
         QVERIFY2(fired.front().summary.contains(QString::fromUtf8(StockName)), qPrintable(fired.front().summary));
         if (English()) {
             QStringList chinese;
