@@ -25,18 +25,18 @@ private slots:
         QTest::addColumn<QStringList>("uiLanguages");
         QTest::addColumn<bool>("english");
         const auto follow = LanguageChoice::FollowSystem;
-        QTest::newRow("en-US") << follow << QStringList{"en-US", "en"} << true;
-        QTest::newRow("en") << follow << QStringList{"en"} << true;
-        QTest::newRow("en-GB before zh") << follow << QStringList{"en-GB", "zh-CN"} << true;
-        QTest::newRow("zh before en") << follow << QStringList{"zh-CN", "en-US"} << false;
-        QTest::newRow("zh-CN") << follow << QStringList{"zh-CN"} << false;
-        QTest::newRow("zh-TW") << follow << QStringList{"zh-TW"} << false;
-        QTest::newRow("C") << follow << QStringList{"C"} << false;
-        QTest::newRow("de") << follow << QStringList{"de-DE", "en-US"} << false;
-        QTest::newRow("none") << follow << QStringList{} << false;
-        QTest::newRow("chosen Chinese") << LanguageChoice::Chinese << QStringList{"en-US"} << false;
-        QTest::newRow("chosen English") << LanguageChoice::English << QStringList{"zh-CN"} << true;
-        QTest::newRow("chosen English under C") << LanguageChoice::English << QStringList{"C"} << true;
+        QTest::newRow("en-US") << follow << QStringList {"en-US", "en"} << true;
+        QTest::newRow("en") << follow << QStringList {"en"} << true;
+        QTest::newRow("en-GB before zh") << follow << QStringList {"en-GB", "zh-CN"} << true;
+        QTest::newRow("zh before en") << follow << QStringList {"zh-CN", "en-US"} << false;
+        QTest::newRow("zh-CN") << follow << QStringList {"zh-CN"} << false;
+        QTest::newRow("zh-TW") << follow << QStringList {"zh-TW"} << false;
+        QTest::newRow("C") << follow << QStringList {"C"} << false;
+        QTest::newRow("de") << follow << QStringList {"de-DE", "en-US"} << false;
+        QTest::newRow("none") << follow << QStringList {} << false;
+        QTest::newRow("chosen Chinese") << LanguageChoice::Chinese << QStringList {"en-US"} << false;
+        QTest::newRow("chosen English") << LanguageChoice::English << QStringList {"zh-CN"} << true;
+        QTest::newRow("chosen English under C") << LanguageChoice::English << QStringList {"C"} << true;
     }
 
     void speaksEnglish()
@@ -54,7 +54,8 @@ private slots:
         engine::PriceHistory history;
         const auto outcome = engine::ApplyQuoteReply(
             history,
-            "var hq_str_hk00700=\"TENCENT,\xCC\xDA\xD1\xB6\xBF\xD8\xB9\xC9,387.000,393.800,391.200,378.400,381.800,-12.000,"
+            "var "
+            "hq_str_hk00700=\"TENCENT,\xCC\xDA\xD1\xB6\xBF\xD8\xB9\xC9,387.000,393.800,391.200,378.400,381.800,-12.000,"
             "-3.047,381.60001,381.79999,18290542349,47806497,0.000,0.000,656.353,378.400,2026/10/22,14:29\";\n",
             '.', {"hk00700"});
         QCOMPARE(outcome.lines.size(), size_t(1));
@@ -66,7 +67,8 @@ private slots:
         QVERIFY(!language.English());
         QVERIFY(!language.Words());
         QCOMPARE(ui::StockName(line), chineseName);
-        QCOMPARE(ui::ClockName(engine::ChinaMarket()), QString::fromUtf8("\xE5\x8C\x97\xE4\xBA\xAC\xE6\x97\xB6\xE9\x97\xB4")); // 北京时间
+        QCOMPARE(ui::ClockName(engine::ChinaMarket()),
+                 QString::fromUtf8("\xE5\x8C\x97\xE4\xBA\xAC\xE6\x97\xB6\xE9\x97\xB4")); // 北京时间
 
         language.Choose(LanguageChoice::English);
         QVERIFY(language.English());
@@ -77,7 +79,8 @@ private slots:
 
         language.Choose(LanguageChoice::Chinese);
         QCOMPARE(ui::StockName(line), chineseName);
-        QCOMPARE(ui::ClockName(engine::ChinaMarket()), QString::fromUtf8("\xE5\x8C\x97\xE4\xBA\xAC\xE6\x97\xB6\xE9\x97\xB4"));
+        QCOMPARE(ui::ClockName(engine::ChinaMarket()),
+                 QString::fromUtf8("\xE5\x8C\x97\xE4\xBA\xAC\xE6\x97\xB6\xE9\x97\xB4"));
         // A line without an English name keeps its own in English too.
         engine::QuoteLine plain = line;
         plain.englishName.clear();

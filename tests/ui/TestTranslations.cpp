@@ -97,7 +97,7 @@ private slots:
         QTemporaryDir temp;
         QVERIFY(temp.isValid());
         const QString fresh = temp.filePath(QStringLiteral("fresh.ts"));
-        QStringList arguments{QStringLiteral("-I"), QStringLiteral(VARNEX_SOURCE_DIR)};
+        QStringList arguments {QStringLiteral("-I"), QStringLiteral(VARNEX_SOURCE_DIR)};
         arguments << QStringLiteral(VARNEX_LUPDATE_OPTIONS).split(QLatin1Char(' '), Qt::SkipEmptyParts);
         arguments << QStringLiteral(VARNEX_SOURCE_DIR "/ui") << QStringLiteral(VARNEX_SOURCE_DIR "/app")
                   << QStringLiteral("-ts") << fresh;

@@ -123,9 +123,10 @@ private slots:
             seen.Add(QStringLiteral("button"), shell.settings.findChild<QPushButton*>(QLatin1String(button))->text());
 
         // The hints of a line that does not read, on each tab that has them.
-        for (const auto& [edit, hint, text] : {std::tuple{"codeEdit", "codeHint", "sh60000"},
-                                               std::tuple{"alertEdit", "alertHint", "sh600000 >> 1\nsz000001 >= 1"},
-                                               std::tuple{"holdingEdit", "holdingHint", "sh600000 x\nhk00700 100 1.5"}}) {
+        for (const auto& [edit, hint, text] :
+             {std::tuple {"codeEdit", "codeHint", "sh60000"},
+              std::tuple {"alertEdit", "alertHint", "sh600000 >> 1\nsz000001 >= 1"},
+              std::tuple {"holdingEdit", "holdingHint", "sh600000 x\nhk00700 100 1.5"}}) {
             shell.settings.findChild<QPlainTextEdit*>(QLatin1String(edit))->setPlainText(QString::fromLatin1(text));
             seen.Add(QStringLiteral("hint"), shell.settings.findChild<QLabel*>(QLatin1String(hint))->text());
         }
@@ -162,7 +163,9 @@ private slots:
                 QVERIFY2(seen.Has(QStringLiteral("menu"), QLatin1String(text)), qPrintable(all));
             for (const char* text : {"Codes", "Basic", "More", "Alerts", "Holdings", "About"})
                 QVERIFY2(seen.Has(QStringLiteral("tab"), QLatin1String(text)), qPrintable(all));
-            QVERIFY2(all.contains(QLatin1String("--refresh                          \"Refresh prices\": Asks the running ticker")), qPrintable(all));
+            QVERIFY2(all.contains(QLatin1String(
+                         "--refresh                          \"Refresh prices\": Asks the running ticker")),
+                     qPrintable(all));
             QVERIFY2(seen.Has(QStringLiteral("question"), QStringLiteral("Don't save")), qPrintable(all));
         } else {
             // Today's words, as they were before there was any other language.
@@ -178,13 +181,16 @@ private slots:
             QVERIFY2(seen.Has(QStringLiteral("更多设置"), QString::fromUtf8("界面语言：")), qPrintable(all));
             QVERIFY2(seen.Has(QStringLiteral("更多设置"), QString::fromUtf8("跟随系统")), qPrintable(all));
             QVERIFY2(seen.Has(QStringLiteral("关于"), QString::fromUtf8("官方主页：")), qPrintable(all));
-            QVERIFY2(seen.Has(QStringLiteral("hint"),
-                              QString::fromUtf8("第 1 行 \"sh60000\" 不是可用的代码\n沪深京 sh、sz、bj 加 6 位数字；"
-                                                "港股 hk 加 5 位数字或指数名（hkHSI）；美股 gb_ 加小写代码（gb_aapl）")),
-                     qPrintable(all));
+            QVERIFY2(
+                seen.Has(QStringLiteral("hint"),
+                         QString::fromUtf8("第 1 行 \"sh60000\" 不是可用的代码\n沪深京 sh、sz、bj 加 6 位数字；"
+                                           "港股 hk 加 5 位数字或指数名（hkHSI）；美股 gb_ 加小写代码（gb_aapl）")),
+                qPrintable(all));
             QVERIFY2(all.contains(QString::fromUtf8("hint: 第 1 行：")), qPrintable(all));
             QVERIFY2(all.contains(QString::fromUtf8("第 2 行：sz000001 不在代码列表中，不会提醒")), qPrintable(all));
-            QVERIFY2(all.contains(QString::fromUtf8("--refresh                          \"刷新价格\": Asks the running ticker for new")), qPrintable(all));
+            QVERIFY2(all.contains(QString::fromUtf8(
+                         "--refresh                          \"刷新价格\": Asks the running ticker for new")),
+                     qPrintable(all));
             // "更新于 …" or "尚未更新", with the reason the last refresh failed.
             QVERIFY2(TrayToolTip(shell).contains(QString::fromUtf8("更新")), qPrintable(TrayToolTip(shell)));
         }
