@@ -8,6 +8,7 @@
 
 #include "app/TickerProgram.h"
 #include "ui/Colours.h"
+#include "ui/PriceChart.h"
 #include "ui/TickerLabel.h"
 #include "ui/TickerRows.h"
 #include "ui/ViewWiring.h"
@@ -17,6 +18,7 @@
 #include <QDeadlineTimer>
 #include <QHash>
 #include <QImage>
+#include <QLabel>
 #include <QMessageBox>
 #include <QStringList>
 #include <QSystemTrayIcon>
@@ -71,6 +73,18 @@ protected:
 };
 
 // The ticker's label, where its rows are drawn.
+// A chart tip's text and its chart's high label, as the tip shows them.
+inline QString TipText(const ui::ChartTip* tip)
+{
+    const QLabel* label = tip ? tip->findChild<QLabel*>() : nullptr;
+    return label ? label->text() : QString();
+}
+inline QString ChartHigh(const ui::ChartTip* tip)
+{
+    const ui::PriceChart* chart = tip ? tip->findChild<ui::PriceChart*>() : nullptr;
+    return chart ? chart->Layout().highText : QString();
+}
+
 inline const ui::TickerLabel& LabelOf(const ui::TickerWindow& ticker)
 {
     return *ticker.findChild<ui::TickerLabel*>(QStringLiteral("tickerLabel"));

@@ -736,7 +736,7 @@ private slots:
         Xdotool(QStringList{QStringLiteral("mousemove")} + Num(onText));
         // The line has prices: its chart, then the text.
         QTRY_VERIFY_WITH_TIMEOUT(shell.program.chartHover.Shown() != nullptr, ScreenWait);
-        const QString tip = shell.program.chartHover.Shown()->Text();
+        const QString tip = TipText(shell.program.chartHover.Shown());
         // Which stock, then the state of the digits.
         QVERIFY2(tip.startsWith(QStringLiteral("上证指数 sh000001\n更新于 ")), qPrintable(tip));
         QVERIFY2(tip.endsWith(QStringLiteral("\n无法连接行情服务器（连接被拒绝）")), qPrintable(tip));
@@ -775,7 +775,8 @@ private slots:
         }
         QVERIFY(!shell.ticker.isActiveWindow());
         const int lineHeight = QFontMetrics(shell.ticker.findChild<ui::TickerLabel*>()->font()).lineSpacing();
-        const std::vector<double> expected[] = {{3301.00, 3305.50, 3299.25, 3310.75}, {10490.00, 10480.00, 10510.00, 10470.00}};
+        // Each line's chart, known by its highest price.
+        const QString expected[] = {QStringLiteral("3310.75"), QStringLiteral("10510.00")};
         for (int line = 0; line < 2; ++line) {
             // A point on the digits of that line.
             std::optional<QPoint> onLine;
@@ -784,9 +785,9 @@ private slots:
                     onLine = r.center();
             QVERIFY(onLine);
             Xdotool(QStringList{QStringLiteral("mousemove")} + Num(OnScreen(shell.ticker, *onLine)));
-            QTRY_VERIFY_WITH_TIMEOUT(shell.program.chartHover.Shown() && shell.program.chartHover.Shown()->Chart().Series().prices == expected[line],
+            QTRY_VERIFY_WITH_TIMEOUT(ChartHigh(shell.program.chartHover.Shown()) == expected[line],
                                      ScreenWait);
-            QVERIFY(shell.program.chartHover.Shown()->Text().contains(QStringLiteral("\n更新于 ")));
+            QVERIFY(TipText(shell.program.chartHover.Shown()).contains(QStringLiteral("\n更新于 ")));
         }
         // The pointer rests on the second line, on ink that the first line has too (where the
         // first line's digits will be once the lines swap); a refresh puts the other stock there:
@@ -799,14 +800,14 @@ private slots:
                     onBoth = QPoint(x, r.top());
         QVERIFY(onBoth);
         Xdotool(QStringList{QStringLiteral("mousemove")} + Num(OnScreen(shell.ticker, *onBoth)));
-        QTRY_VERIFY_WITH_TIMEOUT(shell.program.chartHover.Shown() && shell.program.chartHover.Shown()->Chart().Series().prices == expected[1],
+        QTRY_VERIFY_WITH_TIMEOUT(ChartHigh(shell.program.chartHover.Shown()) == expected[1],
                                  ScreenWait);
         dir.Write("code.txt", "sz399001\r\nsh000001");
         shell.controller->RefreshNow();
         QVERIFY(shell.Settle());
         // At once with the new lines, not at the next hover.
         QVERIFY(shell.program.chartHover.Shown());
-        QCOMPARE(shell.program.chartHover.Shown()->Chart().Series().prices.front(), 3301.00);
+        QCOMPARE(ChartHigh(shell.program.chartHover.Shown()), expected[0]);
         Xdotool({QStringLiteral("mousemove"), QStringLiteral("5"), QStringLiteral("700")});
         QTRY_VERIFY(!shell.program.chartHover.Shown());
     }
@@ -940,10 +941,10 @@ private slots:
         Xdotool(QStringList{QStringLiteral("mousemove"), sync} + Num(OnScreen(shell.ticker, *onFirstLine) + QPoint(1, 0)));
         Xdotool(QStringList{QStringLiteral("mousemove"), sync} + Num(OnScreen(shell.ticker, *onFirstLine)));
         QTRY_VERIFY_WITH_TIMEOUT(shell.program.chartHover.Shown() != nullptr, ScreenWait);
-        QVERIFY2(shell.program.chartHover.Shown()->Text().startsWith(
+        QVERIFY2(TipText(shell.program.chartHover.Shown()).startsWith(
                      QStringLiteral("浦发银行 sh600000\n持仓 1000 股，成本 10.0000\n市值 10500.00 CNY\n"
                                     "当日盈亏 +300.00（+2.94%）\n总盈亏 +500.00（+5.00%）\n更新于 ")),
-                 qPrintable(shell.program.chartHover.Shown()->Text()));
+                 qPrintable(TipText(shell.program.chartHover.Shown())));
         Xdotool({QStringLiteral("mousemove"), sync, QStringLiteral("5"), QStringLiteral("700")});
         const int withLineHeight = shell.ticker.height();
         engine::TickerSettings settings = shell.ticker.Settings();
