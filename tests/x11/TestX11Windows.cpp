@@ -889,6 +889,38 @@ private slots:
                  (QStringList{QStringLiteral("浦发银行"), QStringLiteral("北交所股"), QStringLiteral("腾讯控股"), QStringLiteral("苹果")}));
     }
 
+    // A US line after New York's close, from the simulator over loopback, with "显示盘前盘后价格"
+    // on: the after-hours price on the line, marked, and in the tooltip with its time.
+    void aUsLineAfterHoursWithTheSettingOn()
+    {
+        using namespace std::chrono;
+        // 17:40 in New York on a Wednesday in winter (EST), 22:40 UTC.
+        const engine::market::Instant afterClose = engine::market::Instant(sys_days(year(2026) / 12 / 16)) + hours(22) + minutes(40);
+        tools::QuoteSimulator simulator(23);
+        simulator.SetClock([afterClose] { return system_clock::to_time_t(afterClose); });
+        tools::LoopbackServer server([&](const tools::LoopbackRequest& request) { return simulator.Handle(request); });
+        TempDir dir;
+        dir.Write("code.txt", "gb_aapl");
+        dir.Write("setting.txt", "0\r\n30\r\n80\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n1\r\n");
+        Shell shell(dir, {}, "http://127.0.0.1:" + std::to_string(server.Port()) + "/list=", QDBusConnection::sessionBus(),
+                    [afterClose] { return afterClose; });
+        QVERIFY(shell.Start());
+        QVERIFY(shell.Settle());
+        QVERIFY(Exposed(shell.ticker));
+        QVERIFY(shell.ticker.Settings().showExtendedHours);
+        const QString row = RowsOf(shell.ticker, {}, afterClose).front().text;
+        QVERIFY2(row.contains(QStringLiteral(", 盘后 ")), qPrintable(row));
+        QVERIFY(DrawsRows(shell.ticker, {}, afterClose));
+        const QPoint onText = shell.ticker.pos() + shell.ticker.mask().begin()->center();
+        Xdotool(QStringList{QStringLiteral("mousemove")} + Num(onText + QPoint(1, 0)));
+        Xdotool(QStringList{QStringLiteral("mousemove")} + Num(onText));
+        QTRY_VERIFY_WITH_TIMEOUT(shell.program.chartHover.Shown() != nullptr, ScreenWait);
+        const QString tip = TipText(shell.program.chartHover.Shown());
+        QVERIFY2(QRegularExpression(QStringLiteral("\n盘后 [0-9.]+ [+-][0-9.]+% \\d\\d:\\d\\d 纽约时间")).match(tip).hasMatch(),
+                 qPrintable(tip));
+        Xdotool({QStringLiteral("mousemove"), QStringLiteral("5"), QStringLiteral("700")});
+    }
+
     // Holdings in the real program: the day's P/L as one more line while "显示当日盈亏" is on, the
     // file never written by a refresh; and in the same assembly here, a held line's tooltip with
     // its figures above the chart.
