@@ -45,7 +45,7 @@ private:
 // toolkit reads its layout direction from its own.
 bool WordsInEnglish();
 
-// A text of the table words, translated by the translation given (none: the source).
+// A source text as the translation given words it; none, or none for it: the source.
 QString Translated(const QTranslator* words, const char* context, const char* source);
 
 } // namespace varnex::ui
