@@ -1,5 +1,6 @@
 #include "ui/AlertViews.h"
 
+#include "ui/InterfaceLanguage.h"
 #include "ui/SettingsDialog.h"
 #include "ui/StatusText.h"
 #include "ui/TickerWindow.h"
@@ -65,7 +66,9 @@ AlertViews::AlertViews(control::AlertWatcher& watcher, platform::DesktopNotifica
     AddLineFilePage(settings, QT_TRANSLATE_NOOP("varnex::ui::SettingsDialog", "提醒"), new AlertEditor, watcher.File());
 
     connect(&watcher, &control::AlertWatcher::Fired, this, [&notices, &ticker](const control::Alert& alert) {
-        notices.Notify(alert.ruleKey, alert.summary, alert.body);
+        // The English interface names a stock in English where its line does.
+        const bool english = WordsInEnglish() && !alert.englishSummary.isEmpty();
+        notices.Notify(alert.ruleKey, english ? alert.englishSummary : alert.summary, alert.body);
         ticker.MarkStock(alert.code);
     });
     connect(&notices, &platform::DesktopNotifications::Undelivered, &tray,
