@@ -5,6 +5,7 @@
 #include "net/HttpClient.h"
 #include "base/ProgramInfo.h"
 #include "ui/CommandWords.h"
+#include "ui/InterfaceLanguage.h"
 #include "varnex/BuildConfig.h"
 
 #include <QCommandLineParser>
@@ -17,13 +18,25 @@ namespace varnex::app {
 
 namespace {
 
-constexpr const char* DataFilesHelp =
+constexpr const char* DataFilesHelp = QT_TRANSLATE_NOOP(
+    "varnex::app::CommandLine",
     "Data files (code.txt, setting.txt, price.txt, alert.txt, holding.txt, place.txt)\n"
     "live beside the program when its folder can be written and is not a system\n"
     "program folder such as /usr/bin (a build tree, an unpacked copy); otherwise, as\n"
-    "when installed, in $XDG_DATA_HOME/%1 (by default ~/.local/share/%1).\n";
+    "when installed, in $XDG_DATA_HOME/%1 (by default ~/.local/share/%1).\n");
 
 constexpr int HelpColumns = 80;
+
+// This file's own words, and the command table's.
+QString Say(const QTranslator* words, const char* source)
+{
+    return ui::Translated(words, "varnex::app::CommandLine", source);
+}
+
+QString SayCommand(const QTranslator* words, std::string_view source)
+{
+    return ui::Translated(words, ui::WordsContext, source.data());
+}
 
 // How many terminal columns a text takes.
 int ColumnsOf(const QString& text)
@@ -64,7 +77,7 @@ QString FitToColumns(const QString& help)
 // Every option the program takes, on one parser.
 struct Options
 {
-    Options();
+    explicit Options(const QTranslator* words);
 
     QCommandLineParser parser;
     const QCommandLineOption help;
@@ -74,52 +87,56 @@ struct Options
     std::vector<std::pair<platform::Command, QCommandLineOption>> commands;
 };
 
-Options::Options()
+Options::Options(const QTranslator* words)
     : help(parser.addHelpOption())
     , version(parser.addVersionOption())
     , quoteHost(QStringLiteral("quote-host"),
-                QStringLiteral("The quote service to ask for this run, instead of the built-in one (%1).")
+                Say(words, QT_TRANSLATE_NOOP("varnex::app::CommandLine",
+                                             "The quote service to ask for this run, instead of the built-in one (%1)."))
                     .arg(base::TextOf(config::QuoteHost)),
                 QStringLiteral("HOST[:PORT]"))
     , secondQuoteHost(
           QStringLiteral("second-quote-host"),
-          QStringLiteral("The quote service to ask while the first one fails, instead of the built-in one (%1). "
-                         "With --quote-host alone this run asks that one host only.")
+          Say(words, QT_TRANSLATE_NOOP("varnex::app::CommandLine",
+                                       "The quote service to ask while the first one fails, instead of the built-in one (%1). "
+                                       "With --quote-host alone this run asks that one host only."))
               .arg(base::TextOf(config::SecondQuoteHost)),
           QStringLiteral("HOST[:PORT]"))
 {
-    parser.setApplicationDescription(base::TextOf(config::ProgramName)
-                                     + QStringLiteral(": a tiny desktop stock ticker."));
+    parser.setApplicationDescription(
+        Say(words, QT_TRANSLATE_NOOP("varnex::app::CommandLine", "%1: a tiny desktop stock ticker."))
+            .arg(base::TextOf(config::ProgramName)));
     parser.addOption(quoteHost);
     parser.addOption(secondQuoteHost);
     for (const platform::CommandRow& row : platform::Commands) {
         // The menu's words first, where the menu has the command.
-        const ui::CommandWords& words = ui::WordsOf(row.command);
-        QString text = base::TextOf(words.help);
-        if (!words.label.empty())
-            text = QStringLiteral("\"%1\": ").arg(base::TextOf(words.label)) + text;
+        const ui::CommandWords& wording = ui::WordsOf(row.command);
+        QString text = SayCommand(words, wording.help);
+        if (!wording.label.empty())
+            text = QStringLiteral("\"%1\": ").arg(SayCommand(words, wording.label)) + text;
         commands.emplace_back(row.command, QCommandLineOption(base::TextOf(row.word), text));
         parser.addOption(commands.back().second);
     }
 }
 
-QString HelpText(const QCommandLineParser& parser, const QString& program, const std::string& dataFolder)
+QString HelpText(const QCommandLineParser& parser, const QString& program, const std::string& dataFolder,
+                 const QTranslator* words)
 {
     // The usage line names the program as it is installed, with or without an application object.
     return FitToColumns(parser.helpText().replace(QRegularExpression(QStringLiteral("^Usage: [^\n]*? \\[options\\]")),
                                                   QStringLiteral("Usage: %1 [options]").arg(program))
-                        + QLatin1Char('\n') + QString::fromLatin1(DataFilesHelp).arg(program))
-        + QStringLiteral("This copy uses: %1\n").arg(QString::fromStdString(dataFolder));
+                        + QLatin1Char('\n') + Say(words, DataFilesHelp).arg(program))
+        + Say(words, QT_TRANSLATE_NOOP("varnex::app::CommandLine", "This copy uses: %1\n")).arg(QString::fromStdString(dataFolder));
 }
 
 // The command for the running copy, if one is given; false, with the error, for more than one.
-bool ReadCommand(const Options& options, const QString& program, CommandLine& line)
+bool ReadCommand(const Options& options, const QString& program, CommandLine& line, const QTranslator* words)
 {
     for (const auto& [command, option] : options.commands) {
         if (!options.parser.isSet(option))
             continue;
         if (line.command) {
-            line.error = QStringLiteral("%1: one command at a time\n").arg(program);
+            line.error = Say(words, QT_TRANSLATE_NOOP("varnex::app::CommandLine", "%1: one command at a time\n")).arg(program);
             line.command.reset();
             return false;
         }
@@ -130,7 +147,7 @@ bool ReadCommand(const Options& options, const QString& program, CommandLine& li
 
 // Each service's host option, checked alike; false, with the error, for one that is no host. A run
 // that names the first service's host alone asks that one host only.
-bool ReadHosts(const Options& options, const QString& program, CommandLine& line)
+bool ReadHosts(const Options& options, const QString& program, CommandLine& line, const QTranslator* words)
 {
     const std::pair<const QCommandLineOption*, const engine::QuoteService*> hostOptions[]
         = {{&options.quoteHost, &engine::FirstService()}, {&options.secondQuoteHost, &engine::SecondService()}};
@@ -139,7 +156,7 @@ bool ReadHosts(const Options& options, const QString& program, CommandLine& line
             continue;
         const std::string given = options.parser.value(*option).toStdString();
         if (!net::ReadHostAndPort(given)) {
-            line.error = QStringLiteral("%1: --%2 must be HOST[:PORT], got '%3'\n")
+            line.error = Say(words, QT_TRANSLATE_NOOP("varnex::app::CommandLine", "%1: --%2 must be HOST[:PORT], got '%3'\n"))
                              .arg(program, option->names().front(), options.parser.value(*option));
             return false;
         }
@@ -152,22 +169,22 @@ bool ReadHosts(const Options& options, const QString& program, CommandLine& line
 
 } // namespace
 
-CommandLine ParseCommandLine(const QStringList& arguments, const std::string& dataFolder)
+CommandLine ParseCommandLine(const QStringList& arguments, const std::string& dataFolder, const QTranslator* words)
 {
     const QString program = base::TextOf(config::ExecutableName);
-    Options options;
+    Options options(words);
     CommandLine line;
     line.arguments = arguments.mid(1);
     if (!options.parser.parse(arguments)) {
         line.error = QStringLiteral("%1: %2\n").arg(program, options.parser.errorText());
         line.exitNow = 2;
     } else if (options.parser.isSet(options.help)) {
-        line.output = HelpText(options.parser, program, dataFolder);
+        line.output = HelpText(options.parser, program, dataFolder, words);
         line.exitNow = 0;
     } else if (options.parser.isSet(options.version)) {
         line.output = QStringLiteral("%1 %2\n").arg(program, base::TextOf(config::Version));
         line.exitNow = 0;
-    } else if (!ReadCommand(options, program, line) || !ReadHosts(options, program, line)) {
+    } else if (!ReadCommand(options, program, line, words) || !ReadHosts(options, program, line, words)) {
         line.exitNow = 2;
     }
     return line;

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+class QTranslator;
+
 #include <optional>
 #include <string>
 
@@ -24,7 +26,9 @@ struct CommandLine
 };
 
 // arguments: the program's own, the program's path first. dataFolder: where this copy keeps
-// its files, for --help.
-CommandLine ParseCommandLine(const QStringList& arguments, const std::string& dataFolder);
+// its files, for --help. words: the translation the interface speaks, none for its own Chinese
+// (the command line is read before there is an application to install it in).
+CommandLine ParseCommandLine(const QStringList& arguments, const std::string& dataFolder,
+                             const QTranslator* words = nullptr);
 
 } // namespace varnex::app

@@ -3,9 +3,11 @@
 #include "app/CommandInbox.h"
 #include "app/CommandLine.h"
 #include "app/TickerProgram.h"
+#include "control/SettingsFiles.h"
 #include "engine/DataFiles.h"
 #include "platform/ErrorReport.h"
 #include "platform/SingleInstance.h"
+#include "ui/InterfaceLanguage.h"
 #include "varnex/BuildConfig.h"
 
 #include <QCoreApplication>
@@ -26,7 +28,16 @@ std::string SingleInstanceName()
     return std::string(config::ProgramName) + " v" + std::string(config::Version);
 }
 
-int SendToRunningCopy(varnex::platform::Command command)
+namespace {
+
+QString Say(const QTranslator* words, const char* source)
+{
+    return ui::Translated(words, "varnex::app::RunningCopy", source);
+}
+
+} // namespace
+
+int SendToRunningCopy(varnex::platform::Command command, const QTranslator* words)
 {
     using namespace platform;
     const char* program = config::ExecutableName.data();
@@ -35,7 +46,9 @@ int SendToRunningCopy(varnex::platform::Command command)
         std::string error;
         switch (SendCommand(CommandSocketPath(marker), command, error)) {
         case SendResult::NotRunning:
-            std::fprintf(stderr, "%s: no running copy to ask to %s\n", program, CommandWord(command).data());
+            std::fprintf(stderr, "%s",
+                         qPrintable(Say(words, QT_TRANSLATE_NOOP("varnex::app::RunningCopy", "%1: no running copy to ask to %2\n"))
+                                        .arg(QString::fromUtf8(program), QString::fromUtf8(CommandWord(command).data()))));
             return 1;
         case SendResult::Failed:
             std::fprintf(stderr, "%s: %s\n", program, error.c_str());
@@ -51,7 +64,10 @@ int SendToRunningCopy(varnex::platform::Command command)
                 return 0;
             ::usleep(20000);
         }
-        std::fprintf(stderr, "%s: the running copy wrote its prices but did not end within 30 s\n", program);
+        std::fprintf(stderr, "%s",
+                     qPrintable(Say(words, QT_TRANSLATE_NOOP("varnex::app::RunningCopy",
+                                                             "%1: the running copy wrote its prices but did not end within 30 s\n"))
+                                    .arg(QString::fromUtf8(program))));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s: %s\n", program, e.what());
     }
@@ -99,9 +115,11 @@ int RunTheTicker(const CommandLine& line)
     }();
     if (!lock && !markerFailed) {
         // The user sees where the running one is, and why this one does not start.
+        const ui::InterfaceLanguage language(control::LanguageOnFile(engine::DataFiles(engine::DataFiles::DirectoryForThisUser())));
         BringRunningCopyForward();
-        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("提示！"), QStringLiteral("此程序已经运行！"), QMessageBox::Ok);
-        box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+        QMessageBox box(QMessageBox::NoIcon, QCoreApplication::translate("varnex::app::RunningCopy", "提示！"),
+                        QCoreApplication::translate("varnex::app::RunningCopy", "此程序已经运行！"), QMessageBox::Ok);
+        box.button(QMessageBox::Ok)->setText(QCoreApplication::translate("varnex::app::RunningCopy", "确定"));
         // Above a ticker that stays on top, and wide enough for its title in any frame.
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
         box.setStyleSheet(QStringLiteral("QLabel { min-width: 160px; }"));

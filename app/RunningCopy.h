@@ -4,6 +4,8 @@
 
 #include <string>
 
+class QTranslator;
+
 namespace varnex::app {
 
 struct CommandLine;
@@ -12,8 +14,9 @@ struct CommandLine;
 std::string SingleInstanceName();
 
 // Delivers a command to the running copy: 0 once it has acted (for "quit", once it has ended),
-// 1 with one line on stderr when no copy runs or it cannot be reached.
-int SendToRunningCopy(platform::Command command);
+// 1 with one line on stderr when no copy runs or it cannot be reached. words: the translation the
+// interface speaks, none for its own words.
+int SendToRunningCopy(platform::Command command, const QTranslator* words = nullptr);
 
 // A second start: the running ticker comes forward (shown if hidden), so the user sees where it is.
 void BringRunningCopyForward();

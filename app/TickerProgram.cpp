@@ -1,5 +1,6 @@
 #include "app/TickerProgram.h"
 
+#include "control/SettingsFiles.h"
 #include "platform/ErrorReport.h"
 #include "base/ProgramInfo.h"
 #include "ui/ViewWiring.h"
@@ -19,8 +20,9 @@ TickerProgram::TickerProgram(engine::DataFiles files, control::WallClock clock, 
     : controller(std::make_unique<control::TickerController>(std::move(setup)))
     , alerts(files, clock)
     , holdings(files, std::move(clock))
-    , places(std::move(files))
+    , places(files)
     , notices(std::move(bus), base::TextOf(config::ProgramName), base::TextOf(config::AppId))
+    , language(control::LanguageOnFile(files))
     , settings(*controller)
     , actions(*controller, ticker, settings)
     , alertViews(alerts, notices, settings, ticker, tray)
@@ -28,6 +30,9 @@ TickerProgram::TickerProgram(engine::DataFiles files, control::WallClock clock, 
     , chartHover(ticker, ui::ChartSourceFor(*controller), ui::StateTextFor(*controller), [this] { return controller->Now(); })
     , holdingViews(holdings, settings, ticker, tray, chartHover)
 {
+    // The language first: the views word what the other settings change in it.
+    QObject::connect(controller.get(), &control::TickerController::SettingsChanged, &language,
+                     &ui::InterfaceLanguage::ApplySettings);
     ui::ConnectViews(*controller, {ticker, settings, tray}, actions);
     settings.KeepClearOf(&ticker);
     ticker.SetClock([this] { return controller->Now(); });

@@ -10,6 +10,7 @@
 #include "ui/AlertViews.h"
 #include "ui/ChartHover.h"
 #include "ui/HoldingViews.h"
+#include "ui/InterfaceLanguage.h"
 #include "ui/SettingsDialog.h"
 #include "ui/TickerActions.h"
 #include "ui/TickerPlacement.h"
@@ -36,6 +37,8 @@ struct TickerProgram
     control::HoldingsWatcher holdings;
     control::PlaceKeeper places;
     platform::DesktopNotifications notices;
+    // Before the views: they are made in the language the settings' file chooses.
+    ui::InterfaceLanguage language;
     ui::TickerWindow ticker;
     ui::SettingsDialog settings;
     ui::TrayIcon tray;

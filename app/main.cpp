@@ -2,10 +2,12 @@
 
 #include "app/CommandLine.h"
 #include "app/RunningCopy.h"
+#include "control/SettingsFiles.h"
 #include "engine/DataFiles.h"
 #include "platform/Application.h"
 #include "base/ProgramInfo.h"
 #include "ui/Icons.h"
+#include "ui/InterfaceLanguage.h"
 #include "varnex/BuildConfig.h"
 
 #include <cstdio>
@@ -47,20 +49,28 @@ int main(int argc, char** argv)
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    const app::CommandLine line = app::ParseCommandLine(arguments, engine::DataFiles::DirectoryForThisUser());
+    // The command line speaks the interface's language; nothing is installed before the
+    // application object, which the ticker's program has its own for.
+    const ui::InterfaceLanguage language(control::LanguageOnFile(engine::DataFiles(engine::DataFiles::DirectoryForThisUser())));
+    const app::CommandLine line =
+        app::ParseCommandLine(arguments, engine::DataFiles::DirectoryForThisUser(), language.Words());
     if (line.exitNow) {
         std::fputs(qPrintable(line.output), stdout);
         std::fputs(qPrintable(line.error), stderr);
         return *line.exitNow;
     }
     if (line.command)
-        return app::SendToRunningCopy(*line.command);
+        return app::SendToRunningCopy(*line.command, language.Words());
 
     // Without a display the toolkit would abort: say what is missing instead.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
-        std::fprintf(stderr, "%s: needs a desktop session (neither DISPLAY nor WAYLAND_DISPLAY is set)\n",
-                     qPrintable(base::TextOf(config::ExecutableName)));
+        std::fputs(qPrintable(ui::Translated(language.Words(), "varnex::app::main",
+                                             QT_TRANSLATE_NOOP("varnex::app::main",
+                                                               "%1: needs a desktop session (neither DISPLAY nor "
+                                                               "WAYLAND_DISPLAY is set)\n"))
+                                  .arg(base::TextOf(config::ExecutableName))),
+                   stderr);
         return 1;
     }
     PreferX11OnWayland();

@@ -12,5 +12,6 @@ Q_DECLARE_LOGGING_CATEGORY(LogHistory)  // "varnex.history": the price history a
 Q_DECLARE_LOGGING_CATEGORY(LogReports)  // "varnex.reports": every error the user is shown
 Q_DECLARE_LOGGING_CATEGORY(LogAlerts)   // "varnex.alerts": alerts and their notifications
 Q_DECLARE_LOGGING_CATEGORY(LogCommands) // "varnex.commands": commands from other processes
+Q_DECLARE_LOGGING_CATEGORY(LogViews)    // "varnex.views": the windows and their words
 
 } // namespace varnex::base

@@ -7,7 +7,8 @@ set(generated ${PROJECT_BINARY_DIR}/install)
 configure_file(resources/lumeo.desktop.in ${generated}/entry.desktop.in @ONLY)
 add_custom_command(OUTPUT ${generated}/${VARNEX_APP_ID}.desktop
     COMMAND varnex-desktop-entry ${generated}/entry.desktop.in ${generated}/${VARNEX_APP_ID}.desktop ${VARNEX_EXECUTABLE}
-    DEPENDS varnex-desktop-entry ${generated}/entry.desktop.in)
+            ${PROJECT_SOURCE_DIR}/ui/translations/varnex_en.ts
+    DEPENDS varnex-desktop-entry ${generated}/entry.desktop.in ${PROJECT_SOURCE_DIR}/ui/translations/varnex_en.ts)
 add_custom_target(desktop_entry ALL DEPENDS ${generated}/${VARNEX_APP_ID}.desktop)
 configure_file(resources/lumeo.metainfo.xml.in ${generated}/${VARNEX_APP_ID}.metainfo.xml @ONLY)
 

@@ -82,7 +82,11 @@ void AlertWatcher::OnRefreshFinished(const engine::RefreshOutcome& outcome)
         const QString summary = QString::fromUtf8(firing.summary.c_str());
         // The title names the stock: its name, then the rule with its code.
         const QString title = firing.name.empty() ? summary : QString::fromStdString(firing.name) + QLatin1Char(' ') + summary;
-        emit Fired({summary, QString::fromStdString(firing.code), title, QString::fromLocal8Bit(firing.body.c_str())});
+        const QString englishTitle = firing.englishName.empty()
+            ? QString()
+            : QString::fromStdString(firing.englishName) + QLatin1Char(' ') + summary;
+        emit Fired({summary, QString::fromStdString(firing.code), title, QString::fromLocal8Bit(firing.body.c_str()),
+                    englishTitle});
     }
 }
 

@@ -20,6 +20,9 @@ struct Alert
     QString code;
     QString summary; // the notice's title: "浦发银行 sh600000 ≥ 10.50", the name when known
     QString body;    // "10.52 (+2.13%) 10:31:05"
+    // The title with the stock's name in English, where its line has one ("TENCENT hk00700 ≥ 400");
+    // empty otherwise.
+    QString englishSummary = {};
 };
 
 // The price alerts: the rules of "alert.txt", checked after every refresh that succeeded.

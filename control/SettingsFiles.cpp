@@ -2,6 +2,19 @@
 
 namespace varnex::control {
 
+engine::LanguageChoice LanguageOnFile(const engine::DataFiles& files)
+{
+    engine::TickerSettings settings;
+    try {
+        if (const auto lines = files.LoadTickerSettings())
+            engine::ReadSettingLines(*lines, settings);
+    } catch (const std::exception&) {
+        // The settings' own reading reports it, once the program runs.
+        return engine::LanguageChoice::FollowSystem;
+    }
+    return settings.language;
+}
+
 SettingsFiles::SettingsFiles(engine::DataFiles files, Autostart autostart)
     : m_files(std::move(files))
     , m_autostart(std::move(autostart))

@@ -16,6 +16,10 @@ struct EditableSettings
     engine::TickerSettings settings;
 };
 
+// The interface's language as "setting.txt" chooses it, read before the windows are made (and
+// before the command line's words): a file that cannot be read, or says nothing, follows the system.
+engine::LanguageChoice LanguageOnFile(const engine::DataFiles& files);
+
 // The files the settings dialog edits: "code.txt", "setting.txt" and the autostart entry.
 class SettingsFiles
 {

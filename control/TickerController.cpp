@@ -56,6 +56,8 @@ void KeepWhatFaultyLinesShowed(std::vector<engine::QuoteLine>& lines, const std:
         line.shown = before->shown;
         if (line.name.empty())
             line.name = before->name;
+        if (line.englishName.empty())
+            line.englishName = before->englishName;
     }
 }
 

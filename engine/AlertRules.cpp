@@ -278,7 +278,7 @@ std::vector<AlertFiring> AlertWatch::Check(const std::vector<QuoteLine>& lines, 
                 char clock[16];
                 std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", localTime.tm_hour, localTime.tm_min, localTime.tm_sec);
                 fired.push_back({index, rule.code, rule.Summary(), line.Text(Figure::Price) + " (" + percent + "%) " + clock,
-                                 std::string(Trim(GbkToUtf8(line.name)))});
+                                 std::string(Trim(GbkToUtf8(line.name))), std::string(Trim(GbkToUtf8(line.englishName)))});
             } else if (!m_armed[index] && back) {
                 m_armed[index] = true;
             }

@@ -52,6 +52,7 @@ struct AlertFiring
     std::string summary; // "sh600000 ≥ 10.50"
     std::string body;    // "10.52 (+2.13%) 10:31:05"
     std::string name = {}; // the stock's name, UTF-8; empty when the line has none
+    std::string englishName = {}; // its name in English, where the line has one
 };
 
 // Which rules are armed. A rule fires when its condition holds while it is armed, and firing

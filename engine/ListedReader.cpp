@@ -266,6 +266,8 @@ bool ReadQuoteLine(QuoteLine& record, std::string_view line, std::string_view as
         if (market.lowerCaseCodes) // one key for a class letter however asked: "hq_str_gb_brk.b"
             std::replace(record.key.begin(), record.key.end(), '$', '.');
         record.name = fields[static_cast<size_t>(market.nameField)];
+        if (market.englishNameField >= 0)
+            record.englishName = Trim(fields[static_cast<size_t>(market.englishNameField)]);
         TakeFigures(record, market.figures, full, [&](size_t field) { return field < fields.size() ? Trim(fields[field]) : std::string_view(); });
         if (market.unknownByZeroClose && IsZeroText(record.Text(Figure::PreviousClose))) {
             fault.emplace("No quote for " + record.code, RefreshFailure{RefreshFailure::Kind::NoQuote, 0, lineNumber, record.code});

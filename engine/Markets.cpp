@@ -38,6 +38,7 @@ constexpr std::array<Market, 3> MarketTable = {{
      .codePattern = "hk#####|rt_hk#####|hk+|rt_hk+",
      .layout = ReplyLayout::Quoted,
      .nameField = 1,
+     .englishNameField = 0,
      // the English name, the name, open, close, high, low, price, ..., the volume in shares at 12
      .figures = {6, 3, 2, 4, 5, 12, -1, -1},
      .dateField = 17,

@@ -64,6 +64,7 @@ struct Market
     std::string_view codePattern;
     ReplyLayout layout;
     int nameField;          // Quoted only: the name's field; -1 when the key carries it
+    int englishNameField = -1; // Quoted only: the field of a name in English, where the line has one
     FigureFields figures;   // the first service's: in tokens for Tokens, in fields for Quoted
     int dateField; // Quoted only
     int timeField; // Quoted only: the "HH:MM[:SS]" field; -1 when the date carries the time

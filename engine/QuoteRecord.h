@@ -78,6 +78,7 @@ struct QuoteLine
     std::string code;          // the stock's code, as the reply's variable names it
     const Market* market = &ChinaMarket(); // its row; the first row for a code no row knows
     std::string name;          // the stock's name, the reply's GBK bytes; may be empty
+    std::string englishName;   // its name in English, where the reply line has one (ASCII); may be empty
     // The figures by name. The price and the previous close are exact only when the line traded
     // and both read as plain decimals (what alerts and holdings compare and reckon with), or, for a
     // recorded line, the newest recorded price; the others whenever they read.

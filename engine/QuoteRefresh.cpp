@@ -75,6 +75,7 @@ void Clear(QuoteLine& record)
     record.code.clear();
     record.market = &ChinaMarket();
     record.name.clear();
+    record.englishName.clear();
     for (FigureValue& figure : record.figures) {
         figure.text.clear();
         figure.exact.reset();

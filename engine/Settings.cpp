@@ -120,6 +120,12 @@ const std::vector<SettingRow>& SettingRows()
                                  true),
         // A US line's latest trade outside the regular session, beside its prices.
         Flag<&S::showExtendedHours>(SettingId::ShowExtendedHours, Optional, more, 7, "extendedHoursBox"),
+        // The interface's language; anything else follows the system.
+        Choices<&S::language>(SettingId::Language, Optional, more, 8,
+                              {{int(LanguageChoice::FollowSystem), "0", "followSystemLanguageButton"},
+                               {int(LanguageChoice::Chinese), "1", "chineseButton"},
+                               {int(LanguageChoice::English), "2", "englishButton"}},
+                              true),
     };
     return rows;
 }

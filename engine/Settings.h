@@ -13,6 +13,8 @@ enum class SizeChoice { Small, Normal, Large };
 enum class TextColour { Black, RedUp, GreenUp, White };
 // Which quote services a refresh may ask: the first, and the second while the first fails; or one.
 enum class QuoteSourceChoice { Auto, FirstOnly, SecondOnly };
+// The interface's language: as the person's locale says, or one of the two it speaks.
+enum class LanguageChoice { FollowSystem, Chinese, English };
 
 int RefreshIntervalMs(RefreshChoice choice); // 8000 or 30000
 inline std::chrono::seconds RefreshInterval(RefreshChoice choice)
@@ -35,6 +37,7 @@ struct TickerSettings
     bool showDayProfit = false; // one more line: the holdings' profit or loss of the day
     QuoteSourceChoice quoteSource = QuoteSourceChoice::Auto;
     bool showExtendedHours = false; // a US line also shows its latest pre-market or after-hours price
+    LanguageChoice language = LanguageChoice::FollowSystem;
 
     bool operator==(const TickerSettings&) const = default;
 };
@@ -57,6 +60,7 @@ enum class SettingId {
     ShowDayProfit,
     QuoteSource,
     ShowExtendedHours,
+    Language,
 };
 
 // Which settings a change touched.

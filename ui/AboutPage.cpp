@@ -4,6 +4,7 @@
 #include "base/ProgramInfo.h"
 #include "varnex/BuildConfig.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
 
@@ -42,16 +43,31 @@ AboutPage::AboutPage(QWidget* parent)
     name->adjustSize();
     LabelAt(QStringLiteral("v") + base::TextOf(config::Version), this,
             QPoint(name->geometry().right() + 1 + Place::VersionGap, Place::VersionTop));
-    QLabel* linkCaption = LabelAt(QStringLiteral("官方主页："), this, Place::HomePageCaption);
+    m_linkCaption = LabelAt(QString(), this, Place::HomePageCaption);
     m_homePageLink = new QLabel(HomePageUrl(), this);
     m_homePageLink->setObjectName(QStringLiteral("homePageLink"));
     QFont linkFont = PixelFont(QStringLiteral("Verdana"), 12);
     linkFont.setUnderline(true);
     m_homePageLink->setFont(linkFont);
     m_homePageLink->setCursor(Qt::PointingHandCursor);
-    m_homePageLink->move(linkCaption->geometry().right() + 1 + Place::LinkGap, Place::LinkTop);
     m_homePageLink->adjustSize();
     m_homePageLink->installEventFilter(this);
+    Reword();
+}
+
+void AboutPage::Reword()
+{
+    m_linkCaption->setText(tr("官方主页："));
+    m_linkCaption->adjustSize();
+    m_homePageLink->move(m_linkCaption->geometry().right() + 1 + Place::LinkGap, Place::LinkTop);
+}
+
+void AboutPage::changeEvent(QEvent* event)
+{
+    // The link follows its caption, whose width changes with the language and the font.
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::FontChange)
+        Reword();
+    SettingsPage::changeEvent(event);
 }
 
 bool AboutPage::eventFilter(QObject* watched, QEvent* event)

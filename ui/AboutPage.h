@@ -20,8 +20,13 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // The caption in the language in force, the link after it.
+    void Reword();
+
+    QLabel* m_linkCaption = nullptr;
     QLabel* m_homePageLink = nullptr;
 };
 

@@ -1,5 +1,6 @@
 #include "ui/AlertViews.h"
 
+#include "ui/InterfaceLanguage.h"
 #include "ui/SettingsDialog.h"
 #include "ui/StatusText.h"
 #include "ui/TickerWindow.h"
@@ -10,6 +11,7 @@
 #include "engine/Text.h"
 #include "platform/DesktopNotifications.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 
 #include <algorithm>
@@ -24,18 +26,18 @@ namespace {
 QString FaultText(const engine::AlertLine& line)
 {
     using engine::AlertFault;
-    const QString where = QStringLiteral("第 %1 行：").arg(line.number);
+    const QString where = QCoreApplication::translate("varnex::ui::AlertViews", "第 %1 行：").arg(line.number);
     switch (line.fault) {
     case AlertFault::Code:
-        return where + QStringLiteral("%1 不是可用的代码").arg(QuotedToken(line.token));
+        return where + QCoreApplication::translate("varnex::ui::AlertViews", "%1 不是可用的代码").arg(QuotedToken(line.token));
     case AlertFault::Operator:
-        return where + (line.token.empty() ? QStringLiteral("缺少 >= 或 <=")
-                                           : QStringLiteral("%1 不是 >= 或 <=").arg(QuotedToken(line.token)));
+        return where + (line.token.empty() ? QCoreApplication::translate("varnex::ui::AlertViews", "缺少 >= 或 <=")
+                                           : QCoreApplication::translate("varnex::ui::AlertViews", "%1 不是 >= 或 <=").arg(QuotedToken(line.token)));
     case AlertFault::Value:
-        return where + (line.token.empty() ? QStringLiteral("缺少价格或涨跌幅")
-                                           : QStringLiteral("%1 不是价格（如 10.50）或带正负号的涨跌幅（如 +3%）").arg(QuotedToken(line.token)));
+        return where + (line.token.empty() ? QCoreApplication::translate("varnex::ui::AlertViews", "缺少价格或涨跌幅")
+                                           : QCoreApplication::translate("varnex::ui::AlertViews", "%1 不是价格（如 10.50）或带正负号的涨跌幅（如 +3%）").arg(QuotedToken(line.token)));
     case AlertFault::Extra:
-        return where + QStringLiteral("多余的 %1").arg(QuotedToken(line.token));
+        return where + QCoreApplication::translate("varnex::ui::AlertViews", "多余的 %1").arg(QuotedToken(line.token));
     case AlertFault::None:
         break;
     }
@@ -46,12 +48,13 @@ QString FaultText(const engine::AlertLine& line)
 
 QStringList AlertHints(const QString& rules, const QString& codes, int most)
 {
-    return LineFileHints(&engine::ReadAlertLines, rules, codes, most, QStringLiteral("不会提醒"), &FaultText);
+    return LineFileHints(&engine::ReadAlertLines, rules, codes, most, QCoreApplication::translate("varnex::ui::AlertViews", "不会提醒"), &FaultText);
 }
 
 AlertEditor::AlertEditor(QWidget* parent)
     : LineFileEditor(QStringLiteral("alerts"),
-                     QStringLiteral("一行一条提醒：代码 >= 或 <= 价格或涨跌幅\n如：\nsh600000 >= 10.50\nsz000001 <= -3%"),
+                     QT_TRANSLATE_NOOP("varnex::ui::LineFileEditor",
+                                       "一行一条提醒：代码 >= 或 <= 价格或涨跌幅\n如：\nsh600000 >= 10.50\nsz000001 <= -3%"),
                      &AlertHints, parent)
 {
 }
@@ -60,10 +63,12 @@ AlertViews::AlertViews(control::AlertWatcher& watcher, platform::DesktopNotifica
                        TickerWindow& ticker, TrayIcon& tray, QObject* parent)
     : QObject(parent)
 {
-    AddLineFilePage(settings, QStringLiteral("提醒"), new AlertEditor, watcher.File());
+    AddLineFilePage(settings, QT_TRANSLATE_NOOP("varnex::ui::SettingsDialog", "提醒"), new AlertEditor, watcher.File());
 
     connect(&watcher, &control::AlertWatcher::Fired, this, [&notices, &ticker](const control::Alert& alert) {
-        notices.Notify(alert.ruleKey, alert.summary, alert.body);
+        // The English interface names a stock in English where its line does.
+        const bool english = WordsInEnglish() && !alert.englishSummary.isEmpty();
+        notices.Notify(alert.ruleKey, english ? alert.englishSummary : alert.summary, alert.body);
         ticker.MarkStock(alert.code);
     });
     connect(&notices, &platform::DesktopNotifications::Undelivered, &tray,

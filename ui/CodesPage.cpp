@@ -1,5 +1,6 @@
 #include "ui/CodesPage.h"
 
+
 #include "ui/StatusText.h"
 
 #include "control/TickerController.h"
@@ -59,11 +60,19 @@ CodesPage::CodesPage(control::TickerController& controller, QWidget* parent)
     helpArea->setObjectName(QStringLiteral("codeHelpArea"));
     helpArea->setMinimumWidth(CodeHelpPlace.x() + 160);
     codeLayout->addWidget(helpArea, 1);
-    LabelAt(QStringLiteral("一行一个代码：\n\n如：\n沪证,sh+代码\nsh000001 （上证指数）\nsh601299  （中国北车）\n\n"
+    m_codeHelp = LabelAt(QString(), helpArea, CodeHelpPlace);
+    m_codeHelp->setObjectName(QStringLiteral("codeHelp"));
+    Reword();
+}
+
+void CodesPage::Reword()
+{
+    m_codeHelp->setText(tr("一行一个代码：\n\n如：\n沪证,sh+代码\nsh000001 （上证指数）\nsh601299  （中国北车）\n\n"
                            "深证,sz+代码\nsz399001 （深证成指）\nsz002315 （焦点科技）\n\n")
-                + CodeKindsText(QStringLiteral("\n")),
-            helpArea, CodeHelpPlace)
-        ->setObjectName(QStringLiteral("codeHelp"));
+                        + CodeKindsText(QStringLiteral("\n")));
+    m_codeHelp->adjustSize();
+    if (!m_codeHint->isHidden())
+        UpdateCodeHint();
 }
 
 void CodesPage::Fill()
@@ -121,9 +130,9 @@ void CodesPage::UpdateCodeHint()
         m_codeHint->hide();
         return;
     }
-    QString hint = QStringLiteral("第 %1 行 \"%2\" 不是可用的代码").arg(found.front().line).arg(FromBytes(found.front().text));
+    QString hint = tr("第 %1 行 \"%2\" 不是可用的代码").arg(found.front().line).arg(FromBytes(found.front().text));
     if (found.size() > 1)
-        hint += QStringLiteral("（共 %1 行）").arg(found.size());
+        hint += tr("（共 %1 行）").arg(found.size());
     hint += QLatin1Char('\n') + CodeKindsText();
     m_codeHint->setText(hint);
     m_codeHint->show();
@@ -135,6 +144,8 @@ void CodesPage::changeEvent(QEvent* event)
     // nor moves its buttons.
     if (event->type() == QEvent::FontChange)
         ReserveLinesFor(m_codeHint, CodeHintLines);
+    if (event->type() == QEvent::LanguageChange)
+        Reword();
     SettingsPage::changeEvent(event);
 }
 

@@ -37,11 +37,14 @@ protected:
 
 private:
     void UpdateCodeHint();
+    // The help beside the list, and a hint that shows, in the language in force.
+    void Reword();
     void ShowText(const QString& text);
 
     control::TickerController& m_controller;
     QPlainTextEdit* m_codeEdit;
     QLabel* m_codeHint;
+    QLabel* m_codeHelp = nullptr;
     bool m_filling = false;
     bool m_edited = false;  // since the list was filled or saved
     QString m_filledText;   // the list as filled or saved, as the editor shows it

@@ -1,5 +1,7 @@
 #include "ui/HoldingViews.h"
 
+#include <QCoreApplication>
+
 #include "ui/ChartHover.h"
 #include "ui/SettingsDialog.h"
 #include "ui/TickerWindow.h"
@@ -35,26 +37,26 @@ QString Percent(engine::Decimal percent)
 QString FaultText(int number, engine::HoldingFault fault, const std::string& faultToken)
 {
     using engine::HoldingFault;
-    const QString where = QStringLiteral("第 %1 行：").arg(number);
+    const QString where = QCoreApplication::translate("varnex::ui::HoldingViews", "第 %1 行：").arg(number);
     const QString token = QuotedToken(faultToken);
     switch (fault) {
     case HoldingFault::Code:
-        return where + QStringLiteral("%1 不是可用的代码").arg(token);
+        return where + QCoreApplication::translate("varnex::ui::HoldingViews", "%1 不是可用的代码").arg(token);
     case HoldingFault::Shares:
         return where
             + (faultToken.empty()
-                   ? QStringLiteral("缺少股数")
-                   : QStringLiteral("%1 不是大于零、至多 %2 位的整数股数").arg(token).arg(engine::MostShareDigits));
+                   ? QCoreApplication::translate("varnex::ui::HoldingViews", "缺少股数")
+                   : QCoreApplication::translate("varnex::ui::HoldingViews", "%1 不是大于零、至多 %2 位的整数股数").arg(token).arg(engine::MostShareDigits));
     case HoldingFault::Cost:
         return where
-            + (faultToken.empty() ? QStringLiteral("缺少成本价")
-                                  : QStringLiteral("%1 不是大于零、至多 %2 位整数和 4 位小数的成本价")
+            + (faultToken.empty() ? QCoreApplication::translate("varnex::ui::HoldingViews", "缺少成本价")
+                                  : QCoreApplication::translate("varnex::ui::HoldingViews", "%1 不是大于零、至多 %2 位整数和 4 位小数的成本价")
                                         .arg(token)
                                         .arg(engine::MostCostDigits));
     case HoldingFault::Date:
-        return where + QStringLiteral("%1 不是买入日期（如 2026-12-16）").arg(token);
+        return where + QCoreApplication::translate("varnex::ui::HoldingViews", "%1 不是买入日期（如 2026-12-16）").arg(token);
     case HoldingFault::Extra:
-        return where + QStringLiteral("多余的 %1").arg(token);
+        return where + QCoreApplication::translate("varnex::ui::HoldingViews", "多余的 %1").arg(token);
     case HoldingFault::None:
         break;
     }
@@ -62,11 +64,20 @@ QString FaultText(int number, engine::HoldingFault fault, const std::string& fau
 }
 
 // What a figure too large to be formed shows instead.
-const QString NoFigure = QStringLiteral("—（数额过大，无法计算）");
+QString NoFigure()
+{
+    return QCoreApplication::translate("varnex::ui::HoldingViews", "—（数额过大，无法计算）");
+}
 // What a day's figure shows when the price is a recorded one, with no previous close to count from.
-const QString NoDayFigure = QStringLiteral("—（记录的价格没有昨收）");
+QString NoDayFigure()
+{
+    return QCoreApplication::translate("varnex::ui::HoldingViews", "—（记录的价格没有昨收）");
+}
 // Figures as of the prices the history recorded, before any reply.
-const QString RecordedMark = QStringLiteral("（按记录的价格计算）");
+QString RecordedMark()
+{
+    return QCoreApplication::translate("varnex::ui::HoldingViews", "（按记录的价格计算）");
+}
 
 // A currency's sum, or none when a figure in it cannot be formed.
 struct CurrencySum
@@ -111,16 +122,16 @@ QString SumsText(const QString& caption, const std::vector<CurrencySum>& sums, c
         return {};
     // No previous close in any record: one dash and the reason, not one for each currency.
     if (std::all_of(sums.begin(), sums.end(), [](const CurrencySum& s) { return !s.sum && s.recorded; }))
-        return caption + QLatin1Char(' ') + NoDayFigure;
+        return caption + QLatin1Char(' ') + NoDayFigure();
     QStringList parts;
     for (const auto& [currency, sum, recorded] : sums)
-        parts << (sum ? Amount(*sum) : recorded ? QStringLiteral("—") : NoFigure) + QLatin1Char(' ') + Text(currency);
+        parts << (sum ? Amount(*sum) : recorded ? QStringLiteral("—") : NoFigure()) + QLatin1Char(' ') + Text(currency);
     // During an outage, or from recorded prices: said, as on each stock's own figures.
     const bool current = std::all_of(stocks.begin(), stocks.end(), [](const control::HeldStock& held) { return held.current; });
     const bool recorded =
         std::any_of(stocks.begin(), stocks.end(), [](const control::HeldStock& held) { return held.reckoning.recorded; });
-    return caption + QLatin1Char(' ') + parts.join(QStringLiteral("，"))
-        + (current ? QString() : recorded ? RecordedMark : QStringLiteral("（按此前的行情计算）"));
+    return caption + QLatin1Char(' ') + parts.join(QCoreApplication::translate("varnex::ui::HoldingViews", "，"))
+        + (current ? QString() : recorded ? RecordedMark() : QCoreApplication::translate("varnex::ui::HoldingViews", "（按此前的行情计算）"));
 }
 
 } // namespace
@@ -149,14 +160,15 @@ QStringList HoldingHints(const QString& text, const QString& codes, int most)
         hinted.push_back({line.number, line.fault, std::move(line.item ? line.item->code : line.token)});
     });
     return LineHints(
-        hinted, codes, most, QStringLiteral("没有行情可算"),
+        hinted, codes, most, QCoreApplication::translate("varnex::ui::HoldingViews", "没有行情可算"),
         [](const HintedLine& line) { return line.fault == engine::HoldingFault::None ? &line.text : nullptr; },
         [](const HintedLine& line) { return FaultText(line.number, line.fault, line.text); });
 }
 
 HoldingEditor::HoldingEditor(QWidget* parent)
     : LineFileEditor(QStringLiteral("holdings"),
-                     QStringLiteral("一行一笔持仓：代码 股数 成本价 [买入日期]\n如：\nsh600000 1000 10.52\nhk00700 200 388.4 2026-12-16"),
+                     QT_TRANSLATE_NOOP("varnex::ui::LineFileEditor",
+                                       "一行一笔持仓：代码 股数 成本价 [买入日期]\n如：\nsh600000 1000 10.52\nhk00700 200 388.4 2026-12-16"),
                      &HoldingHints, parent)
 {
 }
@@ -166,18 +178,18 @@ QString HoldingText(const control::HeldStock& held)
     const engine::Reckoning& r = held.reckoning;
     QStringList lines;
     if (r.overflow) {
-        lines << QStringLiteral("持仓盈亏 ") + NoFigure;
+        lines << QCoreApplication::translate("varnex::ui::HoldingViews", "持仓盈亏 ") + NoFigure();
     } else {
-        lines << QStringLiteral("持仓 %1 股，成本 %2").arg(r.shares).arg(QString::fromStdString(r.AverageCost().Format(4)));
-        lines << QStringLiteral("市值 %1 %2").arg(QString::fromStdString(r.marketValue.Format(2)), Text(r.market->currency));
-        lines << (r.recorded ? QStringLiteral("当日盈亏 ") + NoDayFigure
-                             : QStringLiteral("当日盈亏 %1（%2）").arg(Amount(r.dayProfit), Percent(r.DayPercent())));
-        lines << QStringLiteral("总盈亏 %1（%2）").arg(Amount(r.totalProfit), Percent(r.TotalPercent()));
+        lines << QCoreApplication::translate("varnex::ui::HoldingViews", "持仓 %1 股，成本 %2").arg(r.shares).arg(QString::fromStdString(r.AverageCost().Format(4)));
+        lines << QCoreApplication::translate("varnex::ui::HoldingViews", "市值 %1 %2").arg(QString::fromStdString(r.marketValue.Format(2)), Text(r.market->currency));
+        lines << (r.recorded ? QCoreApplication::translate("varnex::ui::HoldingViews", "当日盈亏 ") + NoDayFigure()
+                             : QCoreApplication::translate("varnex::ui::HoldingViews", "当日盈亏 %1（%2）").arg(Amount(r.dayProfit), Percent(r.DayPercent())));
+        lines << QCoreApplication::translate("varnex::ui::HoldingViews", "总盈亏 %1（%2）").arg(Amount(r.totalProfit), Percent(r.TotalPercent()));
     }
     if (!held.current)
-        lines << (r.recorded ? RecordedMark
-                  : r.tradeDate.empty() ? QStringLiteral("（按此前的行情计算）")
-                                      : QStringLiteral("（按 %1 %2 的行情计算）")
+        lines << (r.recorded ? RecordedMark()
+                  : r.tradeDate.empty() ? QCoreApplication::translate("varnex::ui::HoldingViews", "（按此前的行情计算）")
+                                      : QCoreApplication::translate("varnex::ui::HoldingViews", "（按 %1 %2 的行情计算）")
                                             .arg(QString::fromStdString(r.tradeDate), QString::fromStdString(r.tradeTime))
                                             .replace(QStringLiteral("  "), QStringLiteral(" ")));
     return lines.join(QLatin1Char('\n'));
@@ -185,12 +197,12 @@ QString HoldingText(const control::HeldStock& held)
 
 QString DayProfitText(const std::vector<control::HeldStock>& stocks)
 {
-    return SumsText(QStringLiteral("当日盈亏"), Sums(stocks, true), stocks);
+    return SumsText(QCoreApplication::translate("varnex::ui::HoldingViews", "当日盈亏"), Sums(stocks, true), stocks);
 }
 
 QString TotalProfitText(const std::vector<control::HeldStock>& stocks)
 {
-    return SumsText(QStringLiteral("总盈亏"), Sums(stocks, false), stocks);
+    return SumsText(QCoreApplication::translate("varnex::ui::HoldingViews", "总盈亏"), Sums(stocks, false), stocks);
 }
 
 int DayProfitDirection(const std::vector<control::HeldStock>& stocks)
@@ -212,8 +224,9 @@ HoldingViews::HoldingViews(control::HoldingsWatcher& watcher, SettingsDialog& se
     , m_ticker(ticker)
     , m_tray(tray)
 {
-    AddLineFilePage(settings, QStringLiteral("持仓"), new HoldingEditor, watcher.File());
+    AddLineFilePage(settings, QT_TRANSLATE_NOOP("varnex::ui::SettingsDialog", "持仓"), new HoldingEditor, watcher.File());
     connect(&watcher, &control::HoldingsWatcher::Changed, this, &HoldingViews::Show);
+    connect(&ticker, &TickerWindow::LanguageChanged, this, &HoldingViews::Show);
     chartHover.SetLineNote([&watcher](const engine::QuoteLine& line) {
         const control::HeldStock* held = watcher.Find(line.code);
         return held ? HoldingText(*held) : QString();

@@ -1,5 +1,7 @@
 #include "ui/LineFileEditor.h"
 
+#include <QCoreApplication>
+
 #include "ui/SettingsDialog.h"
 
 #include "control/LineFileWatcher.h"
@@ -38,11 +40,11 @@ QStringList HintList::Lines() const
 {
     QStringList lines = m_lines;
     if (m_more > 0)
-        lines << QStringLiteral("……（另有 %1 处）").arg(m_more);
+        lines << QCoreApplication::translate("varnex::ui::LineFileEditor", "……（另有 %1 处）").arg(m_more);
     return lines;
 }
 
-void AddLineFilePage(SettingsDialog& settings, const QString& title, LineFileEditor* editor,
+void AddLineFilePage(SettingsDialog& settings, const char* title, LineFileEditor* editor,
                      control::LineFileWatcher& file)
 {
     editor->SetFile(file);
@@ -51,17 +53,18 @@ void AddLineFilePage(SettingsDialog& settings, const QString& title, LineFileEdi
     QObject::connect(&settings, &SettingsDialog::CodesEdited, editor, &LineFileEditor::SetCodes);
 }
 
-LineFileEditor::LineFileEditor(const QString& name, const QString& placeholder, Hints hints, QWidget* parent)
+LineFileEditor::LineFileEditor(const QString& name, const char* placeholder, Hints hints, QWidget* parent)
     : SettingsPage(parent)
     , m_edit(new QPlainTextEdit(this))
     , m_hint(new QLabel(this))
+    , m_placeholder(placeholder)
     , m_hints(std::move(hints))
 {
     const QString singular = name.endsWith(QLatin1Char('s')) ? name.chopped(1) : name;
     setObjectName(name + QStringLiteral("Tab"));
     m_edit->setObjectName(singular + QStringLiteral("Edit"));
     m_edit->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_edit->setPlaceholderText(placeholder);
+    m_edit->setPlaceholderText(tr(m_placeholder));
     m_hint->setObjectName(singular + QStringLiteral("Hint"));
     m_hint->setStyleSheet(QStringLiteral("color: #b00000"));
     m_hint->setWordWrap(true);
@@ -193,6 +196,10 @@ void LineFileEditor::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::FontChange)
         ReserveHintRoom();
+    if (event->type() == QEvent::LanguageChange) {
+        m_edit->setPlaceholderText(tr(m_placeholder));
+        UpdateHint();
+    }
     SettingsPage::changeEvent(event);
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/Markets.h"
 
+#include <QCoreApplication>
 #include <QList>
 #include <QPair>
 #include <QSet>
@@ -36,7 +37,8 @@ public:
     // full (HintList).
     using Hints = std::function<QStringList(const QString& text, const QString& codes, int most)>;
     // The names are the objects' names: "alerts" gives "alertsTab", "alertEdit" and "alertHint".
-    LineFileEditor(const QString& name, const QString& placeholder, Hints hints, QWidget* parent = nullptr);
+    // placeholder: a source text of this class's translations.
+    LineFileEditor(const QString& name, const char* placeholder, Hints hints, QWidget* parent = nullptr);
 
     // The file the page shows and saves; without one it only edits.
     void SetFile(control::LineFileWatcher& file) { m_file = &file; }
@@ -65,6 +67,7 @@ private:
 
     QPlainTextEdit* m_edit;
     QLabel* m_hint;
+    const char* m_placeholder;
     Hints m_hints;
     control::LineFileWatcher* m_file = nullptr;
     QString m_codes;
@@ -126,7 +129,7 @@ QStringList LineHints(const std::vector<Line>& lines, const QString& codeText, i
         hints.AddLineHint(line.fault != decltype(line.fault)::None, code && !listed.contains(engine::CodeNumber(*code)),
                           [&] { return faultText(line); },
                           [&] {
-                              return QStringLiteral("第 %1 行：%2 不在代码列表中，%3")
+                              return QCoreApplication::translate("varnex::ui::LineFileEditor", "第 %1 行：%2 不在代码列表中，%3")
                                   .arg(line.number)
                                   .arg(QString::fromStdString(*code), unlisted);
                           });
@@ -145,9 +148,9 @@ QStringList LineFileHints(Read read, const QString& text, const QString& codeTex
                      [](const auto& line) { return line.item ? &line.item->code : nullptr; }, faultText);
 }
 
-// Makes the editor a tab of the dialog, named title, over the file; its hints follow the code list
-// as it is edited.
-void AddLineFilePage(SettingsDialog& settings, const QString& title, LineFileEditor* editor,
+// Makes the editor a tab of the dialog, named title (as SettingsDialog::AddPage takes it), over the
+// file; its hints follow the code list as it is edited.
+void AddLineFilePage(SettingsDialog& settings, const char* title, LineFileEditor* editor,
                      control::LineFileWatcher& file);
 
 } // namespace varnex::ui

@@ -1,5 +1,7 @@
 #include "ui/MarketWords.h"
 
+#include <QCoreApplication>
+
 #include <string_view>
 
 namespace varnex::ui {
@@ -13,9 +15,12 @@ struct MarketWords
     const char* codeKinds;
 };
 constexpr MarketWords MarketWordTable[] = {
-    {"cn", "北京时间", "沪深京 sh、sz、bj 加 6 位数字"},
-    {"hk", "香港时间", "港股 hk 加 5 位数字或指数名（hkHSI）"},
-    {"us", "纽约时间", "美股 gb_ 加小写代码（gb_aapl）"},
+    {"cn", QT_TRANSLATE_NOOP("varnex::ui::MarketWords", "北京时间"),
+     QT_TRANSLATE_NOOP("varnex::ui::MarketWords", "沪深京 sh、sz、bj 加 6 位数字")},
+    {"hk", QT_TRANSLATE_NOOP("varnex::ui::MarketWords", "香港时间"),
+     QT_TRANSLATE_NOOP("varnex::ui::MarketWords", "港股 hk 加 5 位数字或指数名（hkHSI）")},
+    {"us", QT_TRANSLATE_NOOP("varnex::ui::MarketWords", "纽约时间"),
+     QT_TRANSLATE_NOOP("varnex::ui::MarketWords", "美股 gb_ 加小写代码（gb_aapl）")},
 };
 
 struct ServiceWords
@@ -23,7 +28,8 @@ struct ServiceWords
     std::string_view id;
     const char* name;
 };
-constexpr ServiceWords ServiceWordTable[] = {{"first", "新浪"}, {"second", "腾讯"}};
+constexpr ServiceWords ServiceWordTable[] = {{"first", QT_TRANSLATE_NOOP("varnex::ui::MarketWords", "新浪")},
+                                             {"second", QT_TRANSLATE_NOOP("varnex::ui::MarketWords", "腾讯")}};
 
 const MarketWords& WordsOf(const engine::Market& market)
 {
@@ -37,19 +43,19 @@ const MarketWords& WordsOf(const engine::Market& market)
 
 QString ClockName(const engine::Market& market)
 {
-    return QString::fromUtf8(WordsOf(market).clockName);
+    return QCoreApplication::translate("varnex::ui::MarketWords", WordsOf(market).clockName);
 }
 
 QString CodeKinds(const engine::Market& market)
 {
-    return QString::fromUtf8(WordsOf(market).codeKinds);
+    return QCoreApplication::translate("varnex::ui::MarketWords", WordsOf(market).codeKinds);
 }
 
 QString ServiceName(const engine::QuoteService& service)
 {
     for (const ServiceWords& words : ServiceWordTable)
         if (words.id == service.id)
-            return QString::fromUtf8(words.name);
+            return QCoreApplication::translate("varnex::ui::MarketWords", words.name);
     return QString::fromUtf8(service.id.data(), static_cast<qsizetype>(service.id.size()));
 }
 

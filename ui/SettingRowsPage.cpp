@@ -6,6 +6,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QEvent>
 #include <QLabel>
 #include <QRadioButton>
 
@@ -30,29 +31,29 @@ constexpr QRect StartAtLogin{16, 12, 300, 19}; // above the table's rows
 constexpr int RowsUnderStartAtLogin = 32;
 } // namespace Place
 
-// A row's controls at the top of its place; returns their buttons, in the row's order.
-QList<QAbstractButton*> RowButtons(QWidget* tab, const SettingRow& setting, int top)
+// A row's controls at the top of its place; returns their buttons, in the row's order, and its
+// caption, if it has one. They are worded by Reword.
+QList<QAbstractButton*> RowButtons(QWidget* tab, const SettingRow& setting, int top, QLabel*& caption)
 {
     auto* row = new QWidget(tab);
-    QList<QAbstractButton*> buttons;
+    caption = nullptr;
     if (setting.choices.empty()) {
         row->setGeometry(0, top, Place::RowWidth, Place::CheckHeight);
-        auto* box = new QCheckBox(ControlText(setting.objectName), row);
+        auto* box = new QCheckBox(row);
         box->setObjectName(QLatin1String(setting.objectName));
         box->setGeometry(Place::CheckBox);
         return {box};
     }
     row->setGeometry(0, top, Place::RowWidth, Place::RowHeight);
-    (new QLabel(CaptionText(setting.id), row))->setGeometry(Place::RowCaption);
+    caption = new QLabel(row);
+    caption->setGeometry(Place::RowCaption);
     auto* group = new QButtonGroup(row);
-    QRect buttonPlace = Place::FirstChoice;
+    QList<QAbstractButton*> buttons;
     for (const auto& choice : setting.choices) {
-        auto* button = new QRadioButton(ControlText(choice.objectName), row);
+        auto* button = new QRadioButton(row);
         button->setObjectName(QLatin1String(choice.objectName));
-        button->setGeometry(buttonPlace);
         group->addButton(button);
         buttons << button;
-        buttonPlace.translate(Place::ChoiceStep, 0);
     }
     return buttons;
 }
@@ -69,10 +70,44 @@ SettingRowsPage::SettingRowsPage(const char* tabName, control::TickerController&
         AddRows(0);
         return;
     }
-    m_startAtLoginBox = new QCheckBox(QStringLiteral("登录时自动启动"), this);
+    m_startAtLoginBox = new QCheckBox(this);
     m_startAtLoginBox->setObjectName(QStringLiteral("startAtLoginBox"));
     m_startAtLoginBox->setGeometry(Place::StartAtLogin);
     AddRows(Place::RowsUnderStartAtLogin);
+}
+
+void SettingRowsPage::Reword()
+{
+    if (m_startAtLoginBox)
+        m_startAtLoginBox->setText(tr("登录时自动启动"));
+    for (const auto& [row, buttons, caption] : m_rows) {
+        if (!caption) {
+            buttons.front()->setText(ControlText(row->objectName));
+            continue;
+        }
+        caption->setText(CaptionText(row->id));
+        caption->resize(std::max(Place::RowCaption.width(), caption->sizeHint().width()), Place::RowCaption.height());
+        // The design's places, or further right where the words before are wider.
+        int left = std::max(Place::FirstChoice.left(), Place::RowCaption.left() + caption->sizeHint().width() + 10);
+        for (qsizetype i = 0; i < buttons.size(); ++i) {
+            QAbstractButton* button = buttons[i];
+            button->setText(ControlText(row->choices[static_cast<size_t>(i)].objectName));
+            const int designed = Place::FirstChoice.left() + static_cast<int>(i) * Place::ChoiceStep;
+            QRect place = Place::FirstChoice;
+            place.moveLeft(std::max(designed, left));
+            place.setWidth(std::max(place.width(), button->sizeHint().width()));
+            button->setGeometry(place);
+            left = place.right() + 1 + Place::ChoiceStep - Place::FirstChoice.width();
+        }
+    }
+}
+
+void SettingRowsPage::changeEvent(QEvent* event)
+{
+    // The words' widths change with the language and with the font.
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::FontChange)
+        Reword();
+    SettingsPage::changeEvent(event);
 }
 
 void SettingRowsPage::AddRows(int top)
@@ -83,9 +118,12 @@ void SettingRowsPage::AddRows(int top)
             rows.push_back(&row);
     std::sort(rows.begin(), rows.end(), [](const SettingRow* a, const SettingRow* b) { return a->place < b->place; });
     for (const SettingRow* row : rows) {
-        m_rows.push_back({row, RowButtons(this, *row, top)});
+        QLabel* caption = nullptr;
+        QList<QAbstractButton*> buttons = RowButtons(this, *row, top, caption);
+        m_rows.push_back({row, std::move(buttons), caption});
         top += row->choices.empty() ? Place::CheckHeight : Place::RowHeight;
     }
+    Reword();
 }
 
 void SettingRowsPage::Fill()
@@ -100,7 +138,7 @@ void SettingRowsPage::Fill()
 
 void SettingRowsPage::ShowValues(const engine::TickerSettings& settings)
 {
-    for (const auto& [row, buttons] : m_rows) {
+    for (const auto& [row, buttons, caption] : m_rows) {
         const int value = row->get(settings);
         if (row->choices.empty()) {
             buttons.front()->setChecked(value != 0);
@@ -114,7 +152,7 @@ void SettingRowsPage::ShowValues(const engine::TickerSettings& settings)
 
 engine::TickerSettings SettingRowsPage::Chosen(engine::TickerSettings settings) const
 {
-    for (const auto& [row, buttons] : m_rows) {
+    for (const auto& [row, buttons, caption] : m_rows) {
         if (row->choices.empty()) {
             row->set(settings, buttons.front()->isChecked() ? 1 : 0);
             continue;

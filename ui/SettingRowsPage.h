@@ -10,6 +10,7 @@
 
 class QAbstractButton;
 class QCheckBox;
+class QLabel;
 
 namespace varnex::control {
 class TickerController;
@@ -32,6 +33,11 @@ public:
                     StartAtLogin startAtLogin = StartAtLogin::Without, QWidget* parent = nullptr);
 
     void Fill() override;
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+public:
     bool Edited() const override;
     control::SaveOutcome Save() override;
 
@@ -41,7 +47,11 @@ private:
     {
         const engine::SettingRow* row;
         QList<QAbstractButton*> buttons;
+        QLabel* caption; // a row of choices'; none for a check box
     };
+    // Every control worded in the language in force, the choices of a row placed after its caption
+    // and each other, however long their words.
+    void Reword();
     void AddRows(int top);
     void ShowValues(const engine::TickerSettings& settings);
     // This tab's rows as chosen, over the others' values.

@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -32,9 +33,9 @@ constexpr QRect ApplyButton{301, 6, 75, 25};
 constexpr QRect OkButton{393, 6, 75, 25};
 } // namespace Place
 
-QPushButton* Button(const QString& text, const char* name, QWidget* parent, const QRect& place)
+QPushButton* Button(const char* name, QWidget* parent, const QRect& place)
 {
-    auto* button = new QPushButton(text, parent);
+    auto* button = new QPushButton(parent);
     button->setObjectName(QLatin1String(name));
     button->setGeometry(place);
     button->setAutoDefault(false);
@@ -62,39 +63,67 @@ SettingsDialog::SettingsDialog(control::TickerController& controller, QWidget* p
     // Each page is made inside the tabs, so that it places its controls in the dialog's font.
     m_codes = new CodesPage(controller, m_tabs);
     connect(m_codes, &CodesPage::CodesEdited, this, &SettingsDialog::CodesEdited);
-    AppendPage(m_codes, QStringLiteral("代码设置"));
+    AppendPage(m_codes, QT_TR_NOOP("代码设置"));
     AppendPage(new SettingRowsPage("basicTab", controller, SettingRowsPage::StartAtLogin::Without, m_tabs),
-               QStringLiteral("基本设置"));
+               QT_TR_NOOP("基本设置"));
     // What the ticker has gained since the basic tab was laid out.
     AppendPage(new SettingRowsPage("moreTab", controller, SettingRowsPage::StartAtLogin::Above, m_tabs),
-               QStringLiteral("更多设置"));
-    AppendPage(new AboutPage(m_tabs), QStringLiteral("关于"));
+               QT_TR_NOOP("更多设置"));
+    AppendPage(new AboutPage(m_tabs), QT_TR_NOOP("关于"));
     layout->addWidget(ButtonPanel());
     m_tabs->setCurrentIndex(0);
+    Reword();
+}
+
+void SettingsDialog::Reword()
+{
+    for (int i = 0; i < m_tabs->count(); ++i)
+        m_tabs->setTabText(i, tr(m_titles.value(m_tabs->widget(i))));
+    m_closeButton->setText(tr("关闭"));
+    m_applyButton->setText(tr("应用"));
+    m_okButton->setText(tr("确定"));
+}
+
+void SettingsDialog::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        Reword();
+        // Open, it grows to the new words once the pages have them (they hear of the change after
+        // the dialog does).
+        QMetaObject::invokeMethod(this, [this] {
+            if (!isVisible())
+                return;
+            FitContents();
+            resize(size().expandedTo(minimumSizeHint()));
+        }, Qt::QueuedConnection);
+    }
+    QDialog::changeEvent(event);
 }
 
 QWidget* SettingsDialog::ButtonPanel()
 {
     auto* panel = new QWidget(this);
     panel->setFixedHeight(Place::ButtonPanelHeight);
-    QPushButton* close = Button(QStringLiteral("关闭"), "closeButton", panel, Place::CloseButton);
-    QPushButton* apply = Button(QStringLiteral("应用"), "applyButton", panel, Place::ApplyButton);
-    QPushButton* ok = Button(QStringLiteral("确定"), "okButton", panel, Place::OkButton);
-    connect(ok, &QPushButton::clicked, this, &SettingsDialog::OnOkClicked);
-    connect(apply, &QPushButton::clicked, this, &SettingsDialog::SavePages);
-    connect(close, &QPushButton::clicked, this, &SettingsDialog::reject);
+    m_closeButton = Button("closeButton", panel, Place::CloseButton);
+    m_applyButton = Button("applyButton", panel, Place::ApplyButton);
+    m_okButton = Button("okButton", panel, Place::OkButton);
+    connect(m_okButton, &QPushButton::clicked, this, &SettingsDialog::OnOkClicked);
+    connect(m_applyButton, &QPushButton::clicked, this, &SettingsDialog::SavePages);
+    connect(m_closeButton, &QPushButton::clicked, this, &SettingsDialog::reject);
     return panel;
 }
 
-void SettingsDialog::AppendPage(SettingsPage* page, const QString& title)
+void SettingsDialog::AppendPage(SettingsPage* page, const char* title)
 {
-    m_tabs->addTab(page, title);
+    m_titles.insert(page, title);
+    m_tabs->addTab(page, tr(title));
     page->Fill();
 }
 
-void SettingsDialog::AddPage(SettingsPage* page, const QString& title)
+void SettingsDialog::AddPage(SettingsPage* page, const char* title)
 {
-    m_tabs->insertTab(m_tabs->count() - 1, page, title);
+    m_titles.insert(page, title);
+    m_tabs->insertTab(m_tabs->count() - 1, page, tr(title));
     page->Fill();
 }
 
@@ -162,13 +191,13 @@ void SettingsDialog::reject()
 {
     // "关闭", Escape and the window's own close: a change would be lost unsaved, so ask first.
     if (isVisible() && HasUnsavedChanges()) {
-        QMessageBox ask(QMessageBox::Question, windowTitle(), QStringLiteral("设置已修改，尚未保存。要保存吗？"),
+        QMessageBox ask(QMessageBox::Question, windowTitle(), tr("设置已修改，尚未保存。要保存吗？"),
                         QMessageBox::NoButton, this);
         ask.setObjectName(QStringLiteral("unsavedChangesBox"));
-        QPushButton* save = ask.addButton(QStringLiteral("保存"), QMessageBox::AcceptRole);
+        QPushButton* save = ask.addButton(tr("保存"), QMessageBox::AcceptRole);
         save->setObjectName(QStringLiteral("saveChoice"));
-        ask.addButton(QStringLiteral("不保存"), QMessageBox::DestructiveRole)->setObjectName(QStringLiteral("discardChoice"));
-        QPushButton* back = ask.addButton(QStringLiteral("返回"), QMessageBox::RejectRole);
+        ask.addButton(tr("不保存"), QMessageBox::DestructiveRole)->setObjectName(QStringLiteral("discardChoice"));
+        QPushButton* back = ask.addButton(tr("返回"), QMessageBox::RejectRole);
         back->setObjectName(QStringLiteral("backChoice"));
         ask.setDefaultButton(save);
         ask.setEscapeButton(back);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QHash>
 
 class QPushButton;
 class QTabWidget;
@@ -29,8 +30,9 @@ public:
     // controller: what the code list's and the settings' pages show and save through.
     explicit SettingsDialog(control::TickerController& controller, QWidget* parent = nullptr);
 
-    // A tab for a page, before "关于"; filled at once.
-    void AddPage(SettingsPage* page, const QString& title);
+    // A tab for a page, before "关于"; filled at once. title: the tab's words, as a source text of
+    // this class's translations (QT_TRANSLATE_NOOP("varnex::ui::SettingsDialog", ...)).
+    void AddPage(SettingsPage* page, const char* title);
     // Every page shows what is in force now, any edit dropped.
     void FillPages();
     // The code list as its page holds it now.
@@ -56,10 +58,13 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void reject() override;
 
 private:
-    void AppendPage(SettingsPage* page, const QString& title);
+    void AppendPage(SettingsPage* page, const char* title);
+    // The tabs' and the buttons' words in the language in force.
+    void Reword();
     QWidget* ButtonPanel();
     QList<SettingsPage*> Pages() const;
     // Has every page save, whatever the others' outcomes; true when none failed. A failure is
@@ -71,6 +76,10 @@ private:
 
     QTabWidget* m_tabs = nullptr;
     CodesPage* m_codes = nullptr;
+    QHash<const QWidget*, const char*> m_titles; // each page's tab, as a source text
+    QPushButton* m_closeButton = nullptr;
+    QPushButton* m_applyButton = nullptr;
+    QPushButton* m_okButton = nullptr;
     const QWidget* m_keepClearOf = nullptr;
 };
 

@@ -1,5 +1,8 @@
 #include "ui/StatusText.h"
 
+#include <QCoreApplication>
+
+#include "ui/InterfaceLanguage.h"
 #include "ui/MarketWords.h"
 
 #include "engine/QuoteRefresh.h"
@@ -23,7 +26,7 @@ QString MachineTime(engine::market::Instant instant, engine::market::Instant now
     const QString zone = at.offsetFromUtc() == engine::market::OffsetAt(china, instant).count() * 60
         ? ClockName(china)
         : at.timeZoneAbbreviation();
-    const QString format = at.date() == today.date() ? QStringLiteral("HH:mm:ss") : QStringLiteral("M月d日 HH:mm:ss");
+    const QString format = at.date() == today.date() ? QStringLiteral("HH:mm:ss") : QCoreApplication::translate("varnex::ui::StatusText", "M月d日 HH:mm:ss");
     return at.toString(format) + QLatin1Char(' ') + zone;
 }
 
@@ -34,7 +37,7 @@ QString CodeKindsText(const QString& separator)
     QStringList kinds;
     for (const engine::Market& market : engine::Markets())
         kinds << CodeKinds(market);
-    return kinds.join(separator);
+    return kinds.join(separator.isNull() ? QCoreApplication::translate("varnex::ui::StatusText", "；") : separator);
 }
 
 QString MarketTime(const engine::Market& market, engine::market::Instant instant, const QString& format)
@@ -47,6 +50,9 @@ QString MarketTime(const engine::Market& market, engine::market::Instant instant
 
 QString StockName(const engine::QuoteLine& line)
 {
+    // The English interface shows a name in English where the reply gives one.
+    if (!line.englishName.empty() && WordsInEnglish())
+        return QString::fromStdString(engine::GbkToUtf8(line.englishName)).trimmed();
     return QString::fromStdString(engine::GbkToUtf8(line.name)).trimmed();
 }
 
@@ -78,35 +84,35 @@ QString RefreshFailureText(const control::FailedRefresh& failed)
     const engine::RefreshFailure& failure = failed.failure;
     switch (failure.kind) {
     case Kind::CannotConnect:
-        return QStringLiteral("无法连接行情服务器（连接被拒绝）");
+        return QCoreApplication::translate("varnex::ui::StatusText", "无法连接行情服务器（连接被拒绝）");
     case Kind::HostNotFound:
-        return QStringLiteral("找不到行情服务器");
+        return QCoreApplication::translate("varnex::ui::StatusText", "找不到行情服务器");
     case Kind::TimedOut:
-        return QStringLiteral("行情服务器应答超时");
+        return QCoreApplication::translate("varnex::ui::StatusText", "行情服务器应答超时");
     case Kind::HttpStatus:
-        return QStringLiteral("行情服务器返回 HTTP 状态 %1").arg(failure.status);
+        return QCoreApplication::translate("varnex::ui::StatusText", "行情服务器返回 HTTP 状态 %1").arg(failure.status);
     case Kind::TooFewFields:
-        return QStringLiteral("回复第 %1 行的字段不足").arg(failure.line);
+        return QCoreApplication::translate("varnex::ui::StatusText", "回复第 %1 行的字段不足").arg(failure.line);
     case Kind::PreviousCloseInvalid:
-        return QStringLiteral("回复第 %1 行的昨收价不是数字或为零").arg(failure.line);
+        return QCoreApplication::translate("varnex::ui::StatusText", "回复第 %1 行的昨收价不是数字或为零").arg(failure.line);
     case Kind::PriceInvalid:
-        return QStringLiteral("回复第 %1 行的现价不是数字").arg(failure.line);
+        return QCoreApplication::translate("varnex::ui::StatusText", "回复第 %1 行的现价不是数字").arg(failure.line);
     case Kind::NoQuote:
-        return QStringLiteral("没有代码 \"%1\" 的行情").arg(QString::fromLocal8Bit(failure.code.c_str()));
+        return QCoreApplication::translate("varnex::ui::StatusText", "没有代码 \"%1\" 的行情").arg(QString::fromLocal8Bit(failure.code.c_str()));
     case Kind::NoAskedQuotes:
-        return QStringLiteral("行情服务器的回复中没有所请求的行情");
+        return QCoreApplication::translate("varnex::ui::StatusText", "行情服务器的回复中没有所请求的行情");
     case Kind::Network:
-        return QStringLiteral("网络错误：%1").arg(QString::fromLocal8Bit(failed.reason.c_str()));
+        return QCoreApplication::translate("varnex::ui::StatusText", "网络错误：%1").arg(QString::fromLocal8Bit(failed.reason.c_str()));
     case Kind::Reply:
     case Kind::None:
         break;
     }
-    return QStringLiteral("回复无法读取：%1").arg(QString::fromLocal8Bit(failed.reason.c_str()));
+    return QCoreApplication::translate("varnex::ui::StatusText", "回复无法读取：%1").arg(QString::fromLocal8Bit(failed.reason.c_str()));
 }
 
 QString MissingLineText(const engine::QuoteLine& line)
 {
-    return QStringLiteral("%1：行情服务器的回复中没有它的行情").arg(StockTitle(line));
+    return QCoreApplication::translate("varnex::ui::StatusText", "%1：行情服务器的回复中没有它的行情").arg(StockTitle(line));
 }
 
 QString FaultyLineText(const engine::QuoteLine& line)
@@ -115,30 +121,30 @@ QString FaultyLineText(const engine::QuoteLine& line)
     QString reason;
     switch (line.Faulty() ? line.failure.kind : Kind::Reply) {
     case Kind::NoQuote:
-        reason = QStringLiteral("行情服务器没有这个代码的行情");
+        reason = QCoreApplication::translate("varnex::ui::StatusText", "行情服务器没有这个代码的行情");
         break;
     case Kind::TooFewFields:
-        reason = QStringLiteral("回复中它的一行字段不足");
+        reason = QCoreApplication::translate("varnex::ui::StatusText", "回复中它的一行字段不足");
         break;
     case Kind::PreviousCloseInvalid:
-        reason = QStringLiteral("回复中它的昨收价不是数字或为零");
+        reason = QCoreApplication::translate("varnex::ui::StatusText", "回复中它的昨收价不是数字或为零");
         break;
     case Kind::PriceInvalid:
-        reason = QStringLiteral("回复中它的现价不是数字");
+        reason = QCoreApplication::translate("varnex::ui::StatusText", "回复中它的现价不是数字");
         break;
     default:
-        reason = QStringLiteral("回复中它的一行无法读取");
+        reason = QCoreApplication::translate("varnex::ui::StatusText", "回复中它的一行无法读取");
         break;
     }
     if (!line.shown.empty())
-        reason += QStringLiteral("，显示的是之前的价格");
-    return QStringLiteral("%1：%2").arg(StockTitle(line), reason);
+        reason += QCoreApplication::translate("varnex::ui::StatusText", "，显示的是之前的价格");
+    return QCoreApplication::translate("varnex::ui::StatusText", "%1：%2").arg(StockTitle(line), reason);
 }
 
 QString ExtendedTradeMark(const engine::ExtendedTrade& trade)
 {
-    const QString session = trade.session == engine::ExtendedTrade::Session::PreMarket ? QStringLiteral("盘前")
-                                                                                        : QStringLiteral("盘后");
+    const QString session = trade.session == engine::ExtendedTrade::Session::PreMarket ? QCoreApplication::translate("varnex::ui::StatusText", "盘前")
+                                                                                        : QCoreApplication::translate("varnex::ui::StatusText", "盘后");
     return session + QLatin1Char(' ') + QString::fromLatin1(trade.price.data(), static_cast<qsizetype>(trade.price.size()));
 }
 
@@ -161,7 +167,7 @@ QString ExtendedHoursNote(const engine::QuoteLine& line, engine::market::Instant
         return QLatin1Char('\n') + ExtendedTradeText(*trade, *line.market);
     if (line.market->extendedHours && line.service && !line.service->extendedHours
         && !engine::market::IsOpen(*line.market, now))
-        return QStringLiteral("\n%1行情没有盘前盘后价格").arg(ServiceName(*line.service));
+        return QCoreApplication::translate("varnex::ui::StatusText", "\n%1行情没有盘前盘后价格").arg(ServiceName(*line.service));
     return {};
 }
 
@@ -187,34 +193,34 @@ QString RecordedLineText(const engine::QuoteLine& line, engine::market::Instant 
     if (line.shown.empty())
         return StockTitle(line);
     if (!line.recordedBy)
-        return QStringLiteral("%1：记录的价格，尚无新的行情").arg(StockTitle(line));
-    return QStringLiteral("%1：记录的价格，记于 %2 或更早，尚无新的行情").arg(StockTitle(line), MachineTime(*line.recordedBy, now));
+        return QCoreApplication::translate("varnex::ui::StatusText", "%1：记录的价格，尚无新的行情").arg(StockTitle(line));
+    return QCoreApplication::translate("varnex::ui::StatusText", "%1：记录的价格，记于 %2 或更早，尚无新的行情").arg(StockTitle(line), MachineTime(*line.recordedBy, now));
 }
 
 QString NoTradeText(const engine::QuoteLine& line, engine::market::Instant now)
 {
     const engine::Market& market = *line.market;
     if (line.state == engine::QuoteLine::State::Delisted)
-        return QStringLiteral("%1 已退市：没有新的成交").arg(StockTitle(line));
+        return QCoreApplication::translate("varnex::ui::StatusText", "%1 已退市：没有新的成交").arg(StockTitle(line));
     if (line.state == engine::QuoteLine::State::Suspended || !engine::NotTradedYet(line, now))
-        return QStringLiteral("%1 停牌：今日没有成交").arg(StockTitle(line));
+        return QCoreApplication::translate("varnex::ui::StatusText", "%1 停牌：今日没有成交").arg(StockTitle(line));
     const QString pricedBy = QStringLiteral("%1:%2")
                                  .arg(market.pricedBy.count() / 60, 2, 10, QLatin1Char('0'))
                                  .arg(market.pricedBy.count() % 60, 2, 10, QLatin1Char('0'));
-    return QStringLiteral("%1 尚未成交：%2 %3开盘前没有价格")
+    return QCoreApplication::translate("varnex::ui::StatusText", "%1 尚未成交：%2 %3开盘前没有价格")
         .arg(StockTitle(line), pricedBy, ClockName(market));
 }
 
 QString ToolTipFor(const control::TickerState& state, engine::market::Instant now)
 {
     QStringList lines;
-    lines << (state.lastSuccess ? QStringLiteral("更新于 %1").arg(MachineTime(*state.lastSuccess, now))
-                                : QStringLiteral("尚未更新"));
+    lines << (state.lastSuccess ? QCoreApplication::translate("varnex::ui::StatusText", "更新于 %1").arg(MachineTime(*state.lastSuccess, now))
+                                : QCoreApplication::translate("varnex::ui::StatusText", "尚未更新"));
     // Which service gave the prices, and why another was left aside.
     if (state.lastSuccess && state.source && !state.lastFailure)
-        lines << QStringLiteral("行情来自%1").arg(ServiceName(*state.source));
+        lines << QCoreApplication::translate("varnex::ui::StatusText", "行情来自%1").arg(ServiceName(*state.source));
     const auto serviceSaid = [](const control::FailedRefresh& failed) {
-        return failed.service ? QStringLiteral("%1：%2").arg(ServiceName(*failed.service), RefreshFailureText(failed))
+        return failed.service ? QCoreApplication::translate("varnex::ui::StatusText", "%1：%2").arg(ServiceName(*failed.service), RefreshFailureText(failed))
                               : RefreshFailureText(failed);
     };
     for (const control::FailedRefresh& passed : state.passedOver)
@@ -223,8 +229,8 @@ QString ToolTipFor(const control::TickerState& state, engine::market::Instant no
         lines << serviceSaid(*state.lastFailure);
     if (state.nextOpen) {
         const engine::Market& market = *state.nextOpenMarket;
-        lines << QStringLiteral("休市中，下次开盘 %1 %2")
-                     .arg(MarketTime(market, *state.nextOpen, QStringLiteral("M月d日 HH:mm")),
+        lines << QCoreApplication::translate("varnex::ui::StatusText", "休市中，下次开盘 %1 %2")
+                     .arg(MarketTime(market, *state.nextOpen, QCoreApplication::translate("varnex::ui::StatusText", "M月d日 HH:mm")),
                           ClockName(market));
     }
     return lines.join(QLatin1Char('\n'));

@@ -11,13 +11,15 @@ namespace varnex::ui {
 // One line saying why a refresh left the text as it was, for a person.
 QString RefreshFailureText(const control::FailedRefresh& failed);
 
-// The codes each market takes, as the hints word them, one market after another.
-QString CodeKindsText(const QString& separator = QStringLiteral("；"));
+// The codes each market takes, as the hints word them, one market after another; by default
+// separated as a sentence's parts are.
+QString CodeKindsText(const QString& separator = QString());
 
 // A time on the market's own clock, whatever the machine's zone.
 QString MarketTime(const engine::Market& market, engine::market::Instant instant, const QString& format);
 
-// The stock's name as the reply gives it, decoded from GBK; empty when it has none.
+// The stock's name as the reply gives it, decoded from GBK; empty when it has none. In English, its
+// English name where the reply has one (Hong Kong's lines).
 QString StockName(const engine::QuoteLine& line);
 // The stock, for a person: its name and its code, or its code alone.
 QString StockTitle(const engine::QuoteLine& line);

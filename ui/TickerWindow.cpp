@@ -360,6 +360,9 @@ void TickerWindow::changeEvent(QEvent* event)
         QTimer::singleShot(0, this, [this] { showNormal(); });
     } else if (event->type() == QEvent::LocaleChange) {
         emit LocaleChanged();
+    } else if (event->type() == QEvent::LanguageChange) {
+        ShowRows(); // the marks of trades outside the session, and the names
+        emit LanguageChanged();
     }
     QWidget::changeEvent(event);
 }

@@ -77,6 +77,8 @@ public slots:
 signals:
     // The user's regional settings changed (the decimal separator may have).
     void LocaleChanged();
+    // The interface's language changed: the texts made for the ticker are to be made again.
+    void LanguageChanged();
     // New lines are shown: the stock under a resting pointer may be another now.
     void LinesChanged();
     // The digits' extent changed (more prices, a wider number, another size): where they stand is

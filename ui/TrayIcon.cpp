@@ -6,6 +6,8 @@
 #include "base/ProgramInfo.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QMenu>
 #include <QSystemTrayIcon>
 
@@ -22,10 +24,12 @@ TrayIcon::TrayIcon(QObject* parent)
         if (label.empty())
             continue;
         const platform::Command command = row.command;
-        QAction* action = m_menu->addAction(base::TextOf(label), this,
-                                            [this, command] { emit Chosen(command); });
+        QAction* action = m_menu->addAction(QString(), this, [this, command] { emit Chosen(command); });
         action->setObjectName(base::TextOf(row.word) + QStringLiteral("Action"));
+        action->setData(static_cast<int>(command));
     }
+    RewordMenu();
+    m_menu->installEventFilter(this);
 
     m_trayIcon = new QSystemTrayIcon(ApplicationIcon(), this);
     m_trayIcon->setObjectName(QStringLiteral("trayIcon"));
@@ -41,6 +45,21 @@ TrayIcon::~TrayIcon()
 {
     delete m_trayIcon; // leaves the notification area before its menu goes
     delete m_menu;
+}
+
+void TrayIcon::RewordMenu()
+{
+    for (QAction* action : m_menu->actions()) {
+        const auto& words = WordsOf(static_cast<platform::Command>(action->data().toInt()));
+        action->setText(QCoreApplication::translate(WordsContext, words.label.data()));
+    }
+}
+
+bool TrayIcon::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_menu && event->type() == QEvent::LanguageChange)
+        RewordMenu();
+    return QObject::eventFilter(watched, event);
 }
 
 void TrayIcon::Show()

@@ -34,8 +34,13 @@ signals:
     // A left click on the icon.
     void Clicked();
 
+protected:
+    // The menu's words follow the language.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void UpdateToolTip();
+    void RewordMenu();
 
     QString m_state;
     QString m_note;

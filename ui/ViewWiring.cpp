@@ -32,6 +32,12 @@ void ConnectViews(control::TickerController& controller, const Views& views, Tic
                                            QList<const engine::Market*>(state.staleMarkets.begin(), state.staleMarkets.end()));
                          tray->SetState(said);
                      });
+    QObject::connect(ticker, &TickerWindow::LanguageChanged, ticker, [ticker, tray, &controller] {
+        const control::TickerState& state = controller.Status();
+        const QString said = ToolTipFor(state, controller.Now());
+        ticker->ShowState(state.stale, said, QList<const engine::Market*>(state.staleMarkets.begin(), state.staleMarkets.end()));
+        tray->SetState(said);
+    });
     QObject::connect(ticker, &TickerWindow::LocaleChanged, &controller,
                      [&controller] { controller.SetDecimalSeparator(base::DecimalSeparator()); });
     controller.SetDecimalSeparator(base::DecimalSeparator());

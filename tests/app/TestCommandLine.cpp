@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "engine/QuoteRefresh.h"
 #include "ui/CommandWords.h"
+#include "ui/InterfaceLanguage.h"
 #include "varnex/BuildConfig.h"
 
 #include <QtTest>
@@ -104,10 +105,26 @@ private slots:
         QCOMPARE(words.size(), size_t(5));
     }
 
-    // The help fits a terminal of 80 columns, a Chinese character taking two.
+    // The help fits a terminal of 80 columns, a Chinese character taking two, in either language;
+    // in English the menu's words are English and no Chinese is left.
+    void helpFitsEightyColumns_data()
+    {
+        QTest::addColumn<bool>("english");
+        QTest::newRow("Chinese") << false;
+        QTest::newRow("English") << true;
+    }
+
     void helpFitsEightyColumns()
     {
-        const QString help = app::ParseCommandLine({QStringLiteral("x"), QStringLiteral("--help")}, "/").output;
+        QFETCH(bool, english);
+        const ui::InterfaceLanguage language(english ? engine::LanguageChoice::English : engine::LanguageChoice::Chinese);
+        QCOMPARE(language.Words() != nullptr, english);
+        const QString help = app::ParseCommandLine({QStringLiteral("x"), QStringLiteral("--help")}, "/", language.Words()).output;
+        const QRegularExpression refresh(english ? QStringLiteral("--refresh +\"Refresh prices\": Asks the running ticker")
+                                                 : QString::fromUtf8("--refresh +\"\xE5\x88\xB7\xE6\x96\xB0\xE4\xBB\xB7\xE6\xA0\xBC\": Asks"));
+        QVERIFY2(refresh.match(help).hasMatch(), qPrintable(help));
+        for (const QChar c : help)
+            QVERIFY2(!english || c.script() != QChar::Script_Han, qPrintable(help));
         for (const QString& line : help.split(QLatin1Char('\n'))) {
             int columns = 0;
             for (const QChar c : line)

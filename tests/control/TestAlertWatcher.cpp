@@ -52,8 +52,19 @@ private slots:
         QCOMPARE(alert.summary, QStringLiteral("浦发银行 sh600000 ≥ 10.50")); // the stock named first
         QCOMPARE(alert.ruleKey, QStringLiteral("sh600000 ≥ 10.50"));
         QVERIFY(alert.body.startsWith(QStringLiteral("10.60 (+6.00%) ")));
+        QVERIFY(alert.englishSummary.isEmpty()); // the line has no English name
         watcher.OnRefreshFinished(Refresh("10.70"));
         QCOMPARE(fired.size(), 1);
+        // A line with a name in English gives the title with it too.
+        engine::RefreshOutcome english = Refresh("10.00");
+        watcher.OnRefreshFinished(english);
+        english = Refresh("10.80");
+        english.lines.front().englishName = "SPDB";
+        watcher.OnRefreshFinished(english);
+        QCOMPARE(fired.size(), 2);
+        const auto again = fired.back().front().value<control::Alert>();
+        QCOMPARE(again.summary, QStringLiteral("浦发银行 sh600000 ≥ 10.50"));
+        QCOMPARE(again.englishSummary, QStringLiteral("SPDB sh600000 ≥ 10.50"));
     }
 
     // A rule that fired stays fired across a restart (a login, a Saturday on Friday's quotes)

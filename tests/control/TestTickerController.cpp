@@ -189,7 +189,7 @@ private slots:
                                      {true, engine::RefreshChoice::Every8s, engine::SizeChoice::Large}, false);
         QCOMPARE(saved.size(), 1);
         QCOMPARE(QByteArray::fromStdString(dir.Read("code.txt")), QByteArray("sh600000\r\nsz000001\r\nsh601299"));
-        QCOMPARE(QByteArray::fromStdString(dir.Read("setting.txt")), QByteArray("1\r\n8\r\n80\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n"));
+        QCOMPARE(QByteArray::fromStdString(dir.Read("setting.txt")), QByteArray("1\r\n8\r\n80\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n"));
         QCOMPARE(rig.stayOnTop, std::optional<bool>(true));
         QCOMPARE(engine::RefreshIntervalMs(rig.controller->Settings().refresh), 8000);
         QCOMPARE(rig.quotes.Requests(), size_t(1)); // the one in flight stays the only one
@@ -445,7 +445,8 @@ private slots:
         changed.stayOnTop = true;
         rig.controller->SaveSettings(QByteArray(), changed, false);
         QVERIFY(rig.WaitForOutcomes(2));
-        QCOMPARE(dir.Read("setting.txt"), "1" + file.substr(1));
+        // Written whole, the line this version adds after the known ones included.
+        QCOMPARE(dir.Read("setting.txt"), "1" + file.substr(1) + "0\r\n");
         QVERIFY(rig.reports.isEmpty());
     }
 
@@ -467,7 +468,7 @@ private slots:
         QVERIFY(!rig.config.Exists("autostart/test.Lumeo.desktop"));
         QVERIFY(rig.reports.isEmpty());
         // Not a line of "setting.txt".
-        QCOMPARE(QByteArray::fromStdString(dir.Read("setting.txt")), QByteArray("0\r\n30\r\n50\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n"));
+        QCOMPARE(QByteArray::fromStdString(dir.Read("setting.txt")), QByteArray("0\r\n30\r\n50\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n"));
     }
 
     // An unreadable code list with the option on: reported once per planned refresh, and the plan

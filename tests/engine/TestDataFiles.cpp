@@ -152,7 +152,7 @@ TEST(DataFilesTest, SavesWriteExactBytes)
     PriceHistory history;
     files.SavePriceHistory(history);
     EXPECT_EQ(dir.Read("code.txt"), "sh000001\r\nsz399001");
-    EXPECT_EQ(dir.Read("setting.txt"), "1\r\n8\r\n80\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
+    EXPECT_EQ(dir.Read("setting.txt"), "1\r\n8\r\n80\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
     EXPECT_TRUE(dir.Exists("price.txt"));
     EXPECT_EQ(dir.Read("price.txt"), "");
     history.Append("3.1");
@@ -217,7 +217,7 @@ TEST(DataFilesTest, KeepsThePermissionsOfTheReplacedFile)
     struct stat info {};
     ::stat(dir.File("setting.txt").c_str(), &info);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
-    EXPECT_EQ(dir.Read("setting.txt"), "0\r\n30\r\n50\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
+    EXPECT_EQ(dir.Read("setting.txt"), "0\r\n30\r\n50\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
 }
 
 TEST(DataFilesTest, DefaultDirectoryIsTheExecutables)

@@ -87,11 +87,11 @@ TEST(SettingLines, WrittenLinesReadBackToTheSameValue)
                 EXPECT_EQ(read, written);
             }
     EXPECT_EQ(WriteSettingLines({false, RefreshChoice::Every30s, SizeChoice::Small, false, TextColour::Black, false}).Text(),
-              "0\r\n30\r\n30\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
+              "0\r\n30\r\n30\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
     EXPECT_EQ(WriteSettingLines({true, RefreshChoice::Every8s, SizeChoice::Large, true, TextColour::White, true, true, true, true,
-                                 QuoteSourceChoice::SecondOnly, true})
+                                 QuoteSourceChoice::SecondOnly, true, LanguageChoice::English})
                   .Text(),
-              "1\r\n8\r\n80\r\n1\r\n3\r\n1\r\n1\r\n1\r\n1\r\n2\r\n1\r\n");
+              "1\r\n8\r\n80\r\n1\r\n3\r\n1\r\n1\r\n1\r\n1\r\n2\r\n1\r\n2\r\n");
 }
 
 // Each row knows its setting, in the file's order; a change names exactly the settings it touched.
@@ -116,7 +116,7 @@ TEST(SettingLines, ChangesNameTheSettingsTouched)
 // values this version does not know and the lines a later version adds included.
 TEST(SettingLines, ASaveKeepsWhatItDoesNotKnow)
 {
-    const std::vector<std::string> file = {"0", "30", "50", "0", "0", "0", "0", "0", "0", "3", "0", "later"};
+    const std::vector<std::string> file = {"0", "30", "50", "0", "0", "0", "0", "0", "0", "3", "0", "0", "later"};
     TickerSettings read;
     ReadSettingLines(LineList(file), read);
     struct Case
@@ -129,11 +129,11 @@ TEST(SettingLines, ASaveKeepsWhatItDoesNotKnow)
     const std::vector<Case> cases = {
         {"Nothing", file, [](TickerSettings&) {}, file},
         {"FirstLine", file, [](TickerSettings& s) { s.stayOnTop = true; },
-         {"1", "30", "50", "0", "0", "0", "0", "0", "0", "3", "0", "later"}},
+         {"1", "30", "50", "0", "0", "0", "0", "0", "0", "3", "0", "0", "later"}},
         {"UnknownValueChosenAgain", file, [](TickerSettings& s) { s.quoteSource = QuoteSourceChoice::SecondOnly; },
-         {"0", "30", "50", "0", "0", "0", "0", "0", "0", "2", "0", "later"}},
+         {"0", "30", "50", "0", "0", "0", "0", "0", "0", "2", "0", "0", "later"}},
         {"ShortFileGrows", {"0", "30", "50"}, [](TickerSettings& s) { s.showNames = true; },
-         {"0", "30", "50", "0", "0", "0", "0", "1", "0", "0", "0"}},
+         {"0", "30", "50", "0", "0", "0", "0", "1", "0", "0", "0", "0"}},
     };
     for (const Case& c : cases) {
         TickerSettings settings = read;
@@ -170,6 +170,31 @@ TEST(SettingLines, QuoteSourceLine)
         ReadSettingLines(LineList::FromText(nine + line), read);
         EXPECT_EQ(read.quoteSource, expected) << line;
     }
+}
+
+// Line 12 is the interface's language; a file without it, or with a text that is none of the
+// choices, follows the system.
+TEST(SettingLines, LanguageLine)
+{
+    const std::string eleven = "0\r\n30\r\n50\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n";
+    for (const auto& [line, expected] : std::vector<std::pair<std::string, LanguageChoice>>{
+             {"", LanguageChoice::FollowSystem},
+             {"0\r\n", LanguageChoice::FollowSystem},
+             {"1\r\n", LanguageChoice::Chinese},
+             {"2\r\n", LanguageChoice::English},
+             {"3\r\n", LanguageChoice::FollowSystem},
+             {"en\r\n", LanguageChoice::FollowSystem}}) {
+        TickerSettings read;
+        read.language = LanguageChoice::English;
+        ReadSettingLines(LineList::FromText(eleven + line), read);
+        EXPECT_EQ(read.language, expected) << line;
+    }
+    // A file of eleven lines says the same as one that adds the default's line: nothing to write.
+    TickerSettings read;
+    ReadSettingLines(LineList::FromText(eleven), read);
+    EXPECT_TRUE(SettingLinesSayTheSame(WriteSettingLines(read, LineList::FromText(eleven)), LineList::FromText(eleven)));
+    read.language = LanguageChoice::English;
+    EXPECT_EQ(WriteSettingLines(read, LineList::FromText(eleven)).Text(), eleven + "2\r\n");
 }
 
 TEST(SettingLines, Mappings)

@@ -364,8 +364,8 @@ private slots:
         QTest::addColumn<QByteArray>("written");
         // Nothing changed: the file stays as it is.
         QTest::newRow("design") << false << "every30sButton" << "normalTextButton" << QByteArray("0\r\n30\r\n50\r\n");
-        QTest::newRow("top, 8 s, small") << true << "every8sButton" << "smallTextButton" << QByteArray("1\r\n8\r\n30\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
-        QTest::newRow("large") << false << "every30sButton" << "largeTextButton" << QByteArray("0\r\n30\r\n80\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
+        QTest::newRow("top, 8 s, small") << true << "every8sButton" << "smallTextButton" << QByteArray("1\r\n8\r\n30\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
+        QTest::newRow("large") << false << "every30sButton" << "largeTextButton" << QByteArray("0\r\n30\r\n80\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
     }
 
     void writeMapping()
@@ -442,7 +442,50 @@ private slots:
         QVERIFY(shell.Settle());
         QCOMPARE(LabelOf(shell.ticker).font().pointSize(), 8);
         QCOMPARE(shell.quotes.Requests(), requestsBefore + 2);
-        QCOMPARE(QByteArray::fromStdString(dir.Read("setting.txt")), QByteArray("0\r\n8\r\n30\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n"));
+        QCOMPARE(QByteArray::fromStdString(dir.Read("setting.txt")), QByteArray("0\r\n8\r\n30\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n"));
+    }
+
+    // The language chosen takes effect at Apply, in the open dialog, the menu and the tooltips,
+    // and the Chinese comes back as it was.
+    void theLanguageChosenAppliesAtOnce()
+    {
+        TempDir dir;
+        dir.Write("code.txt", "sh600000");
+        Shell shell(dir);
+        QVERIFY(shell.Start());
+        shell.settings.ShowInFront();
+        auto* tabs = Control<QTabWidget>(shell, "tabs");
+        const auto texts = [&shell, tabs] {
+            QStringList seen;
+            for (int i = 0; i < tabs->count(); ++i)
+                seen << tabs->tabText(i);
+            for (QAction* action : shell.tray.Menu()->actions())
+                seen << action->text();
+            for (const char* name : {"okButton", "startAtLoginBox", "englishButton", "chineseButton", "redUpButton"})
+                seen << Control<QAbstractButton>(shell, name)->text();
+            return seen.join(QLatin1Char('|'));
+        };
+        // What the tray and the digits say, under the program's title.
+        const auto toolTips = [&shell] { return TrayToolTip(shell).section(QLatin1Char('\n'), 1) + QLatin1Char('|') + shell.ticker.toolTip(); };
+        const auto hasHan = [](const QString& text) {
+            return std::any_of(text.begin(), text.end(), [](QChar c) { return c.script() == QChar::Script_Han; });
+        };
+        QVERIFY2(hasHan(toolTips()), qPrintable(toolTips()));
+        const QString chinese = texts();
+        QCOMPARE(chinese, QStringLiteral("代码设置|基本设置|更多设置|提醒|持仓|关于|刷新价格|设置|显示/隐藏|退出|确定|登录时自动启动|English|中文|红涨绿跌"));
+
+        Radio(shell, "englishButton")->setChecked(true);
+        Click(shell, "applyButton");
+        QTRY_COMPARE(texts(), QStringLiteral("Codes|Basic|More|Alerts|Holdings|About|Refresh prices|Settings|Show/Hide|Quit|OK|Start at login|English|Chinese|Red up"));
+        QVERIFY2(!hasHan(texts()), qPrintable(texts()));
+        QVERIFY2(toolTips().size() > 1 && !hasHan(toolTips()), qPrintable(toolTips()));
+        QVERIFY(shell.settings.isVisible());
+        QCOMPARE(QByteArray::fromStdString(dir.Read("setting.txt")).split('\n').value(11), QByteArray("2\r"));
+
+        Radio(shell, "followSystemLanguageButton")->setChecked(true); // the tests' locale is C
+        Click(shell, "okButton");
+        QTRY_COMPARE(texts(), chinese);
+        QVERIFY2(hasHan(toolTips()), qPrintable(toolTips()));
     }
 
     void startAtLoginTakesEffectOnApply()
@@ -469,7 +512,7 @@ private slots:
         QVERIFY(box->isChecked());
     }
 
-    // Lines 4 to 11 of "setting.txt" through their controls: read into the control, changed, and
+    // Lines 4 to 12 of "setting.txt" through their controls: read into the control, changed, and
     // written back with every other line as it was.
     void laterSettingLinesRoundTrip_data()
     {
@@ -479,25 +522,28 @@ private slots:
         QTest::addColumn<QString>("changed");   // the control clicked: the same check box, or another choice
         QTest::addColumn<QByteArray>("written");
         QTest::newRow("4 trading hours") << QByteArray("0\r\n30\r\n50\r\n1\r\n") << "tradingHoursBox" << "仅在交易时段刷新"
-                                         << "tradingHoursBox" << QByteArray("0\r\n30\r\n50\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
+                                         << "tradingHoursBox" << QByteArray("0\r\n30\r\n50\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
         QTest::newRow("5 colour") << QByteArray("0\r\n30\r\n50\r\n0\r\n2\r\n1\r\n") << "greenUpButton" << "绿涨红跌"
-                                  << "whiteTextButton" << QByteArray("0\r\n30\r\n50\r\n0\r\n3\r\n1\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
+                                  << "whiteTextButton" << QByteArray("0\r\n30\r\n50\r\n0\r\n3\r\n1\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
         QTest::newRow("6 outline") << QByteArray("0\r\n30\r\n50\r\n0\r\n1\r\n1\r\n") << "outlineBox" << "描边"
-                                   << "outlineBox" << QByteArray("0\r\n30\r\n50\r\n0\r\n1\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
+                                   << "outlineBox" << QByteArray("0\r\n30\r\n50\r\n0\r\n1\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
         QTest::newRow("7 remembered place") << QByteArray("1\r\n8\r\n30\r\n0\r\n0\r\n0\r\n1\r\n") << "rememberPlaceBox"
                                             << "记住窗口位置" << "rememberPlaceBox"
-                                            << QByteArray("1\r\n8\r\n30\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
+                                            << QByteArray("1\r\n8\r\n30\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
         QTest::newRow("8 names") << QByteArray("0\r\n30\r\n50\r\n0\r\n0\r\n0\r\n0\r\n1\r\n") << "showNamesBox" << "显示名称"
-                                 << "showNamesBox" << QByteArray("0\r\n30\r\n50\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
+                                 << "showNamesBox" << QByteArray("0\r\n30\r\n50\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
         QTest::newRow("9 day's P/L") << QByteArray("0\r\n30\r\n50\r\n0\r\n0\r\n0\r\n0\r\n0\r\n1\r\n") << "showDayProfitBox"
                                      << "显示当日盈亏" << "showDayProfitBox"
-                                     << QByteArray("0\r\n30\r\n50\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
+                                     << QByteArray("0\r\n30\r\n50\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
         QTest::newRow("10 quote source") << QByteArray("0\r\n30\r\n50\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n2\r\n0\r\n")
                                          << "secondSourceButton" << "只用腾讯" << "firstSourceButton"
-                                         << QByteArray("0\r\n30\r\n50\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n1\r\n0\r\n");
+                                         << QByteArray("0\r\n30\r\n50\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n1\r\n0\r\n0\r\n");
         QTest::newRow("11 extended hours") << QByteArray("0\r\n30\r\n50\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n1\r\n")
                                            << "extendedHoursBox" << "显示盘前盘后价格" << "extendedHoursBox"
-                                           << QByteArray("0\r\n30\r\n50\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
+                                           << QByteArray("0\r\n30\r\n50\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
+        QTest::newRow("12 language") << QByteArray("0\r\n30\r\n50\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n1\r\n")
+                                     << "chineseButton" << "中文" << "followSystemLanguageButton"
+                                     << QByteArray("0\r\n30\r\n50\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
     }
 
     void laterSettingLinesRoundTrip()
@@ -562,13 +608,26 @@ private slots:
         QVERIFY(editor.Edited());
     }
 
-    // Every tab shows all of its content at every text size: each text and control has the room
-    // its text needs and lies inside its page (the code help was cut, a check box half hidden).
+    // Every tab shows all of its content at every text size, in either language: each text and
+    // control has the room its text needs, lies inside its page and covers none of its neighbours
+    // (the code help was cut, a check box half hidden; English words are wider).
+    void everyTabShowsAllOfItsContent_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::newRow("Chinese") << int(engine::LanguageChoice::Chinese);
+        QTest::newRow("English") << int(engine::LanguageChoice::English);
+    }
+
     void everyTabShowsAllOfItsContent()
     {
+        QFETCH(int, language);
         TempDir dir;
         Shell shell(dir);
+        shell.program.language.Choose(engine::LanguageChoice(language));
+        QCoreApplication::processEvents(); // the change of language reaches the windows
         auto* tabs = Control<QTabWidget>(shell, "tabs");
+        QCOMPARE(tabs->tabText(0), language == int(engine::LanguageChoice::English) ? QStringLiteral("Codes")
+                                                                                    : QStringLiteral("代码设置"));
         for (const int pixels : {11, 16}) {
             shell.settings.hide();
             QFont font = shell.settings.font();
@@ -579,6 +638,7 @@ private slots:
                 tabs->setCurrentIndex(i);
                 QCoreApplication::processEvents();
                 QWidget* page = tabs->widget(i);
+                QList<QPair<QRect, QString>> placed;
                 for (QWidget* widget : page->findChildren<QWidget*>()) {
                     if (!widget->isVisibleTo(page) || !(qobject_cast<QLabel*>(widget) || qobject_cast<QAbstractButton*>(widget)))
                         continue;
@@ -592,6 +652,11 @@ private slots:
                     if (!qobject_cast<QLabel*>(widget) || !qobject_cast<QLabel*>(widget)->wordWrap())
                         QVERIFY2(widget->width() >= widget->sizeHint().width() && widget->height() >= widget->sizeHint().height(),
                                  qPrintable(what));
+                    // The text's own extent, not the box around it, must stay clear of the others.
+                    const QRect ink(inPage.topLeft(), widget->sizeHint().boundedTo(widget->size()));
+                    for (const auto& [other, otherWhat] : placed)
+                        QVERIFY2(!ink.intersects(other), qPrintable(what + QStringLiteral(" over ") + otherWhat));
+                    placed.append({ink, what});
                 }
             }
         }
@@ -800,8 +865,8 @@ private slots:
         Shell shell(dir);
         auto* firstPage = new ScriptedPage(QStringLiteral("first"));
         auto* secondPage = new ScriptedPage(QStringLiteral("second"));
-        shell.settings.AddPage(firstPage, QStringLiteral("一"));
-        shell.settings.AddPage(secondPage, QStringLiteral("二"));
+        shell.settings.AddPage(firstPage, "一");
+        shell.settings.AddPage(secondPage, "二");
         shell.settings.ShowInFront();
         firstPage->outcome = OutcomeNamed(first);
         firstPage->edited = firstEdited;
