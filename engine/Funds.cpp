@@ -1,0 +1,73 @@
+#include "engine/Funds.h"
+
+#include "engine/Numbers.h"
+#include "engine/ReplyFields.h"
+#include "engine/Text.h"
+
+#include <chrono>
+#include <cstdio>
+
+namespace varnex::engine {
+
+std::string FundEntry(std::string_view nav, std::string_view date)
+{
+    std::string entry;
+    entry.reserve(nav.size() + 1 + date.size());
+    entry.append(nav);
+    entry += '@';
+    entry.append(date);
+    return entry;
+}
+
+std::optional<FundEntryParts> ReadFundEntry(std::string_view entry)
+{
+    const size_t at = entry.find('@');
+    if (at == std::string_view::npos || at == 0 || entry.size() - at - 1 != 10)
+        return std::nullopt;
+    const std::string_view date = entry.substr(at + 1);
+    if (reply::DayOf(date) != date)
+        return std::nullopt;
+    return FundEntryParts{entry.substr(0, at), date};
+}
+
+std::optional<FundEstimate> FundEstimateOf(const QuoteLine& line, market::Instant now)
+{
+    if (!line.fund || line.fund->moneyMarket || line.Faulty())
+        return std::nullopt;
+    const FundQuote& fund = *line.fund;
+    const auto& estimate = fund.estimate.exact;
+    if (!estimate || estimate->Sign() <= 0 || fund.estimateDate.empty()
+        || fund.estimateDate != market::ChinaDate(now) || (!fund.navDate.empty() && fund.navDate >= fund.estimateDate))
+        return std::nullopt;
+    FundEstimate shown;
+    shown.price = fund.estimate.text;
+    shown.time = fund.estimateTime;
+    shown.date = fund.estimateDate;
+    if (const auto percent = ReadNumber(fund.estimatePercent, '.')) {
+        bool zero = false;
+        shown.percent = FormatTwoDecimals(*percent, '.', &zero);
+        shown.direction = zero ? 0 : *percent < 0 ? -1 : 1;
+    }
+    return shown;
+}
+
+std::string ExpectedNavDate(market::Instant now)
+{
+    using namespace std::chrono;
+    const auto china = now + market::OffsetAt(ChinaMarket(), now);
+    sys_days day = floor<days>(china) - days(1);
+    while (weekday(day) == Saturday || weekday(day) == Sunday)
+        day -= days(1);
+    const year_month_day date(day);
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
+                  static_cast<unsigned>(date.day()));
+    return text;
+}
+
+bool NavIsLate(const QuoteLine& line, market::Instant now)
+{
+    return line.fund && !line.fund->navDate.empty() && line.fund->navDate < ExpectedNavDate(now);
+}
+
+} // namespace varnex::engine
