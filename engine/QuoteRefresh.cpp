@@ -305,7 +305,7 @@ void RecordFund(PriceHistory& history, char decimalSeparator, HistoryChanges* ch
         return;
     }
     FigureValue& nav = record[Figure::Price];
-    const auto navValue = ReadNumber(nav.text, decimalSeparator);
+    auto navValue = ReadNumber(nav.text, decimalSeparator);
     const bool hasNav = navValue && *navValue > 0 && !fund.navDate.empty() && SignificantDigits(nav.text) <= MostPriceDigits;
     auto keyPos = history.Find(record.key);
     if (hasNav) {
@@ -318,6 +318,19 @@ void RecordFund(PriceHistory& history, char decimalSeparator, HistoryChanges* ch
             history.InsertBefore(*keyPos, entry);
             if (changes)
                 changes->push_back({record.key, std::move(entry)});
+        } else if (recorded->date > fund.navDate) {
+            // A service that lags behind the NAV recorded: the line stands for the recorded one.
+            ShowNavsFrom(history, newest, record);
+            fund.navDate = recorded->date;
+            fund.changePercent.clear();
+            nav.text = record.shown.front();
+            record[Figure::PreviousClose].text = record.shown.size() > 1 ? record.shown[1] : std::string();
+            navValue = ReadNumber(nav.text, decimalSeparator);
+            record.shown.clear();
+            if (!navValue) {
+                ShowNavsFrom(history, newest, record);
+                return;
+            }
         }
         nav.exact = Decimal::Read(nav.text, decimalSeparator);
         FigureValue& previous = record[Figure::PreviousClose];

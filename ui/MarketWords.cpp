@@ -16,6 +16,7 @@ constexpr MarketWords MarketWordTable[] = {
     {"cn", "北京时间", "沪深京 sh、sz、bj 加 6 位数字"},
     {"hk", "香港时间", "港股 hk 加 5 位数字或指数名（hkHSI）"},
     {"us", "纽约时间", "美股 gb_ 加小写代码（gb_aapl）"},
+    {"fund", "北京时间", "场外基金 of 加 6 位数字（of110022）"},
 };
 
 struct ServiceWords
