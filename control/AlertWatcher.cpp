@@ -76,13 +76,14 @@ void AlertWatcher::OnRefreshFinished(const engine::RefreshOutcome& outcome)
     const std::time_t now = m_clock().time_since_epoch().count();
     std::tm local{};
     localtime_r(&now, &local);
-    const auto firings = m_watch.Check(outcome.lines, outcome.codes, outcome.decimalSeparator, local);
+    const auto firings = m_watch.Check(outcome.lines, outcome.codes, outcome.decimalSeparator, local, m_clock());
     KeepFiredState();
     for (const auto& firing : firings) {
         const QString summary = QString::fromUtf8(firing.summary.c_str());
         // The title names the stock: its name, then the rule with its code.
         const QString title = firing.name.empty() ? summary : QString::fromStdString(firing.name) + QLatin1Char(' ') + summary;
-        emit Fired({summary, QString::fromStdString(firing.code), title, QString::fromLocal8Bit(firing.body.c_str())});
+        emit Fired({summary, QString::fromStdString(firing.code), title, QString::fromLocal8Bit(firing.body.c_str()),
+                    firing.compared});
     }
 }
 

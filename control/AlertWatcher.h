@@ -20,6 +20,8 @@ struct Alert
     QString code;
     QString summary; // the notice's title: "浦发银行 sh600000 ≥ 10.50", the name when known
     QString body;    // "10.52 (+2.13%) 10:31:05"
+    // A fund's NAV or estimate, or a stock's price: how the views word the body.
+    engine::AlertFiring::Compared compared = engine::AlertFiring::Compared::Price;
 };
 
 // The price alerts: the rules of "alert.txt", checked after every refresh that succeeded.

@@ -70,4 +70,36 @@ bool NavIsLate(const QuoteLine& line, market::Instant now)
     return line.fund && !line.fund->navDate.empty() && line.fund->navDate < ExpectedNavDate(now);
 }
 
+market::Instant NextNavLook(market::Instant last, bool awaiting)
+{
+    using namespace std::chrono;
+    const Market& china = ChinaMarket();
+    const auto local = last + market::OffsetAt(china, last);
+    const sys_days today = floor<days>(local);
+    const auto timeOfDay = local - today;
+    const auto isWeekday = [](sys_days day) { return weekday(day) != Saturday && weekday(day) != Sunday; };
+    constexpr auto opens = hours(18);
+    constexpr auto closes = hours(23);
+    if (awaiting && isWeekday(today) && timeOfDay < closes) {
+        if (timeOfDay < opens)
+            return market::FromLocal(china, today, opens);
+        const auto next = last + NavLookInterval;
+        if (next < market::FromLocal(china, today, closes))
+            return next;
+    }
+    sys_days day = today + days(1);
+    while (!isWeekday(day))
+        day += days(1);
+    return market::FromLocal(china, day, opens);
+}
+
+bool AwaitingNavs(const std::vector<QuoteLine>& lines, market::Instant now)
+{
+    const std::string today = market::ChinaDate(now);
+    for (const QuoteLine& line : lines)
+        if (line.fund && !line.fund->moneyMarket && !line.Faulty() && line.fund->navDate < today)
+            return true;
+    return false;
+}
+
 } // namespace varnex::engine

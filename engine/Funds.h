@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+#include <chrono>
 
 namespace varnex::engine {
 
@@ -42,5 +44,16 @@ std::optional<FundEstimate> FundEstimateOf(const QuoteLine& line, market::Instan
 std::string ExpectedNavDate(market::Instant now);
 // A fund's newest NAV is older than that (funds investing abroad publish a day or two late).
 bool NavIsLate(const QuoteLine& line, market::Instant now);
+
+// When to ask for the day's NAVs next, after a refresh at `last`: a day's NAVs come out between
+// 18:00 and 23:00 in China. While some listed fund still lacks the day's NAV (awaiting), every
+// NavLookInterval in that window of a weekday, from its start; once all have it, or after 23:00,
+// or on a weekend, at 18:00 of the next weekday.
+inline constexpr std::chrono::minutes NavLookInterval{5};
+market::Instant NextNavLook(market::Instant last, bool awaiting);
+
+// Whether a refresh's lines leave a listed fund without the day's NAV at now: a NAV fund (not a
+// money-market one, nor a faulty line) whose newest NAV is older than China's today.
+bool AwaitingNavs(const std::vector<QuoteLine>& lines, market::Instant now);
 
 } // namespace varnex::engine

@@ -170,15 +170,21 @@ struct FundVariable
 
 FundVariable FundOfVariable(std::string_view variable)
 {
-    if (variable.size() > QuoteVariablePrefix.size() && LowerAscii(variable.substr(0, QuoteVariablePrefix.size())) == QuoteVariablePrefix)
-        variable.remove_prefix(QuoteVariablePrefix.size());
+    // The form's letters right after the start or a '_': "hq_str_f_110022", "quote_fu_110022".
     if (variable.size() < 8 || !AllDigits(variable.substr(variable.size() - 6)))
         return {};
     const std::string head = LowerAscii(variable.substr(0, variable.size() - 6));
-    const FundForm form = head == "f_" ? FundForm::Nav : head == "fu_" ? FundForm::Estimate : head == "of" ? FundForm::Listed : FundForm::None;
-    if (form == FundForm::None)
-        return {};
-    return {variable, variable.substr(variable.size() - 6), form};
+    const auto endsWithForm = [&](std::string_view form) {
+        return head.size() >= form.size() && head.compare(head.size() - form.size(), form.size(), form) == 0
+            && (head.size() == form.size() || head[head.size() - form.size() - 1] == '_');
+    };
+    for (const auto& [form, kind] : {std::pair<std::string_view, FundForm>{"fu_", FundForm::Estimate},
+                                     {"f_", FundForm::Nav}, {"of", FundForm::Listed}})
+        if (endsWithForm(form)) {
+            const std::string_view code = variable.substr(head.size() - form.size());
+            return {code, code.substr(form.size()), kind};
+        }
+    return {};
 }
 
 // The estimate's fields: name, time, estimate, the last NAV, the last accumulated NAV, one unused,

@@ -76,7 +76,8 @@ constexpr std::array<Market, 4> MarketTable = {{
      .dateForm = DateForm::Dashed,
      .zone = {8h},
      .sessions = {{{At(9, 30), At(11, 30)}, {At(13, 0), At(15, 0)}}},
-     .pricedBy = At(9, 30),
+     // The estimates' first of the day come some minutes after the opening.
+     .pricedBy = At(10, 0),
      .currency = "CNY",
      .funds = true},
 }};

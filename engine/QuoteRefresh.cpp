@@ -557,6 +557,9 @@ RefreshOutcome ApplyReply(PriceHistory& history, std::string_view body, char dec
                 line.service = &service;
                 if (!line.tradeDate.empty())
                     outcome.tradeDates.emplace_back(line.tradeDate, line.market);
+                // A fund trades on no day; its estimate is dated by the exchange's trading day.
+                else if (line.fund && !line.fund->estimateDate.empty())
+                    outcome.tradeDates.emplace_back(line.fund->estimateDate, line.market);
             }
             return outcome;
         }

@@ -49,6 +49,17 @@ QStringList AlertHints(const QString& rules, const QString& codes, int most)
     return LineFileHints(&engine::ReadAlertLines, rules, codes, most, QStringLiteral("不会提醒"), &FaultText);
 }
 
+QString AlertBody(const control::Alert& alert)
+{
+    using Compared = engine::AlertFiring::Compared;
+    switch (alert.compared) {
+    case Compared::Nav: return QStringLiteral("净值 ") + alert.body;
+    case Compared::Estimate: return QStringLiteral("估值 %1（盘中估算，不是净值）").arg(alert.body);
+    case Compared::Price: break;
+    }
+    return alert.body;
+}
+
 AlertEditor::AlertEditor(QWidget* parent)
     : LineFileEditor(QStringLiteral("alerts"),
                      QStringLiteral("一行一条提醒：代码 >= 或 <= 价格或涨跌幅\n如：\nsh600000 >= 10.50\nsz000001 <= -3%"),
@@ -63,7 +74,7 @@ AlertViews::AlertViews(control::AlertWatcher& watcher, platform::DesktopNotifica
     AddLineFilePage(settings, QStringLiteral("提醒"), new AlertEditor, watcher.File());
 
     connect(&watcher, &control::AlertWatcher::Fired, this, [&notices, &ticker](const control::Alert& alert) {
-        notices.Notify(alert.ruleKey, alert.summary, alert.body);
+        notices.Notify(alert.ruleKey, alert.summary, AlertBody(alert));
         ticker.MarkStock(alert.code);
     });
     connect(&notices, &platform::DesktopNotifications::Undelivered, &tray,

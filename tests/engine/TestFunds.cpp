@@ -244,4 +244,51 @@ TEST(UnknownFund, StaysOnItsLine)
     EXPECT_EQ(outcome.text, "of999999 --\r\n2.70 | 1.333,\r\n");
 }
 
+// The evening's looks for the day's NAV: every few minutes from 18:00 to 23:00 on a weekday while
+// one is missing; else not before the next weekday's 18:00.
+struct LookCase
+{
+    const char* name;
+    market::Instant last;
+    bool awaiting;
+    market::Instant next;
+};
+
+class NavLooks : public testing::TestWithParam<LookCase>
+{
+};
+
+TEST_P(NavLooks, OnlyInTheEveningWhileANavIsMissing)
+{
+    EXPECT_EQ(NextNavLook(GetParam().last, GetParam().awaiting), GetParam().next);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Evenings, NavLooks,
+    testing::Values(
+        // Tuesday 2026-09-22.
+        LookCase{"AfternoonWaitsForSix", China(2026, 9, 22, 15, 1), true, China(2026, 9, 22, 18)},
+        LookCase{"EveningEveryFiveMinutes", China(2026, 9, 22, 19, 3), true, China(2026, 9, 22, 19, 8)},
+        LookCase{"AllInTillTomorrow", China(2026, 9, 22, 19, 3), false, China(2026, 9, 23, 18)},
+        LookCase{"NotAfterEleven", China(2026, 9, 22, 22, 58), true, China(2026, 9, 23, 18)},
+        LookCase{"NightWaitsForTheEvening", China(2026, 9, 23, 1, 0), true, China(2026, 9, 23, 18)},
+        // Friday evening, all in: Monday's.
+        LookCase{"Weekend", China(2026, 9, 25, 21, 0), false, China(2026, 9, 28, 18)},
+        LookCase{"SaturdayAwaitingStillMonday", China(2026, 9, 26, 19, 0), true, China(2026, 9, 28, 18)}),
+    [](const testing::TestParamInfo<LookCase>& info) { return std::string(info.param.name); });
+
+TEST(NavLooks, AwaitingWhileANavFundLacksTodaysNav)
+{
+    QuoteLine nav;
+    nav.fund.emplace().navDate = "2026-09-21";
+    QuoteLine money;
+    money.fund.emplace().moneyMarket = true;
+    QuoteLine stock;
+    const auto evening = China(2026, 9, 22, 19);
+    EXPECT_TRUE(AwaitingNavs({stock, money, nav}, evening));
+    nav.fund->navDate = "2026-09-22";
+    EXPECT_FALSE(AwaitingNavs({stock, money, nav}, evening));
+    EXPECT_FALSE(AwaitingNavs({stock}, evening));
+}
+
 } // namespace

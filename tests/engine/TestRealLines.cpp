@@ -397,8 +397,9 @@ std::vector<std::string> Differences(const RealLine& entry, const std::string& c
         differ("the estimate", fund.estimate.text, entry.estimate);
         differ("the estimate's date", fund.estimateDate, entry.estimateDate);
         differ("the estimate's time", fund.estimateTime, entry.estimateTime);
-        // A fund's NAV date says nothing of the exchange's calendar.
-        differ("the trade dates", outcome.tradeDates, std::vector<MarketDate>{});
+        // A fund's NAV date says nothing of the exchange's calendar; its estimate's date does.
+        differ("the trade dates", outcome.tradeDates,
+               entry.estimateDate.empty() ? std::vector<MarketDate>{} : std::vector<MarketDate>{{entry.estimateDate, &FundMarket()}});
         differ("money market", fund.moneyMarket, entry.state == "money-fund");
         if (entry.state == "money-fund") {
             differ("the yield", fund.yield.text, entry.yield);
