@@ -168,11 +168,17 @@ QString HoldingText(const control::HeldStock& held)
     if (r.overflow) {
         lines << QStringLiteral("持仓盈亏 ") + NoFigure;
     } else {
-        lines << QStringLiteral("持仓 %1 股，成本 %2").arg(r.shares).arg(QString::fromStdString(r.AverageCost().Format(4)));
+        const QString shares = QString::fromStdString(r.SharesText());
+        const QString cost = QString::fromStdString(r.AverageCost().Format(4));
+        lines << (r.market->funds ? QStringLiteral("持有 %1 份，成本 %2").arg(shares, cost)
+                                  : QStringLiteral("持仓 %1 股，成本 %2").arg(shares, cost));
         lines << QStringLiteral("市值 %1 %2").arg(QString::fromStdString(r.marketValue.Format(2)), Text(r.market->currency));
         lines << (r.recorded ? QStringLiteral("当日盈亏 ") + NoDayFigure
                              : QStringLiteral("当日盈亏 %1（%2）").arg(Amount(r.dayProfit), Percent(r.DayPercent())));
         lines << QStringLiteral("总盈亏 %1（%2）").arg(Amount(r.totalProfit), Percent(r.TotalPercent()));
+        // A fund's figures are those of its NAV, never of the day's estimate.
+        if (r.market->funds && !r.tradeDate.empty())
+            lines << QStringLiteral("按 %1 的净值计算，不含当日估值").arg(QString::fromStdString(r.tradeDate));
     }
     if (!held.current)
         lines << (r.recorded ? RecordedMark
