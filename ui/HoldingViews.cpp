@@ -81,6 +81,9 @@ std::vector<CurrencySum> Sums(const std::vector<control::HeldStock>& stocks, boo
 {
     std::vector<CurrencySum> sums;
     for (const engine::Market& market : engine::Markets()) {
+        // One sum a currency, whichever markets share it (funds and Shanghai's stocks).
+        if (std::any_of(sums.begin(), sums.end(), [&](const CurrencySum& summed) { return summed.currency == market.currency; }))
+            continue;
         bool held = false;
         bool recorded = false;
         std::optional<engine::Decimal> sum = engine::Decimal();
