@@ -833,7 +833,12 @@ private slots:
                             "var hq_str_fu_110011=\"\";\n");
         QVERIFY(shell.Start());
         QVERIFY(Exposed(shell.ticker));
-        QCOMPARE(TickerText(shell.ticker), QStringLiteral("4.92 | 0.5582, 估 0.5486\r\n1.18 | 4.2438, 净值日 08-10\r\n"));
+        // The marks depend on the time: drawn as of now.
+        QVERIFY(DrawsRows(shell.ticker, {}, now));
+        QString text;
+        for (const ui::TickerRow& row : RowsOf(shell.ticker, {}, now))
+            text += row.text + QLatin1String("\r\n");
+        QCOMPARE(text, QStringLiteral("4.92 | 0.5582, 估 0.5486\r\n1.18 | 4.2438, 净值日 08-10\r\n"));
         const int lineHeight = QFontMetrics(shell.ticker.findChild<ui::TickerLabel*>()->font()).lineSpacing();
         std::optional<QPoint> onFirst;
         for (const QRect& r : shell.ticker.mask())
