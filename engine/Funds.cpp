@@ -25,7 +25,10 @@ std::optional<FundEntryParts> ReadFundEntry(std::string_view entry)
     if (at == std::string_view::npos || at == 0 || entry.size() - at - 1 != 10)
         return std::nullopt;
     const std::string_view date = entry.substr(at + 1);
-    if (reply::DayOf(date) != date)
+    for (size_t i = 0; i < date.size(); ++i)
+        if (i == 4 || i == 7 ? date[i] != '-' : !IsAsciiDigit(date[i]))
+            return std::nullopt;
+    if (!reply::IsCalendarDate(date))
         return std::nullopt;
     return FundEntryParts{entry.substr(0, at), date};
 }

@@ -171,12 +171,17 @@ struct FundVariable
 FundVariable FundOfVariable(std::string_view variable)
 {
     // The form's letters right after the start or a '_': "hq_str_f_110022", "quote_fu_110022".
+    // Every reply line's variable is asked, so nothing is copied.
     if (variable.size() < 8 || !AllDigits(variable.substr(variable.size() - 6)))
         return {};
-    const std::string head = LowerAscii(variable.substr(0, variable.size() - 6));
+    const std::string_view head = variable.substr(0, variable.size() - 6);
     const auto endsWithForm = [&](std::string_view form) {
-        return head.size() >= form.size() && head.compare(head.size() - form.size(), form.size(), form) == 0
-            && (head.size() == form.size() || head[head.size() - form.size() - 1] == '_');
+        if (head.size() < form.size() || (head.size() > form.size() && head[head.size() - form.size() - 1] != '_'))
+            return false;
+        for (size_t i = 0; i < form.size(); ++i)
+            if (ToAsciiLower(head[head.size() - form.size() + i]) != form[i])
+                return false;
+        return true;
     };
     for (const auto& [form, kind] : {std::pair<std::string_view, FundForm>{"fu_", FundForm::Estimate},
                                      {"f_", FundForm::Nav}, {"of", FundForm::Listed}})

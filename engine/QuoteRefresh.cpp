@@ -589,16 +589,19 @@ AskedLines AskedLinesOf(std::string_view body, const std::vector<std::string>& c
 {
     // Each asked code in the service's form, folded, with the places in the list that still wait
     // for a line. A code the service has no form for is not asked of it.
+    // The second lines some codes are asked with (a fund's estimate) wait here too, by the code's
+    // index plus the number of codes.
     std::unordered_map<std::string, std::vector<size_t>> waiting;
-    // The second lines some codes are asked with (a fund's estimate), and the codes they go with.
-    std::unordered_map<std::string, std::vector<size_t>> companionsWaiting;
+    bool anyCompanion = false;
     for (size_t i = codes.size(); i-- > 0;) {
         if (const auto form = ServiceCodeFor(service, codes[i]))
             waiting[LowerAscii(*form)].push_back(i); // the first place last: taken from the back
-        if (const auto companion = service.reader->CompanionCodeFor(codes[i]))
-            companionsWaiting[LowerAscii(*companion)].push_back(i);
+        if (const auto companion = service.reader->CompanionCodeFor(codes[i])) {
+            waiting[LowerAscii(*companion)].push_back(codes.size() + i);
+            anyCompanion = true;
+        }
     }
-    std::vector<size_t> lineOfCode(codes.size(), 0);
+    std::vector<size_t> lineOfCode(anyCompanion ? codes.size() : 0, 0);
     std::vector<bool> answered(codes.size(), false);
     AskedLines asked;
     std::string folded;
@@ -614,10 +617,16 @@ AskedLines AskedLinesOf(std::string_view body, const std::vector<std::string>& c
         const auto found = waiting.find(folded);
         if (found == waiting.end() || found->second.empty())
             return {};
-        answered[found->second.back()] = true;
-        asked.codeOfLine.back() = codes[found->second.back()];
-        lineOfCode[found->second.back()] = asked.codeOfLine.size();
+        const size_t index = found->second.back();
         found->second.pop_back();
+        if (index >= codes.size()) { // a second line: it goes with its code's line, not on its own
+            asked.companions.emplace_back(index - codes.size(), line);
+            return {};
+        }
+        answered[index] = true;
+        asked.codeOfLine.back() = codes[index];
+        if (anyCompanion)
+            lineOfCode[index] = asked.codeOfLine.size();
         return line;
     };
     ForEachLine(body, [&](std::string_view rawLine) {
@@ -629,15 +638,9 @@ AskedLines AskedLinesOf(std::string_view body, const std::vector<std::string>& c
         asked.body += '\n';
         if (kept.empty() && AnsweredCode(service, line) == service.noMatchCode && !service.noMatchCode.empty())
             asked.noMatch = true;
-        if (kept.empty() && !companionsWaiting.empty() && !line.empty()) {
-            folded = LowerAscii(AnsweredCode(service, line));
-            if (const auto found = companionsWaiting.find(folded); found != companionsWaiting.end() && !found->second.empty()) {
-                asked.companions.emplace_back(found->second.back(), std::string(line));
-                found->second.pop_back();
-            }
-        }
     });
-    asked.companionOfLine.resize(asked.codeOfLine.size());
+    if (anyCompanion)
+        asked.companionOfLine.resize(asked.codeOfLine.size());
     for (const auto& [code, line] : asked.companions)
         if (lineOfCode[code] != 0)
             asked.companionOfLine[lineOfCode[code] - 1] = line;

@@ -77,9 +77,11 @@ struct AskedLines
     std::vector<std::string_view> codeOfLine;
     // The service said it knows no such code (the second service's "v_pv_none_match" line).
     bool noMatch = false;
-    // The second lines asked with some codes (a fund's estimate): the code's index, the line.
-    std::vector<std::pair<size_t, std::string>> companions;
-    // For each line of body, the second line that goes with it (a view into companions), or empty.
+    // The second lines asked with some codes (a fund's estimate): the code's index, the line (a
+    // view into the reply given).
+    std::vector<std::pair<size_t, std::string_view>> companions;
+    // For each line of body, the second line that goes with it, or empty (none at all when no code
+    // has a second line).
     std::vector<std::string_view> companionOfLine;
 };
 
