@@ -284,7 +284,7 @@ public:
                 m_usable[static_cast<size_t>(slot.usable)].line = &line; // the last line of a code counts
                 m_usable[static_cast<size_t>(slot.usable)].today = line.tradeDate;
             }
-            PriceUnits(m_usable[static_cast<size_t>(Slot(code).usable)]);
+            PriceUnits(m_usable[static_cast<size_t>(slot.usable)]);
         }
         m_reckonings.reserve(m_usable.size());
     }
