@@ -128,13 +128,13 @@ bool ReadCommand(const Options& options, const QString& program, CommandLine& li
     return true;
 }
 
-// Each service's host option, checked alike; false, with the error, for one that is no host.
+// Each service's host option, checked alike; false, with the error, for one that is no host. A run
+// that names the first service's host alone asks that one host only.
 bool ReadHosts(const Options& options, const QString& program, CommandLine& line)
 {
-    std::string firstHost;
-    const std::pair<const QCommandLineOption*, std::string*> hostOptions[]
-        = {{&options.quoteHost, &firstHost}, {&options.secondQuoteHost, &line.secondQuoteHost}};
-    for (const auto& [option, host] : hostOptions) {
+    const std::pair<const QCommandLineOption*, const engine::QuoteService*> hostOptions[]
+        = {{&options.quoteHost, &engine::FirstService()}, {&options.secondQuoteHost, &engine::SecondService()}};
+    for (const auto& [option, service] : hostOptions) {
         if (!options.parser.isSet(*option))
             continue;
         const std::string given = options.parser.value(*option).toStdString();
@@ -143,10 +143,10 @@ bool ReadHosts(const Options& options, const QString& program, CommandLine& line
                              .arg(program, option->names().front(), options.parser.value(*option));
             return false;
         }
-        *host = given;
+        line.quoteHosts.baseUrls.emplace_back(service, engine::QuoteBaseUrlFor(*service, given));
     }
-    if (!firstHost.empty())
-        line.quoteBaseUrl = engine::QuoteBaseUrlFor(firstHost);
+    line.quoteHosts.heldToNamed
+        = line.quoteHosts.baseUrls.size() == 1 && line.quoteHosts.BaseUrlOf(engine::FirstService());
     return true;
 }
 

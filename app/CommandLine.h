@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/QuoteService.h"
 #include "platform/Commands.h"
 
 #include <QString>
@@ -14,8 +15,7 @@ namespace varnex::app {
 // --version and a bad option work without a display and disturb no running copy.
 struct CommandLine
 {
-    std::string quoteBaseUrl;                       // empty: the build's quote service
-    std::string secondQuoteHost;                    // empty: the build's second service, unless held to one
+    engine::NamedHosts quoteHosts;                  // the services' hosts the run names
     std::optional<platform::Command> command;       // for the running copy; no ticker starts
     QStringList arguments;                          // as given after the program, for a start at login
     std::optional<int> exitNow;                     // with what to print first:

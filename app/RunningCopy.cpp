@@ -123,8 +123,7 @@ int RunTheTicker(const CommandLine& line)
         }
         control::ControllerSetup setup;
         setup.files = engine::DataFiles::ForThisUser();
-        setup.quoteBaseUrl = line.quoteBaseUrl;
-        setup.secondQuoteHost = line.secondQuoteHost;
+        setup.quoteHosts = line.quoteHosts;
         // Started at login as this copy was started now: the same program, the same options.
         setup.autostartCommand = QStringList{QCoreApplication::applicationFilePath()} + line.arguments;
         TickerProgram program(std::move(setup));

@@ -27,22 +27,15 @@ Autostart AutostartFor(const ControllerSetup& setup)
 }
 
 // Every service of the table, in its order, each at its own host: the one the run names for it,
-// else its default. A run given the first's host alone is held to it.
-std::vector<QuoteSource> QuoteSourcesFor(const ControllerSetup& setup)
+// else its default, unless the run is held to the ones it names.
+std::vector<QuoteSource> QuoteSourcesFor(const engine::NamedHosts& hosts)
 {
-    const bool heldToFirst = !setup.quoteBaseUrl.empty() && setup.secondQuoteHost.empty();
     std::vector<QuoteSource> sources;
     for (const engine::QuoteService& service : engine::QuoteServices()) {
-        std::string url;
-        if (&service == &engine::FirstService() && !setup.quoteBaseUrl.empty())
-            url = setup.quoteBaseUrl;
-        else if (&service == &engine::SecondService() && !setup.secondQuoteHost.empty())
-            url = engine::QuoteBaseUrlFor(service, setup.secondQuoteHost);
-        else if (heldToFirst && &service != &engine::FirstService())
-            continue;
-        else
-            url = engine::QuoteBaseUrlFor(service, service.defaultHost);
-        sources.push_back({&service, std::move(url)});
+        if (const std::string* named = hosts.BaseUrlOf(service))
+            sources.push_back({&service, *named});
+        else if (!hosts.heldToNamed)
+            sources.push_back({&service, engine::QuoteBaseUrlFor(service, service.defaultHost)});
     }
     return sources;
 }
@@ -71,7 +64,8 @@ TickerController::TickerController(ControllerSetup setup, QObject* parent)
     , m_clock(setup.clock)
     , m_history(setup.files)
     , m_settingsFiles(setup.files, AutostartFor(setup))
-    , m_feed(setup.files, QuoteSourcesFor(setup), std::move(setup.quoteGet), m_history)
+    , m_pages(m_settingsFiles, m_settings)
+    , m_feed(setup.files, QuoteSourcesFor(setup.quoteHosts), std::move(setup.quoteGet), m_history)
     , m_refreshTimer(setup.refreshTimer ? std::move(setup.refreshTimer) : std::make_unique<SystemWakeTimer>())
     , m_statusTimer(setup.statusTimer ? std::move(setup.statusTimer) : std::make_unique<SystemWakeTimer>())
     , m_scheduler(*m_refreshTimer, setup.clock)
@@ -120,63 +114,17 @@ void TickerController::Start()
 
 std::optional<EditableSettings> TickerController::ReadEditableSettings()
 {
-    EditableSettings editable;
-    if (!Reported([&] { editable.codes = m_settingsFiles.ReadCodes(); }))
-        return std::nullopt;
-    Reported([&] { m_settingsFiles.ReadOnto(editable.settings); });
-    m_editable = editable;
-    return editable;
-}
-
-SaveOutcome TickerController::Outcome(const std::function<bool()>& write)
-{
-    try {
-        return write() ? SaveOutcome::Saved() : SaveOutcome::NothingToSave();
-    } catch (const std::exception& e) {
-        return SaveOutcome::Failed(QString::fromLocal8Bit(e.what()));
-    }
-}
-
-SaveOutcome TickerController::SaveCodeList(const QByteArray& edited, QByteArray& written)
-{
-    const std::string text =
-        engine::CodeTextForSaving(std::string_view(edited.constData(), static_cast<size_t>(edited.size())));
-    SaveOutcome outcome = Outcome([&] {
-        m_settingsFiles.SaveCodes(text);
-        return true;
-    });
-    if (outcome.IsFailed())
-        return outcome;
-    written = QByteArray::fromStdString(text);
-    m_editable.codes = engine::LineList::FromText(text);
-    m_savedToApply = true;
-    return outcome;
-}
-
-SaveOutcome TickerController::SaveChosenSettings(const engine::TickerSettings& settings)
-{
-    SaveOutcome outcome = Outcome([&] { return m_settingsFiles.SaveSettings(settings, &m_settings); });
-    if (outcome.IsFailed())
-        return outcome;
-    m_editable.settings = settings;
-    m_savedToApply = true;
-    return outcome;
-}
-
-SaveOutcome TickerController::SaveStartAtLogin(bool on)
-{
-    return Outcome([&] { return m_settingsFiles.SetStartAtLogin(on); });
+    return m_pages.Read([this](const QString& message) { emit ErrorReported(message); });
 }
 
 void TickerController::ApplySaved()
 {
-    if (!m_savedToApply)
-        return;
-    m_savedToApply = false;
-    Reported([this] {
-        Apply(m_editable.settings);
-        Refresh();
-    });
+    if (const std::optional<engine::TickerSettings> saved = m_pages.TakeSaved()) {
+        Reported([&] {
+            Apply(*saved);
+            Refresh();
+        });
+    }
 }
 
 bool TickerController::RefreshNow()

@@ -2,6 +2,7 @@
 
 #include "control/BackgroundGet.h"
 #include "control/HistoryKeeper.h"
+#include "control/PageSaves.h"
 #include "control/QuoteFeed.h"
 #include "control/RefreshScheduler.h"
 #include "control/SaveOutcome.h"
@@ -9,6 +10,7 @@
 #include "control/TickerStatus.h"
 #include "control/VersionCheck.h"
 #include "control/WakeTimer.h"
+#include "engine/QuoteService.h"
 #include "engine/DataFiles.h"
 #include "engine/QuoteRecord.h"
 #include "engine/Settings.h"
@@ -31,10 +33,7 @@ struct ControllerSetup
     engine::DataFiles files;
     BlockingGet quoteGet;        // empty get: a quote client of its own
     BlockingGet versionGet;      // empty get: a version-check client of its own
-    // The first quote service's prefix, "http://host/list="; empty: the build's. Given without a
-    // second host, the run asks it alone.
-    std::string quoteBaseUrl;
-    std::string secondQuoteHost; // host[:port]; empty: the build's, unless quoteBaseUrl holds the run to one
+    engine::NamedHosts quoteHosts; // none named: every service at its default host
     std::string versionCheckUrl; // empty: the build's web site
     std::chrono::milliseconds versionCheckDelay{10000};
     char decimalSeparator = '.';
@@ -66,20 +65,12 @@ public:
     // The start-up: applies "setting.txt" and makes the first refresh; Started follows once that
     // refresh has finished or failed (at once when no request was made).
     void Start();
-    // The files as the settings dialog shows them. A failure is reported; what was read before it
-    // is returned (nothing when the code list could not be read) and kept for EditableState.
+    // The files as the settings dialog shows them; see PageSaves::Read. A failure goes to the
+    // general error report.
     std::optional<EditableSettings> ReadEditableSettings();
-    // The files as last read for the dialog, and as its pages saved them since.
-    const EditableSettings& EditableState() const { return m_editable; }
-
-    // The dialog's pages save one at a time, each told how its own save went; what they saved
-    // takes effect together at ApplySaved, with a single refresh.
-    // The code list as the person edited it is written trimmed, or as the two default codes when
-    // nothing is left; written: the bytes of "code.txt" then.
-    SaveOutcome SaveCodeList(const QByteArray& edited, QByteArray& written);
-    // "setting.txt" for these settings, its lines this version cannot read kept while unchanged.
-    SaveOutcome SaveChosenSettings(const engine::TickerSettings& settings);
-    SaveOutcome SaveStartAtLogin(bool on);
+    // The dialog's pages save through these one at a time, each told how its own save went; what
+    // they saved takes effect together at ApplySaved, with a single refresh.
+    PageSaves& Pages() { return m_pages; }
 
     const engine::PriceHistory& History() const { return m_history.History(); }
     const engine::TickerSettings& Settings() const { return m_settings; }
@@ -126,8 +117,6 @@ signals:
 
 private:
     bool Reported(const std::function<void()>& action);
-    // A page's save: Saved when write wrote, NothingToSave when it found nothing to write.
-    static SaveOutcome Outcome(const std::function<bool()>& write);
     // timed: on the plan, with nobody waiting for it (the first quote service, while it fails, is
     // tried again only in such a refresh).
     void Refresh(bool timed = false);
@@ -144,8 +133,7 @@ private:
     std::vector<engine::QuoteLine> m_shownLines;
     HistoryKeeper m_history;
     SettingsFiles m_settingsFiles;
-    EditableSettings m_editable;
-    bool m_savedToApply = false; // by the dialog's pages, since ApplySaved
+    PageSaves m_pages;
     QuoteFeed m_feed;
     std::unique_ptr<WakeTimer> m_refreshTimer;
     std::unique_ptr<WakeTimer> m_statusTimer;

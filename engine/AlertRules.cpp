@@ -42,7 +42,7 @@ struct Identity
     bool operator==(const Identity& other) const
     {
         return rule->code == other.rule->code && rule->atLeast == other.rule->atLeast
-            && rule->percent == other.rule->percent && rule->level == other.rule->level;
+            && rule->kind == other.rule->kind && rule->level == other.rule->level;
     }
     const AlertRule* rule;
 };
@@ -52,12 +52,66 @@ struct IdentityHash
     size_t operator()(const Identity& identity) const
     {
         const AlertRule& rule = *identity.rule;
-        return std::hash<std::string>()(rule.code) ^ (rule.level.Hash() * 31) ^ (rule.atLeast ? 0x51 : 0) ^ (rule.percent ? 0x2A0 : 0);
+        return std::hash<std::string>()(rule.code) ^ (rule.level.Hash() * 31) ^ (rule.atLeast ? 0x51 : 0)
+            ^ (static_cast<size_t>(rule.kind) << 7);
     }
 };
 
+// A traded line as a rule sees it: its exact price above zero, and its percent change against a
+// close that is not zero.
+struct Observed
+{
+    const QuoteLine& line;
+    Decimal price;
+    Decimal change;
+};
 
+// A kind of rule: whether a value as written is of it, its level, the figure it compares and the
+// margin that re-arms it.
+struct KindRow
+{
+    AlertKind kind;
+    bool (*writes)(std::string_view value);
+    std::optional<Decimal> (*level)(std::string_view value);
+    Decimal (*margin)(const Decimal& level);
+    std::optional<Decimal> (*compared)(const Observed& seen);
+};
 
+// The kinds, the first whose form a value has taking it.
+const KindRow Kinds[] = {
+    {AlertKind::Percent,
+     [](std::string_view value) { return !value.empty() && value.back() == '%'; },
+     [](std::string_view value) -> std::optional<Decimal> {
+         if (value.size() < 3 || (value.front() != '+' && value.front() != '-'))
+             return std::nullopt;
+         const auto level = ReadPlainDecimal(value.substr(1, value.size() - 2));
+         return level && value.front() == '-' ? -*level : level;
+     },
+     [](const Decimal&) {
+         static const Decimal points = *Decimal::Read("0.2");
+         return points;
+     },
+     [](const Observed& seen) -> std::optional<Decimal> { return seen.change; }},
+    {AlertKind::Price,
+     [](std::string_view) { return true; },
+     [](std::string_view value) -> std::optional<Decimal> {
+         const auto level = ReadPlainDecimal(value);
+         return level && level->Sign() > 0 ? level : std::nullopt; // no price reaches zero or below
+     },
+     [](const Decimal& level) {
+         static const Decimal share = *Decimal::Read("0.002");
+         return level.Abs() * share;
+     },
+     [](const Observed& seen) -> std::optional<Decimal> { return seen.price; }},
+};
+
+const KindRow& RowOf(AlertKind kind)
+{
+    for (const KindRow& row : Kinds)
+        if (row.kind == kind)
+            return row;
+    throw EngineError("No row for an alert kind");
+}
 
 AlertLine ReadRule(int number, std::string_view line)
 {
@@ -113,19 +167,11 @@ AlertLine ReadRule(int number, std::string_view line)
     rule.code = WrittenCode(code);
     rule.atLeast = op == ">=";
     rule.value = std::string(value);
-    std::optional<Decimal> level;
-    if (!value.empty() && value.back() == '%') {
-        rule.percent = true;
-        if (value.size() >= 3 && (value.front() == '+' || value.front() == '-')) {
-            level = ReadPlainDecimal(value.substr(1, value.size() - 2));
-            if (level && value.front() == '-')
-                *level = -*level;
-        }
-    } else {
-        level = ReadPlainDecimal(value);
-        if (level && level->Sign() <= 0)
-            level.reset(); // no price reaches zero or below
-    }
+    const KindRow& row = *std::find_if(std::begin(Kinds), std::end(Kinds), [&](const KindRow& each) {
+        return each.writes(value);
+    });
+    rule.kind = row.kind;
+    const std::optional<Decimal> level = row.level(value);
     if (!level)
         return fault(AlertFault::Value, value);
     rule.level = *level;
@@ -172,12 +218,10 @@ void AlertWatch::SetRules(std::vector<AlertRule> rules)
     m_rules = std::move(rules);
     m_armed = std::move(armed);
     // How far back past its level a rule's value must come to re-arm it.
-    static const Decimal percentMargin = *Decimal::Read("0.2");
-    static const Decimal priceMargin = *Decimal::Read("0.002");
     m_margins.clear();
     m_margins.reserve(m_rules.size());
     for (const AlertRule& rule : m_rules)
-        m_margins.push_back(rule.percent ? percentMargin : rule.level.Abs() * priceMargin);
+        m_margins.push_back(RowOf(rule.kind).margin(rule.level));
     m_checkedIn.assign(m_rules.size(), 0);
     m_rulesByCode.clear();
     for (size_t i = 0; i < m_rules.size(); ++i)
@@ -209,16 +253,16 @@ std::vector<AlertFiring> AlertWatch::Check(const std::vector<QuoteLine>& lines, 
         };
         auto price = exactOr(Figure::Price);
         auto close = exactOr(Figure::PreviousClose);
-        auto compared = AlertFiring::Compared::Price;
+        auto figure = AlertFiring::Compared::Price;
         std::string shownPrice = line.Text(Figure::Price);
         // A fund's NAV without the NAV before it: the percent the service gives, as shown.
         std::optional<Decimal> givenChange;
         if (line.fund) {
             if (line.fund->moneyMarket)
                 continue;
-            compared = AlertFiring::Compared::Nav;
+            figure = AlertFiring::Compared::Nav;
             if (const auto estimate = now ? FundEstimateOf(line, *now) : std::nullopt) {
-                compared = AlertFiring::Compared::Estimate;
+                figure = AlertFiring::Compared::Estimate;
                 close = price;
                 price = Decimal::Read(estimate->price);
                 shownPrice = estimate->price;
@@ -240,7 +284,10 @@ std::vector<AlertFiring> AlertWatch::Check(const std::vector<QuoteLine>& lines, 
                 continue;
             m_checkedIn[index] = m_check;
             const AlertRule& rule = m_rules[index];
-            const Decimal value = rule.percent ? change : *price;
+            const std::optional<Decimal> compared = RowOf(rule.kind).compared(Observed{line, *price, change});
+            if (!compared)
+                continue;
+            const Decimal value = *compared;
             const Decimal margin = m_margins[index];
             const bool holds = rule.atLeast ? value >= rule.level : value <= rule.level;
             const bool back = rule.atLeast ? value < rule.level - margin : value > rule.level + margin;
@@ -252,7 +299,7 @@ std::vector<AlertFiring> AlertWatch::Check(const std::vector<QuoteLine>& lines, 
                 char clock[16];
                 std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", localTime.tm_hour, localTime.tm_min, localTime.tm_sec);
                 fired.push_back({index, rule.code, rule.Summary(), shownPrice + " (" + percent + "%) " + clock,
-                                 std::string(Trim(GbkToUtf8(line.name))), compared});
+                                 std::string(Trim(GbkToUtf8(line.name))), figure});
             } else if (!m_armed[index] && back) {
                 m_armed[index] = true;
             }

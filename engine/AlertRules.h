@@ -15,13 +15,19 @@
 
 namespace varnex::engine {
 
-// One price alert: "CODE OP VALUE", OP ">=" or "<=", VALUE a price ("10.50") or a percent change
-// against the previous close, signed ("+3%", "-2.5%").
+// What a rule compares: each kind is a row of the kinds' table in AlertRules.cpp, which says how
+// its value is written, which figure of a line it is compared with and how far back re-arms it.
+enum class AlertKind {
+    Price,   // the price: "10.50"
+    Percent, // the percent change against the previous close, signed: "+3%", "-2.5%"
+};
+
+// One price alert: "CODE OP VALUE", OP ">=" or "<=", VALUE as its kind writes it.
 struct AlertRule
 {
     std::string code; // lower case
-    bool atLeast = true;  // ">="; else "<="
-    bool percent = false; // a percent change; else a price
+    bool atLeast = true; // ">="; else "<="
+    AlertKind kind = AlertKind::Price;
     Decimal level;     // exact, as written: a price, or percentage points
     std::string value; // the value as written
 

@@ -204,16 +204,21 @@ void ReadTheOtherFigures(QuoteLine& record, char decimalSeparator)
 }
 
 // A Shanghai, Shenzhen or Beijing stock's trail goes on under the key it has, should a service
-// word its name otherwise than before: the other service, or a rename.
-void KeepTheTrailsKey(const PriceHistory& history, QuoteLine& record)
+// word its name otherwise than before: the other service, or a rename. The key's place in the
+// history, where it had to be looked up for that; else nothing, and the caller looks it up.
+std::optional<PriceHistory::Pos> KeepTheTrailsKey(const PriceHistory& history, QuoteLine& record)
 {
     // (A key that could be read as a number is matched whole, as the history finds such keys.)
     const size_t quote = record.key.find('"');
     if (quote == std::string::npos || LooksNumeric(record.key) || record.market != &ChinaMarket()
-        || MarketOfCode(record.code) != &ChinaMarket() || history.Find(record.key))
-        return;
-    if (const auto earlier = history.FindStartingWith(std::string_view(record.key).substr(0, quote + 1)))
+        || MarketOfCode(record.code) != &ChinaMarket())
+        return std::nullopt;
+    if (const auto found = history.Find(record.key))
+        return found;
+    const auto earlier = history.FindStartingWith(std::string_view(record.key).substr(0, quote + 1));
+    if (earlier)
         record.key = history.Entry(*earlier);
+    return earlier;
 }
 
 // The prices shown after the percent: up to six, newest first, from this entry up, until one that
@@ -233,12 +238,15 @@ void ShowPricesFrom(const PriceHistory& history, std::optional<PriceHistory::Pos
 
 // Nothing traded (a suspended stock's price is its close): the history stays as it is; 0.00 and
 // the prices recorded before, else the close it will open against, else (no close) "CODE --".
-void ShowNoTrade(const PriceHistory& history, const CheckedLine& checked, char decimalSeparator, QuoteLine& record)
+void ShowNoTrade(const PriceHistory& history, const CheckedLine& checked, char decimalSeparator,
+                 std::optional<PriceHistory::Pos> keyPos, QuoteLine& record)
 {
     if (record.state == QuoteLine::State::Traded)
         record.state = QuoteLine::State::NoTrade;
     record.percent = FormatTwoDecimals(0, decimalSeparator);
-    if (const auto keyPos = history.Find(record.key))
+    if (!keyPos)
+        keyPos = history.Find(record.key);
+    if (keyPos)
         ShowPricesFrom(history, history.Prev(*keyPos), decimalSeparator, record);
     if (record.shown.empty() && checked.noClose)
         record.percent.clear();
@@ -249,9 +257,10 @@ void ShowNoTrade(const PriceHistory& history, const CheckedLine& checked, char d
 // A trade: its price right above the key that closes the stock's group, then the percent and the
 // prices shown.
 void RecordTrade(PriceHistory& history, const CheckedLine& checked, char decimalSeparator, bool exact,
-                 HistoryChanges* changes, QuoteLine& record)
+                 HistoryChanges* changes, std::optional<PriceHistory::Pos> keyPos, QuoteLine& record)
 {
-    auto keyPos = history.Find(record.key);
+    if (!keyPos)
+        keyPos = history.Find(record.key);
     if (!keyPos)
         keyPos = history.Append(record.key);
     FigureValue& price = record[Figure::Price];
@@ -401,14 +410,14 @@ std::string UpdateHistory(PriceHistory& history, std::string_view body, char dec
             anyRead = true;
             if (lines)
                 ReadTheOtherFigures(record, decimalSeparator);
-            KeepTheTrailsKey(history, record);
+            const auto keyPos = KeepTheTrailsKey(history, record);
             record.shown.reserve(MostPricesShown);
             if (checked->fund)
                 RecordFund(history, decimalSeparator, changes, record);
             else if (checked->noTrade)
-                ShowNoTrade(history, *checked, decimalSeparator, record);
+                ShowNoTrade(history, *checked, decimalSeparator, keyPos, record);
             else
-                RecordTrade(history, *checked, decimalSeparator, lines != nullptr, changes, record);
+                RecordTrade(history, *checked, decimalSeparator, lines != nullptr, changes, keyPos, record);
         }
         AppendLineText(tickerText, record);
     });
@@ -426,11 +435,6 @@ std::string UpdateHistoryFromReply(PriceHistory& history, std::string_view body,
                                    std::vector<QuoteLine>* lines)
 {
     return UpdateHistory(history, body, decimalSeparator, fault, changes, lines, FirstService(), nullptr);
-}
-
-std::string QuoteBaseUrlFor(std::string_view hostAndPort)
-{
-    return "http://" + std::string(hostAndPort) + "/list=";
 }
 
 std::string QuoteBaseUrlFor(const QuoteService& service, std::string_view hostAndPort)

@@ -19,9 +19,6 @@ namespace varnex::engine {
 class LineList;
 class PriceHistory;
 
-// The quote request's prefix for a host[:port]: "http://" + host + "/list=".
-std::string QuoteBaseUrlFor(std::string_view hostAndPort);
-
 // What a refresh asks for. The code list's line count sizes the window whether or not a request
 // is made; url is empty when no code is left after trimming.
 struct QuoteRequest

@@ -10,6 +10,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace varnex::engine {
 
@@ -88,6 +90,23 @@ struct QuoteService
 std::span<const QuoteService> QuoteServices();
 const QuoteService& FirstService();
 const QuoteService& SecondService();
+
+// The quote hosts a run names, each as its service's base URL ("http://host/list="). A service the
+// run does not name is asked at its default host, or not at all when the run is held to the ones it
+// names.
+struct NamedHosts
+{
+    std::vector<std::pair<const QuoteService*, std::string>> baseUrls;
+    bool heldToNamed = false;
+
+    const std::string* BaseUrlOf(const QuoteService& service) const
+    {
+        for (const auto& [named, url] : baseUrls)
+            if (named == &service)
+                return &url;
+        return nullptr;
+    }
+};
 
 // The code as the service knows it, or nothing when the service has no form for it (a code of no
 // market). The first service: lower case for a market of lowerCaseCodes, else as written, a US

@@ -69,7 +69,7 @@ CodesPage::CodesPage(control::TickerController& controller, QWidget* parent)
 void CodesPage::Fill()
 {
     QStringList lines;
-    for (const auto& line : m_controller.EditableState().codes.Lines())
+    for (const auto& line : m_controller.Pages().State().codes.Lines())
         lines << FromBytes(line);
     ShowText(lines.join(QLatin1Char('\n')));
     m_edited = false;
@@ -88,7 +88,7 @@ control::SaveOutcome CodesPage::Save()
     QString edited = m_codeEdit->toPlainText();
     edited.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
     QByteArray written;
-    const control::SaveOutcome outcome = m_controller.SaveCodeList(edited.toLocal8Bit(), written);
+    const control::SaveOutcome outcome = m_controller.Pages().SaveCodeList(edited.toLocal8Bit(), written);
     if (outcome.IsFailed())
         return outcome;
     QString shown = QString::fromLocal8Bit(written);

@@ -183,9 +183,4 @@ void ChartTip::Show(const QPoint& globalPos, ChartSeries series, const QColor& u
     raise();
 }
 
-QString ChartTip::Text() const
-{
-    return m_text->text();
-}
-
 } // namespace varnex::ui

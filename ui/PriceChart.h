@@ -36,7 +36,6 @@ public:
     explicit PriceChart(QWidget* parent = nullptr);
 
     void SetSeries(ChartSeries series, const QColor& up, const QColor& down);
-    const ChartSeries& Series() const { return m_series; }
 
     // Where the parts were drawn, for whoever checks them.
     struct Drawn
@@ -69,8 +68,6 @@ public:
     ChartTip();
 
     void Show(const QPoint& globalPos, ChartSeries series, const QColor& up, const QColor& down, const QString& text);
-    const PriceChart& Chart() const { return *m_chart; }
-    QString Text() const;
 
 private:
     PriceChart* m_chart;

@@ -90,7 +90,7 @@ void SettingRowsPage::AddRows(int top)
 
 void SettingRowsPage::Fill()
 {
-    m_filled = m_controller.EditableState().settings;
+    m_filled = m_controller.Pages().State().settings;
     ShowValues(m_filled);
     if (m_startAtLoginBox) {
         m_filledStartAtLogin = m_controller.StartsAtLogin();
@@ -136,14 +136,14 @@ control::SaveOutcome SettingRowsPage::Save()
 {
     // Saved even unchanged: the file is written only where it does not say so already (or when
     // there is none), and the settings as the dialog shows them take effect.
-    const engine::TickerSettings settings = Chosen(m_controller.EditableState().settings);
-    control::SaveOutcome outcome = m_controller.SaveChosenSettings(settings);
+    const engine::TickerSettings settings = Chosen(m_controller.Pages().State().settings);
+    control::SaveOutcome outcome = m_controller.Pages().SaveChosenSettings(settings);
     if (outcome.IsFailed())
         return outcome;
     m_filled = settings;
     if (!m_startAtLoginBox)
         return outcome;
-    const control::SaveOutcome started = m_controller.SaveStartAtLogin(m_startAtLoginBox->isChecked());
+    const control::SaveOutcome started = m_controller.Pages().SaveStartAtLogin(m_startAtLoginBox->isChecked());
     if (started.IsFailed())
         return started;
     m_filledStartAtLogin = m_startAtLoginBox->isChecked();

@@ -1,6 +1,7 @@
 // The command line, read before anything else exists: what each form asks for, and what it prints.
 
 #include "app/CommandLine.h"
+#include "engine/QuoteRefresh.h"
 #include "ui/CommandWords.h"
 #include "varnex/BuildConfig.h"
 
@@ -60,7 +61,9 @@ private slots:
         const app::CommandLine line = app::ParseCommandLine(QStringList{QStringLiteral("/usr/bin/x")} + arguments, "/data/folder/");
         QCOMPARE(line.exitNow.value_or(-1), exitNow);
         QCOMPARE(line.command ? int(*line.command) : -1, command);
-        QCOMPARE(QString::fromStdString(line.quoteBaseUrl), baseUrl);
+        const std::string* named = line.quoteHosts.BaseUrlOf(engine::FirstService());
+        QCOMPARE(QString::fromStdString(named ? *named : std::string()), baseUrl);
+        QCOMPARE(line.quoteHosts.heldToNamed, named != nullptr);
         // Kept for a start at login exactly as given.
         QCOMPARE(line.arguments, arguments);
         const QString& text = exitNow > 0 ? line.error : line.output;
@@ -74,8 +77,11 @@ private slots:
         const app::CommandLine line = app::ParseCommandLine(
             {QStringLiteral("x"), QStringLiteral("--second-quote-host"), QStringLiteral("127.0.0.2:8771")}, "/");
         QVERIFY(!line.exitNow);
-        QCOMPARE(line.secondQuoteHost, std::string("127.0.0.2:8771"));
-        QVERIFY(line.quoteBaseUrl.empty());
+        const std::string* second = line.quoteHosts.BaseUrlOf(engine::SecondService());
+        QVERIFY(second);
+        QCOMPARE(*second, engine::QuoteBaseUrlFor(engine::SecondService(), "127.0.0.2:8771"));
+        QVERIFY(!line.quoteHosts.BaseUrlOf(engine::FirstService()));
+        QVERIFY(!line.quoteHosts.heldToNamed);
     }
 
     // Every command of the table is an option of that word, its label in its help line.

@@ -9,6 +9,7 @@
 #include "TempDir.h"
 
 #include "control/TickerController.h"
+#include "engine/QuoteRefresh.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -37,8 +38,12 @@ struct Rig
         setup.files = engine::DataFiles(folder.empty() ? dir.Path() : folder);
         setup.quoteGet = quotes.Blocking();
         setup.versionGet = versions.Blocking();
-        setup.quoteBaseUrl = "http://quotes.test/list=";
-        setup.secondQuoteHost = std::move(secondHost);
+        setup.quoteHosts.baseUrls.emplace_back(&engine::FirstService(), "http://quotes.test/list=");
+        if (secondHost.empty())
+            setup.quoteHosts.heldToNamed = true;
+        else
+            setup.quoteHosts.baseUrls.emplace_back(&engine::SecondService(),
+                                                   engine::QuoteBaseUrlFor(engine::SecondService(), secondHost));
         setup.versionCheckUrl = "http://site.test/checkvarsion.htm?v=1.0";
         setup.versionCheckDelay = std::chrono::minutes(1);
         auto versionFake = std::make_unique<testing::FakeWakeTimer>();
@@ -334,17 +339,17 @@ private slots:
         QVERIFY(rig.controller->ReadEditableSettings());
         using Result = control::SaveOutcome::Result;
         QByteArray written;
-        QCOMPARE(rig.controller->SaveCodeList("\r\nsh600000\r\nsz000001 \r\n", written).result, Result::Saved);
+        QCOMPARE(rig.controller->Pages().SaveCodeList("\r\nsh600000\r\nsz000001 \r\n", written).result, Result::Saved);
         QCOMPARE(written, QByteArray("sh600000\r\nsz000001"));
         QCOMPARE(dir.Read("code.txt"), std::string("sh600000\r\nsz000001"));
-        engine::TickerSettings settings = rig.controller->EditableState().settings;
+        engine::TickerSettings settings = rig.controller->Pages().State().settings;
         settings.stayOnTop = true;
-        QCOMPARE(rig.controller->SaveChosenSettings(settings).result, Result::Saved);
+        QCOMPARE(rig.controller->Pages().SaveChosenSettings(settings).result, Result::Saved);
         settings.refresh = engine::RefreshChoice::Every8s; // the next page's rows, over the first's
-        QCOMPARE(rig.controller->SaveChosenSettings(settings).result, Result::Saved);
-        QCOMPARE(rig.controller->SaveChosenSettings(settings).result, Result::NothingToSave);
-        QCOMPARE(rig.controller->SaveStartAtLogin(true).result, Result::Saved);
-        QCOMPARE(rig.controller->SaveStartAtLogin(true).result, Result::NothingToSave);
+        QCOMPARE(rig.controller->Pages().SaveChosenSettings(settings).result, Result::Saved);
+        QCOMPARE(rig.controller->Pages().SaveChosenSettings(settings).result, Result::NothingToSave);
+        QCOMPARE(rig.controller->Pages().SaveStartAtLogin(true).result, Result::Saved);
+        QCOMPARE(rig.controller->Pages().SaveStartAtLogin(true).result, Result::NothingToSave);
         QCOMPARE(QByteArray::fromStdString(dir.Read("setting.txt")).left(6), QByteArray("1\r\n8\r\n"));
         QVERIFY(rig.controller->StartsAtLogin());
         QCoreApplication::processEvents();
@@ -382,8 +387,8 @@ private slots:
         engine::TickerSettings settings;
         settings.refresh = engine::RefreshChoice::Every8s;
         const control::SaveOutcome outcome = page == QLatin1String("codes")
-            ? rig.controller->SaveCodeList("sh600000", written)
-            : rig.controller->SaveChosenSettings(settings);
+            ? rig.controller->Pages().SaveCodeList("sh600000", written)
+            : rig.controller->Pages().SaveChosenSettings(settings);
         QVERIFY(outcome.IsFailed());
         const QString path = QString::fromStdString(dir.File("missing-folder/")) + file;
         QVERIFY2(outcome.reason.startsWith(QStringLiteral("Cannot create file \"%1").arg(path)),

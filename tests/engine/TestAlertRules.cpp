@@ -34,7 +34,7 @@ TEST_P(AlertLineTest, ReadsOrSaysWhichTokenIsWrong)
         ASSERT_TRUE(lines[0].item);
         EXPECT_EQ(lines[0].item->Summary(), c.token);
         EXPECT_EQ(lines[0].item->level, *Decimal::Read(c.level));
-        EXPECT_EQ(lines[0].item->percent, c.percent);
+        EXPECT_EQ(lines[0].item->kind == AlertKind::Percent, c.percent);
     } else {
         EXPECT_FALSE(lines[0].item);
         EXPECT_EQ(lines[0].token, c.token);

@@ -6,6 +6,7 @@
 #include "engine/RecentPrices.h"
 #include "ui/PriceChart.h"
 
+#include <QLabel>
 #include <QImage>
 #include <QtTest>
 
@@ -146,8 +147,10 @@ private slots:
             day.push_back(10.0 + 0.3 * std::sin(i / 30.0) + 0.002 * i - (i > 200 ? 0.004 * (i - 200) : 0));
         tip.Show(QPoint(100, 100), {day, 10.05}, Up, Down, QStringLiteral("更新于 10:31:05"));
         QVERIFY(tip.isVisible());
-        QVERIFY(tip.Chart().width() >= ui::PriceChart::MinimumWidth && tip.Chart().height() >= ui::PriceChart::MinimumHeight);
-        QCOMPARE(tip.Text(), QStringLiteral("更新于 10:31:05"));
+        const ui::PriceChart* chart = tip.findChild<ui::PriceChart*>();
+        QVERIFY(chart);
+        QVERIFY(chart->width() >= ui::PriceChart::MinimumWidth && chart->height() >= ui::PriceChart::MinimumHeight);
+        QCOMPARE(tip.findChild<QLabel*>()->text(), QStringLiteral("更新于 10:31:05"));
         if (const QString folder = qEnvironmentVariable("VARNEX_SCREENSHOTS"); !folder.isEmpty())
             QVERIFY(tip.grab().save(folder + QStringLiteral("/chart.png")));
     }

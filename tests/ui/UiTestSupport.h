@@ -8,6 +8,7 @@
 
 #include "app/TickerProgram.h"
 #include "ui/Colours.h"
+#include "ui/PriceChart.h"
 #include "ui/TickerLabel.h"
 #include "ui/TickerRows.h"
 #include "ui/ViewWiring.h"
@@ -17,6 +18,7 @@
 #include <QDeadlineTimer>
 #include <QHash>
 #include <QImage>
+#include <QLabel>
 #include <QMessageBox>
 #include <QStringList>
 #include <QSystemTrayIcon>
@@ -71,6 +73,18 @@ protected:
 };
 
 // The ticker's label, where its rows are drawn.
+// A chart tip's text and its chart's high label, as the tip shows them.
+inline QString TipText(const ui::ChartTip* tip)
+{
+    const QLabel* label = tip ? tip->findChild<QLabel*>() : nullptr;
+    return label ? label->text() : QString();
+}
+inline QString ChartHigh(const ui::ChartTip* tip)
+{
+    const ui::PriceChart* chart = tip ? tip->findChild<ui::PriceChart*>() : nullptr;
+    return chart ? chart->Layout().highText : QString();
+}
+
 inline const ui::TickerLabel& LabelOf(const ui::TickerWindow& ticker)
 {
     return *ticker.findChild<ui::TickerLabel*>(QStringLiteral("tickerLabel"));
@@ -177,10 +191,10 @@ inline QList<QColor> RowColours(const ui::TickerWindow& ticker)
 // The program's objects over one data folder.
 struct Shell
 {
-    // bus: where desktop notifications go.
+    // bus: where desktop notifications go. clock: the program's; none: the system's.
     explicit Shell(const TempDir& dir, std::string folder = {}, std::string quoteBaseUrl = "http://quotes.test/list=",
-                   QDBusConnection bus = QDBusConnection::sessionBus())
-        : program(Setup(dir, std::move(folder), std::move(quoteBaseUrl)), std::move(bus))
+                   QDBusConnection bus = QDBusConnection::sessionBus(), control::WallClock clock = {})
+        : program(Setup(dir, std::move(folder), std::move(quoteBaseUrl), std::move(clock)), std::move(bus))
     {
         QObject::connect(controller, &control::TickerController::TickerLayoutChanged, [this] { ++m_refreshesBegun; });
         QObject::connect(controller, &control::TickerController::RefreshFinished, [this] { ++m_refreshesEnded; });
@@ -225,14 +239,17 @@ private:
     int m_refreshesBegun = 0;
     int m_refreshesEnded = 0;
 
-    control::ControllerSetup Setup(const TempDir& dir, std::string folder, std::string quoteBaseUrl)
+    control::ControllerSetup Setup(const TempDir& dir, std::string folder, std::string quoteBaseUrl,
+                                   control::WallClock clock)
     {
         control::ControllerSetup setup;
+        if (clock)
+            setup.clock = std::move(clock);
         setup.files = engine::DataFiles(folder.empty() ? dir.Path() : folder);
         if (!quoteBaseUrl.starts_with("http://127.0.0.1"))
             setup.quoteGet = quotes.Blocking(); // else the controller's own client
         setup.versionGet = versions.Blocking();
-        setup.quoteBaseUrl = std::move(quoteBaseUrl);
+        setup.quoteHosts = {{{&engine::FirstService(), std::move(quoteBaseUrl)}}, true};
         quotes.autoAnswer = true;
         setup.autostartEntry = QString::fromStdString(config.File("autostart/test.Lumeo.desktop"));
         return setup;

@@ -737,7 +737,7 @@ private slots:
         Xdotool(QStringList{QStringLiteral("mousemove")} + Num(onText));
         // The line has prices: its chart, then the text.
         QTRY_VERIFY_WITH_TIMEOUT(shell.program.chartHover.Shown() != nullptr, ScreenWait);
-        const QString tip = shell.program.chartHover.Shown()->Text();
+        const QString tip = TipText(shell.program.chartHover.Shown());
         // Which stock, then the state of the digits.
         QVERIFY2(tip.startsWith(QStringLiteral("上证指数 sh000001\n更新于 ")), qPrintable(tip));
         QVERIFY2(tip.endsWith(QStringLiteral("\n无法连接行情服务器（连接被拒绝）")), qPrintable(tip));
@@ -776,7 +776,8 @@ private slots:
         }
         QVERIFY(!shell.ticker.isActiveWindow());
         const int lineHeight = QFontMetrics(shell.ticker.findChild<ui::TickerLabel*>()->font()).lineSpacing();
-        const std::vector<double> expected[] = {{3301.00, 3305.50, 3299.25, 3310.75}, {10490.00, 10480.00, 10510.00, 10470.00}};
+        // Each line's chart, known by its highest price.
+        const QString expected[] = {QStringLiteral("3310.75"), QStringLiteral("10510.00")};
         for (int line = 0; line < 2; ++line) {
             // A point on the digits of that line.
             std::optional<QPoint> onLine;
@@ -785,9 +786,9 @@ private slots:
                     onLine = r.center();
             QVERIFY(onLine);
             Xdotool(QStringList{QStringLiteral("mousemove")} + Num(OnScreen(shell.ticker, *onLine)));
-            QTRY_VERIFY_WITH_TIMEOUT(shell.program.chartHover.Shown() && shell.program.chartHover.Shown()->Chart().Series().prices == expected[line],
+            QTRY_VERIFY_WITH_TIMEOUT(ChartHigh(shell.program.chartHover.Shown()) == expected[line],
                                      ScreenWait);
-            QVERIFY(shell.program.chartHover.Shown()->Text().contains(QStringLiteral("\n更新于 ")));
+            QVERIFY(TipText(shell.program.chartHover.Shown()).contains(QStringLiteral("\n更新于 ")));
         }
         // The pointer rests on the second line, on ink that the first line has too (where the
         // first line's digits will be once the lines swap); a refresh puts the other stock there:
@@ -800,14 +801,14 @@ private slots:
                     onBoth = QPoint(x, r.top());
         QVERIFY(onBoth);
         Xdotool(QStringList{QStringLiteral("mousemove")} + Num(OnScreen(shell.ticker, *onBoth)));
-        QTRY_VERIFY_WITH_TIMEOUT(shell.program.chartHover.Shown() && shell.program.chartHover.Shown()->Chart().Series().prices == expected[1],
+        QTRY_VERIFY_WITH_TIMEOUT(ChartHigh(shell.program.chartHover.Shown()) == expected[1],
                                  ScreenWait);
         dir.Write("code.txt", "sz399001\r\nsh000001");
         shell.controller->RefreshNow();
         QVERIFY(shell.Settle());
         // At once with the new lines, not at the next hover.
         QVERIFY(shell.program.chartHover.Shown());
-        QCOMPARE(shell.program.chartHover.Shown()->Chart().Series().prices.front(), 3301.00);
+        QCOMPARE(ChartHigh(shell.program.chartHover.Shown()), expected[0]);
         Xdotool({QStringLiteral("mousemove"), QStringLiteral("5"), QStringLiteral("700")});
         QTRY_VERIFY(!shell.program.chartHover.Shown());
     }
@@ -931,6 +932,38 @@ private slots:
                  (QStringList{QStringLiteral("浦发银行"), QStringLiteral("北交所股"), QStringLiteral("腾讯控股"), QStringLiteral("苹果")}));
     }
 
+    // A US line after New York's close, from the simulator over loopback, with "显示盘前盘后价格"
+    // on: the after-hours price on the line, marked, and in the tooltip with its time.
+    void aUsLineAfterHoursWithTheSettingOn()
+    {
+        using namespace std::chrono;
+        // 17:40 in New York on a Wednesday in winter (EST), 22:40 UTC.
+        const engine::market::Instant afterClose = engine::market::Instant(sys_days(year(2026) / 12 / 16)) + hours(22) + minutes(40);
+        tools::QuoteSimulator simulator(23);
+        simulator.SetClock([afterClose] { return system_clock::to_time_t(afterClose); });
+        tools::LoopbackServer server([&](const tools::LoopbackRequest& request) { return simulator.Handle(request); });
+        TempDir dir;
+        dir.Write("code.txt", "gb_aapl");
+        dir.Write("setting.txt", "0\r\n30\r\n80\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n1\r\n");
+        Shell shell(dir, {}, "http://127.0.0.1:" + std::to_string(server.Port()) + "/list=", QDBusConnection::sessionBus(),
+                    [afterClose] { return afterClose; });
+        QVERIFY(shell.Start());
+        QVERIFY(shell.Settle());
+        QVERIFY(Exposed(shell.ticker));
+        QVERIFY(shell.ticker.Settings().showExtendedHours);
+        const QString row = RowsOf(shell.ticker, {}, afterClose).front().text;
+        QVERIFY2(row.contains(QStringLiteral(", 盘后 ")), qPrintable(row));
+        QVERIFY(DrawsRows(shell.ticker, {}, afterClose));
+        const QPoint onText = shell.ticker.pos() + shell.ticker.mask().begin()->center();
+        Xdotool(QStringList{QStringLiteral("mousemove")} + Num(onText + QPoint(1, 0)));
+        Xdotool(QStringList{QStringLiteral("mousemove")} + Num(onText));
+        QTRY_VERIFY_WITH_TIMEOUT(shell.program.chartHover.Shown() != nullptr, ScreenWait);
+        const QString tip = TipText(shell.program.chartHover.Shown());
+        QVERIFY2(QRegularExpression(QStringLiteral("\n盘后 [0-9.]+ [+-][0-9.]+% \\d\\d:\\d\\d 纽约时间")).match(tip).hasMatch(),
+                 qPrintable(tip));
+        Xdotool({QStringLiteral("mousemove"), QStringLiteral("5"), QStringLiteral("700")});
+    }
+
     // Holdings in the real program: the day's P/L as one more line while "显示当日盈亏" is on, the
     // file never written by a refresh; and in the same assembly here, a held line's tooltip with
     // its figures above the chart.
@@ -983,10 +1016,10 @@ private slots:
         Xdotool(QStringList{QStringLiteral("mousemove"), sync} + Num(OnScreen(shell.ticker, *onFirstLine) + QPoint(1, 0)));
         Xdotool(QStringList{QStringLiteral("mousemove"), sync} + Num(OnScreen(shell.ticker, *onFirstLine)));
         QTRY_VERIFY_WITH_TIMEOUT(shell.program.chartHover.Shown() != nullptr, ScreenWait);
-        QVERIFY2(shell.program.chartHover.Shown()->Text().startsWith(
+        QVERIFY2(TipText(shell.program.chartHover.Shown()).startsWith(
                      QStringLiteral("浦发银行 sh600000\n持仓 1000 股，成本 10.0000\n市值 10500.00 CNY\n"
                                     "当日盈亏 +300.00（+2.94%）\n总盈亏 +500.00（+5.00%）\n更新于 ")),
-                 qPrintable(shell.program.chartHover.Shown()->Text()));
+                 qPrintable(TipText(shell.program.chartHover.Shown())));
         Xdotool({QStringLiteral("mousemove"), sync, QStringLiteral("5"), QStringLiteral("700")});
         const int withLineHeight = shell.ticker.height();
         engine::TickerSettings settings = shell.ticker.Settings();
