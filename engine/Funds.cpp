@@ -30,7 +30,7 @@ std::optional<FundEntryParts> ReadFundEntry(std::string_view entry)
             return std::nullopt;
     if (!reply::IsCalendarDate(date))
         return std::nullopt;
-    return FundEntryParts{entry.substr(0, at), date};
+    return FundEntryParts {entry.substr(0, at), date};
 }
 
 std::optional<FundEstimate> FundEstimateOf(const QuoteLine& line, market::Instant now)
@@ -39,8 +39,8 @@ std::optional<FundEstimate> FundEstimateOf(const QuoteLine& line, market::Instan
         return std::nullopt;
     const FundQuote& fund = *line.fund;
     const auto& estimate = fund.estimate.exact;
-    if (!estimate || estimate->Sign() <= 0 || fund.estimateDate.empty()
-        || fund.estimateDate != market::ChinaDate(now) || (!fund.navDate.empty() && fund.navDate >= fund.estimateDate))
+    if (!estimate || estimate->Sign() <= 0 || fund.estimateDate.empty() || fund.estimateDate != market::ChinaDate(now)
+        || (!fund.navDate.empty() && fund.navDate >= fund.estimateDate))
         return std::nullopt;
     FundEstimate shown;
     shown.price = fund.estimate.text;
@@ -63,8 +63,8 @@ std::string ExpectedNavDate(market::Instant now)
         day -= days(1);
     const year_month_day date(day);
     char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
-                  static_cast<unsigned>(date.day()));
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
     return text;
 }
 

@@ -7,11 +7,11 @@
 #include "engine/MarketClock.h"
 #include "engine/QuoteRecord.h"
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-#include <chrono>
 
 namespace varnex::engine {
 
@@ -31,10 +31,10 @@ std::optional<FundEntryParts> ReadFundEntry(std::string_view entry);
 // above zero, and the day's NAV not out yet (the newest NAV older than it).
 struct FundEstimate
 {
-    std::string price;   // as the service wrote it
+    std::string price; // as the service wrote it
     std::string percent; // against the last NAV, two places, as the ticker shows percents
     int direction = 0;
-    std::string time;    // "HH:MM:SS", China's clock
+    std::string time; // "HH:MM:SS", China's clock
     std::string date;
 };
 std::optional<FundEstimate> FundEstimateOf(const QuoteLine& line, market::Instant now);
@@ -49,7 +49,7 @@ bool NavIsLate(const QuoteLine& line, market::Instant now);
 // 18:00 and 23:00 in China. While some listed fund still lacks the day's NAV (awaiting), every
 // NavLookInterval in that window of a weekday, from its start; once all have it, or after 23:00,
 // or on a weekend, at 18:00 of the next weekday.
-inline constexpr std::chrono::minutes NavLookInterval{5};
+inline constexpr std::chrono::minutes NavLookInterval {5};
 market::Instant NextNavLook(market::Instant last, bool awaiting);
 
 // Whether a refresh's lines leave a listed fund without the day's NAV at now: a NAV fund (not a

@@ -26,16 +26,18 @@ market::Instant China(int y, unsigned m, unsigned d, int hour, int minute = 0)
     return market::Instant(sys_days(year(y) / month(m) / day(d))) + hours(hour - 8) + minutes(minute);
 }
 
-std::string NavLine(const std::string& digits, const std::string& nav, const std::string& previous, const std::string& date)
+std::string NavLine(const std::string& digits, const std::string& nav, const std::string& previous,
+                    const std::string& date)
 {
-    return "var hq_str_f_" + digits + "=\"Fund " + digits + "," + nav + ",3.000," + previous + "," + date + ",24.0598\";\n";
+    return "var hq_str_f_" + digits + "=\"Fund " + digits + "," + nav + ",3.000," + previous + "," + date
+        + ",24.0598\";\n";
 }
 
 std::string EstimateLine(const std::string& digits, const std::string& time, const std::string& estimate,
                          const std::string& last, const std::string& percent, const std::string& date)
 {
-    return "var hq_str_fu_" + digits + "=\"Fund " + digits + "," + time + "," + estimate + "," + last + ",3.000,0," + percent
-        + "," + date + "," + estimate + "," + percent + "\";\n";
+    return "var hq_str_fu_" + digits + "=\"Fund " + digits + "," + time + "," + estimate + "," + last + ",3.000,0,"
+        + percent + "," + date + "," + estimate + "," + percent + "\";\n";
 }
 
 RefreshOutcome Refresh(PriceHistory& history, const std::string& body, const std::vector<std::string>& codes,
@@ -73,9 +75,10 @@ TEST_P(FundTrail, OneEntryPerNavDate)
 {
     PriceHistory history;
     for (const TrailStep& step : GetParam()) {
-        const RefreshOutcome outcome =
-            Refresh(history, NavLine("000001", step.nav, step.previous, step.date) + EstimateLine("000001", "15:00:00", "0", "0", "0", "2026-09-18"),
-                    {"of000001"});
+        const RefreshOutcome outcome = Refresh(history,
+                                               NavLine("000001", step.nav, step.previous, step.date)
+                                                   + EstimateLine("000001", "15:00:00", "0", "0", "0", "2026-09-18"),
+                                               {"of000001"});
         ASSERT_TRUE(outcome.Updated()) << outcome.reason;
         EXPECT_EQ(history.Entries(), step.entries) << step.date;
         EXPECT_EQ(outcome.text, std::string(step.text) + "\r\n") << step.date;
@@ -86,17 +89,29 @@ INSTANTIATE_TEST_SUITE_P(
     Refreshes, FundTrail,
     testing::Values(
         // The same NAV all evening, then the next day's.
-        std::vector<TrailStep>{
+        std::vector<TrailStep> {
             {"1.298", "1.290", "2026-09-17", {"1.298@2026-09-17", "hq_str_of000001"}, "0.62 | 1.298,"},
             {"1.298", "1.290", "2026-09-17", {"1.298@2026-09-17", "hq_str_of000001"}, "0.62 | 1.298,"},
-            {"1.333", "1.298", "2026-09-18", {"1.298@2026-09-17", "1.333@2026-09-18", "hq_str_of000001"}, "2.70 | 1.333,1.298,"},
-            {"1.333", "1.298", "2026-09-18", {"1.298@2026-09-17", "1.333@2026-09-18", "hq_str_of000001"}, "2.70 | 1.333,1.298,"}},
+            {"1.333",
+             "1.298",
+             "2026-09-18",
+             {"1.298@2026-09-17", "1.333@2026-09-18", "hq_str_of000001"},
+             "2.70 | 1.333,1.298,"},
+            {"1.333",
+             "1.298",
+             "2026-09-18",
+             {"1.298@2026-09-17", "1.333@2026-09-18", "hq_str_of000001"},
+             "2.70 | 1.333,1.298,"}},
         // A NAV that does not change from one day to the next is a new entry all the same.
-        std::vector<TrailStep>{
+        std::vector<TrailStep> {
             {"1.000", "1.000", "2026-09-17", {"1.000@2026-09-17", "hq_str_of000001"}, "0.00 | 1.000,"},
-            {"1.000", "1.000", "2026-09-18", {"1.000@2026-09-17", "1.000@2026-09-18", "hq_str_of000001"}, "0.00 | 1.000,1.000,"}},
+            {"1.000",
+             "1.000",
+             "2026-09-18",
+             {"1.000@2026-09-17", "1.000@2026-09-18", "hq_str_of000001"},
+             "0.00 | 1.000,1.000,"}},
         // A reply with an older NAV date than the one recorded.
-        std::vector<TrailStep>{
+        std::vector<TrailStep> {
             {"1.333", "1.298", "2026-09-18", {"1.333@2026-09-18", "hq_str_of000001"}, "2.70 | 1.333,"},
             {"1.298", "1.290", "2026-09-17", {"1.333@2026-09-18", "hq_str_of000001"}, "1.333,"}}));
 
@@ -114,8 +129,9 @@ TEST(FundTrail, BothServicesKeepOneTrail)
                       {"of005827"}, SecondService());
     EXPECT_EQ(outcome.text, "-0.07 | 1.4985,1.4164,\r\n");
     EXPECT_EQ(outcome.lines.front().direction, -1);
-    EXPECT_EQ(history.Entries(), (std::vector<std::string>{"12.50", "hq_str_sh600000=\"PF", "1.4164@2026-11-05",
-                                                           "1.4985@2026-11-06", "hq_str_of005827"}));
+    EXPECT_EQ(history.Entries(),
+              (std::vector<std::string> {"12.50", "hq_str_sh600000=\"PF", "1.4164@2026-11-05", "1.4985@2026-11-06",
+                                         "hq_str_of005827"}));
     // Before the first reply of a run: the NAVs recorded.
     std::string text;
     const auto recorded = RecordedLines(history, {"of005827", "sh600000"}, '.', &text);
@@ -130,7 +146,8 @@ TEST(FundTrail, EntriesAreNoPrices)
     EXPECT_FALSE(ReadNumber("1.333@2026-09-18", '.'));
     ASSERT_TRUE(ReadFundEntry("1.333@2026-09-18"));
     EXPECT_EQ(ReadFundEntry("1.333@2026-09-18")->nav, "1.333");
-    for (const char* notOne : {"1.333", "1.333@", "@2026-09-18", "1.333@2026-13-18", "1.333@2026-09-18x", "hq_str_of000001"})
+    for (const char* notOne :
+         {"1.333", "1.333@", "@2026-09-18", "1.333@2026-13-18", "1.333@2026-09-18x", "hq_str_of000001"})
         EXPECT_FALSE(ReadFundEntry(notOne)) << notOne;
 }
 
@@ -154,10 +171,11 @@ TEST_P(FundTurns, EstimateUntilTheDaysNav)
 {
     const TurnCase& turn = GetParam();
     PriceHistory history;
-    const RefreshOutcome outcome = Refresh(history,
-                                           NavLine("161725", "0.5582", "0.532", turn.navDate)
-                                               + EstimateLine("161725", "14:50:00", turn.estimate, "0.5582", "-1.7198", turn.estimateDate),
-                                           {"of161725"});
+    const RefreshOutcome outcome
+        = Refresh(history,
+                  NavLine("161725", "0.5582", "0.532", turn.navDate)
+                      + EstimateLine("161725", "14:50:00", turn.estimate, "0.5582", "-1.7198", turn.estimateDate),
+                  {"of161725"});
     ASSERT_TRUE(outcome.Updated()) << outcome.reason;
     const QuoteLine& line = outcome.lines.front();
     const auto estimate = FundEstimateOf(line, turn.now);
@@ -168,17 +186,18 @@ TEST_P(FundTurns, EstimateUntilTheDaysNav)
         EXPECT_EQ(estimate->direction, -1);
         EXPECT_EQ(estimate->time, "14:50:00");
     }
-    EXPECT_EQ(history.Entries(), (std::vector<std::string>{std::string("0.5582@") + turn.navDate, "hq_str_of161725"}));
+    EXPECT_EQ(history.Entries(), (std::vector<std::string> {std::string("0.5582@") + turn.navDate, "hq_str_of161725"}));
     EXPECT_EQ(LineText(line), "4.92 | 0.5582,");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Times, FundTurns,
-    testing::Values(TurnCase{"DuringTheDay", "2026-07-20", "2026-07-21", "0.5486", China(2026, 7, 21, 14, 50), true},
-                    TurnCase{"EveningBeforeTheNav", "2026-07-20", "2026-07-21", "0.5486", China(2026, 7, 21, 20), true},
-                    TurnCase{"TheDaysNavIsOut", "2026-07-21", "2026-07-21", "0.5486", China(2026, 7, 21, 21), false},
-                    TurnCase{"NextMorningBeforeANewEstimate", "2026-07-20", "2026-07-21", "0.5486", China(2026, 7, 22, 9), false},
-                    TurnCase{"NoEstimate", "2026-07-20", "2026-07-21", "0", China(2026, 7, 21, 14), false}),
+    testing::Values(
+        TurnCase {"DuringTheDay", "2026-07-20", "2026-07-21", "0.5486", China(2026, 7, 21, 14, 50), true},
+        TurnCase {"EveningBeforeTheNav", "2026-07-20", "2026-07-21", "0.5486", China(2026, 7, 21, 20), true},
+        TurnCase {"TheDaysNavIsOut", "2026-07-21", "2026-07-21", "0.5486", China(2026, 7, 21, 21), false},
+        TurnCase {"NextMorningBeforeANewEstimate", "2026-07-20", "2026-07-21", "0.5486", China(2026, 7, 22, 9), false},
+        TurnCase {"NoEstimate", "2026-07-20", "2026-07-21", "0", China(2026, 7, 21, 14), false}),
     [](const testing::TestParamInfo<TurnCase>& info) { return std::string(info.param.name); });
 
 struct LateCase
@@ -203,21 +222,21 @@ TEST_P(FundLateness, OlderThanTheLastTradingDay)
 INSTANTIATE_TEST_SUITE_P(Dates, FundLateness,
                          testing::Values(
                              // Tuesday 2026-09-22: Monday's NAV is due.
-                             LateCase{"2026-09-21", China(2026, 9, 22, 10), false},
-                             LateCase{"2026-09-18", China(2026, 9, 22, 10), true},
+                             LateCase {"2026-09-21", China(2026, 9, 22, 10), false},
+                             LateCase {"2026-09-18", China(2026, 9, 22, 10), true},
                              // Monday: Friday's is due, the weekend has none.
-                             LateCase{"2026-09-18", China(2026, 9, 21, 10), false},
-                             LateCase{"2026-09-17", China(2026, 9, 21, 10), true},
+                             LateCase {"2026-09-18", China(2026, 9, 21, 10), false},
+                             LateCase {"2026-09-17", China(2026, 9, 21, 10), true},
                              // Just after midnight in China, late on the UTC day before.
-                             LateCase{"2026-09-21", China(2026, 9, 23, 0, 30), true},
-                             LateCase{"2026-09-22", China(2026, 9, 23, 0, 30), false}));
+                             LateCase {"2026-09-21", China(2026, 9, 23, 0, 30), true},
+                             LateCase {"2026-09-22", China(2026, 9, 23, 0, 30), false}));
 
 TEST(MoneyMarketFund, ShowsYieldAndIncomeAndRecordsNothing)
 {
     PriceHistory history;
-    const RefreshOutcome outcome =
-        Refresh(history, "var hq_str_f_000198=\"Money,0.2229,0.824,,2026-09-19,6799.46\";\nvar hq_str_fu_000198=\"\";\n",
-                {"of000198"});
+    const RefreshOutcome outcome = Refresh(
+        history, "var hq_str_f_000198=\"Money,0.2229,0.824,,2026-09-19,6799.46\";\nvar hq_str_fu_000198=\"\";\n",
+        {"of000198"});
     ASSERT_TRUE(outcome.Updated()) << outcome.reason;
     const QuoteLine& line = outcome.lines.front();
     ASSERT_TRUE(line.fund);
@@ -235,7 +254,8 @@ TEST(UnknownFund, StaysOnItsLine)
 {
     PriceHistory history;
     const RefreshOutcome outcome = Refresh(history,
-                                           "var hq_str_f_999999=\"\";\nvar hq_str_fu_999999=\"\";\n" + NavLine("000001", "1.333", "1.298", "2026-09-18"),
+                                           "var hq_str_f_999999=\"\";\nvar hq_str_fu_999999=\"\";\n"
+                                               + NavLine("000001", "1.333", "1.298", "2026-09-18"),
                                            {"of999999", "of000001"});
     ASSERT_TRUE(outcome.Updated()) << outcome.reason;
     ASSERT_EQ(outcome.lines.size(), 2u);
@@ -267,14 +287,14 @@ INSTANTIATE_TEST_SUITE_P(
     Evenings, NavLooks,
     testing::Values(
         // Tuesday 2026-09-22.
-        LookCase{"AfternoonWaitsForSix", China(2026, 9, 22, 15, 1), true, China(2026, 9, 22, 18)},
-        LookCase{"EveningEveryFiveMinutes", China(2026, 9, 22, 19, 3), true, China(2026, 9, 22, 19, 8)},
-        LookCase{"AllInTillTomorrow", China(2026, 9, 22, 19, 3), false, China(2026, 9, 23, 18)},
-        LookCase{"NotAfterEleven", China(2026, 9, 22, 22, 58), true, China(2026, 9, 23, 18)},
-        LookCase{"NightWaitsForTheEvening", China(2026, 9, 23, 1, 0), true, China(2026, 9, 23, 18)},
+        LookCase {"AfternoonWaitsForSix", China(2026, 9, 22, 15, 1), true, China(2026, 9, 22, 18)},
+        LookCase {"EveningEveryFiveMinutes", China(2026, 9, 22, 19, 3), true, China(2026, 9, 22, 19, 8)},
+        LookCase {"AllInTillTomorrow", China(2026, 9, 22, 19, 3), false, China(2026, 9, 23, 18)},
+        LookCase {"NotAfterEleven", China(2026, 9, 22, 22, 58), true, China(2026, 9, 23, 18)},
+        LookCase {"NightWaitsForTheEvening", China(2026, 9, 23, 1, 0), true, China(2026, 9, 23, 18)},
         // Friday evening, all in: Monday's.
-        LookCase{"Weekend", China(2026, 9, 25, 21, 0), false, China(2026, 9, 28, 18)},
-        LookCase{"SaturdayAwaitingStillMonday", China(2026, 9, 26, 19, 0), true, China(2026, 9, 28, 18)}),
+        LookCase {"Weekend", China(2026, 9, 25, 21, 0), false, China(2026, 9, 28, 18)},
+        LookCase {"SaturdayAwaitingStillMonday", China(2026, 9, 26, 19, 0), true, China(2026, 9, 28, 18)}),
     [](const testing::TestParamInfo<LookCase>& info) { return std::string(info.param.name); });
 
 TEST(NavLooks, AwaitingWhileANavFundLacksTodaysNav)
