@@ -89,14 +89,14 @@ HoldingLine ReadLot(int number, std::string_view line)
         const std::string_view fraction = point == std::string_view::npos ? std::string_view() : shares.substr(point + 1);
         if (whole.empty() || whole.size() > MostShareDigits - 2 || (point != std::string_view::npos && (fraction.empty() || fraction.size() > 2))
             || !std::all_of(whole.begin(), whole.end(), IsAsciiDigit) || !std::all_of(fraction.begin(), fraction.end(), IsAsciiDigit))
-            return fault(HoldingFault::Shares, shares);
+            return fault(HoldingFault::FundShares, shares);
         for (const char c : whole)
             shareCount = shareCount * 10 + (c - '0');
         for (size_t i = 0; i < 2; ++i)
             shareCount = shareCount * 10 + (i < fraction.size() ? fraction[i] - '0' : 0);
     }
     if (shareCount <= 0)
-        return fault(HoldingFault::Shares, shares);
+        return fault(units == 1 ? HoldingFault::Shares : HoldingFault::FundShares, shares);
     auto cost = ReadPositive(tokens[2], 4, MostCostDigits);
     if (!cost)
         return fault(HoldingFault::Cost, tokens[2]);

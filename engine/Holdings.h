@@ -35,7 +35,8 @@ struct Lot
 };
 
 // What is wrong with a line of "holding.txt" that does not read.
-enum class HoldingFault { None, Code, Shares, Cost, Date, Extra };
+// FundShares: a fund's shares that are not above zero with at most two decimals.
+enum class HoldingFault { None, Code, Shares, Cost, Date, Extra, FundShares };
 
 // One line of "holding.txt": a lot, or nothing (blank, a comment starting with '#', or a fault).
 using HoldingLine = ItemLine<Lot, HoldingFault>;

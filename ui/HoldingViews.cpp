@@ -45,6 +45,12 @@ QString FaultText(int number, engine::HoldingFault fault, const std::string& fau
             + (faultToken.empty()
                    ? QStringLiteral("缺少股数")
                    : QStringLiteral("%1 不是大于零、至多 %2 位的整数股数").arg(token).arg(engine::MostShareDigits));
+    case HoldingFault::FundShares:
+        return where
+            + (faultToken.empty() ? QStringLiteral("缺少份额")
+                                  : QStringLiteral("%1 不是大于零、至多 %2 位整数和 2 位小数的基金份额")
+                                        .arg(token)
+                                        .arg(engine::MostShareDigits - 2));
     case HoldingFault::Cost:
         return where
             + (faultToken.empty() ? QStringLiteral("缺少成本价")

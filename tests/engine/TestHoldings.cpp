@@ -76,10 +76,10 @@ INSTANTIATE_TEST_SUITE_P(
                     LotCase{"FundShares", "of110022 1000.50 1.2345", HoldingFault::None, "", 100050, "0.012345", ""},
                     LotCase{"FundWholeShares", "OF110022 1000 1.2345 2026-09-18", HoldingFault::None, "", 100000, "0.012345", "2026-09-18"},
                     LotCase{"FundOneDecimal", "of110022 0.5 1", HoldingFault::None, "", 50, "0.01", ""},
-                    LotCase{"FundThreeDecimals", "of110022 1000.505 1", HoldingFault::Shares, "1000.505"},
-                    LotCase{"FundPointOnly", "of110022 1000. 1", HoldingFault::Shares, "1000."},
-                    LotCase{"FundTooManyShares", "of110022 100000000 1", HoldingFault::Shares, "100000000"},
-                    LotCase{"FundZeroShares", "of110022 0.00 1", HoldingFault::Shares, "0.00"}),
+                    LotCase{"FundThreeDecimals", "of110022 1000.505 1", HoldingFault::FundShares, "1000.505"},
+                    LotCase{"FundPointOnly", "of110022 1000. 1", HoldingFault::FundShares, "1000."},
+                    LotCase{"FundTooManyShares", "of110022 100000000 1", HoldingFault::FundShares, "100000000"},
+                    LotCase{"FundZeroShares", "of110022 0.00 1", HoldingFault::FundShares, "0.00"}),
     [](const testing::TestParamInfo<LotCase>& info) { return info.param.name; });
 
 TEST(HoldingFile, CommentsAndBlankLinesAreKeptAndIgnored)
