@@ -70,7 +70,14 @@ std::string ExpectedNavDate(market::Instant now)
 
 bool NavIsLate(const QuoteLine& line, market::Instant now)
 {
-    return line.fund && !line.fund->navDate.empty() && line.fund->navDate < ExpectedNavDate(now);
+    if (!line.fund || line.fund->navDate.empty())
+        return false;
+    std::string expected = ExpectedNavDate(now);
+    // An estimate dated before today names the last trading day: on a holiday, no later NAV is due.
+    const std::string& traded = line.fund->estimateDate;
+    if (!traded.empty() && traded < expected)
+        expected = traded;
+    return line.fund->navDate < expected;
 }
 
 market::Instant NextNavLook(market::Instant last, bool awaiting)

@@ -42,7 +42,8 @@ std::optional<FundEstimate> FundEstimateOf(const QuoteLine& line, market::Instan
 // The NAV date a fund should have by now: the last weekday in China before today (a day's NAV
 // comes out that evening).
 std::string ExpectedNavDate(market::Instant now);
-// A fund's newest NAV is older than that (funds investing abroad publish a day or two late).
+// A fund's newest NAV is older than that, or than the date of its last estimate where that is
+// earlier (a holiday): funds investing abroad publish a day or two late.
 bool NavIsLate(const QuoteLine& line, market::Instant now);
 
 // When to ask for the day's NAVs next, after a refresh at `last`: a day's NAVs come out between

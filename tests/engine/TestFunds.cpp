@@ -205,6 +205,7 @@ struct LateCase
     const char* navDate;
     market::Instant now;
     bool late;
+    const char* estimateDate = "";
 };
 
 class FundLateness : public testing::TestWithParam<LateCase>
@@ -216,6 +217,7 @@ TEST_P(FundLateness, OlderThanTheLastTradingDay)
     QuoteLine line;
     line.market = &FundMarket();
     line.fund.emplace().navDate = GetParam().navDate;
+    line.fund->estimateDate = GetParam().estimateDate;
     EXPECT_EQ(NavIsLate(line, GetParam().now), GetParam().late) << GetParam().navDate;
 }
 
@@ -229,7 +231,11 @@ INSTANTIATE_TEST_SUITE_P(Dates, FundLateness,
                              LateCase {"2026-09-17", China(2026, 9, 21, 10), true},
                              // Just after midnight in China, late on the UTC day before.
                              LateCase {"2026-09-21", China(2026, 9, 23, 0, 30), true},
-                             LateCase {"2026-09-22", China(2026, 9, 23, 0, 30), false}));
+                             LateCase {"2026-09-22", China(2026, 9, 23, 0, 30), false},
+                             // A holiday, 2026-10-02: the last estimate is of 09-30, whose NAV is the last due.
+                             LateCase {"2026-09-30", China(2026, 10, 2, 10), false, "2026-09-30"},
+                             LateCase {"2026-09-29", China(2026, 10, 2, 10), true, "2026-09-30"},
+                             LateCase {"2026-09-30", China(2026, 10, 2, 10), true}));
 
 TEST(MoneyMarketFund, ShowsYieldAndIncomeAndRecordsNothing)
 {
