@@ -196,6 +196,50 @@ void RefreshByService(benchmark::State& state)
 }
 BENCHMARK(RefreshByService)->Args({10'000'000, 0})->Args({10'000'000, 1})->Unit(benchmark::kMicrosecond);
 
+// The same 20 stocks and 10 open-end funds beside them, each fund asked with its NAV and its
+// estimate (two lines a fund), answered by the first service. The NAV's date moves on every 16th
+// reply, as a day's NAV comes in: the history takes one entry a fund then, and none otherwise.
+void RefreshWithFunds(benchmark::State& state)
+{
+    engine::PriceHistory history;
+    history.Load(HistoryText(state.range(0)));
+    constexpr int Funds = 10;
+    std::vector<std::string> codes;
+    static const char* const Prefixes[] = {"sh6", "bj92", "hk", "gb_s"};
+    for (int stock = 0; stock < Codes; ++stock) {
+        char code[16];
+        std::snprintf(code, sizeof code, "%05d", stock);
+        codes.push_back(Prefixes[stock % 4] + std::string(code));
+    }
+    for (int fund = 0; fund < Funds; ++fund)
+        codes.push_back("of16" + std::to_string(1000 + fund));
+    std::vector<std::string> replies;
+    for (long round = 0; round < 64; ++round) {
+        std::string body;
+        for (int stock = 0; stock < Codes; ++stock)
+            body += MarketLine(stock, true, round);
+        char date[16];
+        std::snprintf(date, sizeof date, "2026-11-%02ld", 1 + round / 16);
+        const std::string estimate = std::to_string(1 + round % 50) + ".2345";
+        for (int fund = 0; fund < Funds; ++fund) {
+            const std::string digits = "16" + std::to_string(1000 + fund);
+            body += "var hq_str_f_" + digits + "=\"\xBB\xF9\xBD\xF0,1." + std::to_string(1000 + round / 16) + ",2.2743,1.0999,"
+                + date + ",387.846\";\n";
+            body += "var hq_str_fu_" + digits + "=\"\xBB\xF9\xBD\xF0,14:50:00," + estimate + ",1.0999,2.2743,0,-1.7198,2026-11-"
+                + std::to_string(10 + round / 16) + "," + estimate + ",-1.8452\";\n";
+        }
+        replies.push_back(std::move(body));
+    }
+    long round = 0;
+    for (auto _ : state) {
+        const auto outcome = engine::ApplyQuoteReply(history, replies[round++ % 64], '.', codes, engine::FirstService());
+        if (!outcome.Updated())
+            state.SkipWithError(outcome.reason.c_str());
+        benchmark::DoNotOptimize(outcome);
+    }
+}
+BENCHMARK(RefreshWithFunds)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
+
 std::string BenchDirectory()
 {
     static const std::string dir = [] {
@@ -492,6 +536,12 @@ int main(int argc, char** argv)
         const double second = t["RefreshByService/10000000/1"];
         std::printf("| a refresh of 20 codes of four markets at 10^7 entries answered by the second service | %.1f us (by the first %.1f us, %.2fx) | <= 2x | %s |\n",
                     second * 1e6, first * 1e6, second / first, second <= 2 * first ? "yes" : "NO");
+    }
+    if (t.count("RefreshByService/10000000/0") && t.count("RefreshWithFunds/10000000")) {
+        const double stocks = t["RefreshByService/10000000/0"];
+        const double funds = t["RefreshWithFunds/10000000"];
+        std::printf("| a refresh of 20 stocks and 10 open-end funds (NAV and estimate each) at 10^7 entries | %.1f us (the 20 stocks alone %.1f us, %.2fx) | <= 1.5x | %s |\n",
+                    funds * 1e6, stocks * 1e6, funds / stocks, funds <= 1.5 * stocks ? "yes" : "NO");
     }
     if (t.count("ChartSeriesAt/10000000")) {
         std::printf("| the prices of one chart (1800) at 10^7 entries | %.1f us | <= 50 us | %s |\n",

@@ -76,7 +76,7 @@ void AlertWatcher::OnRefreshFinished(const engine::RefreshOutcome& outcome)
     const std::time_t now = m_clock().time_since_epoch().count();
     std::tm local{};
     localtime_r(&now, &local);
-    const auto firings = m_watch.Check(outcome.lines, outcome.codes, outcome.decimalSeparator, local);
+    const auto firings = m_watch.Check(outcome.lines, outcome.codes, outcome.decimalSeparator, local, m_clock());
     KeepFiredState();
     for (const auto& firing : firings) {
         const QString summary = QString::fromUtf8(firing.summary.c_str());
@@ -86,7 +86,7 @@ void AlertWatcher::OnRefreshFinished(const engine::RefreshOutcome& outcome)
             ? QString()
             : QString::fromStdString(firing.englishName) + QLatin1Char(' ') + summary;
         emit Fired({summary, QString::fromStdString(firing.code), title, QString::fromLocal8Bit(firing.body.c_str()),
-                    englishTitle});
+                    englishTitle, firing.compared});
     }
 }
 

@@ -23,6 +23,8 @@ struct Alert
     // The title with the stock's name in English, where its line has one ("TENCENT hk00700 ≥ 400");
     // empty otherwise.
     QString englishSummary = {};
+    // A fund's NAV or estimate, or a stock's price: how the views word the body.
+    engine::AlertFiring::Compared compared = engine::AlertFiring::Compared::Price;
 };
 
 // The price alerts: the rules of "alert.txt", checked after every refresh that succeeded.

@@ -1,5 +1,7 @@
 #include "control/RefreshScheduler.h"
 
+#include "engine/Funds.h"
+
 #include <algorithm>
 
 namespace varnex::control {
@@ -43,6 +45,8 @@ void RefreshScheduler::RefreshStarted()
 
 void RefreshScheduler::RefreshEnded(const engine::RefreshOutcome& outcome)
 {
+    if (outcome.Updated())
+        m_awaitingNavs = engine::AwaitingNavs(outcome.lines, Now());
     if (m_settings.tradingHoursOnly)
         Judge(outcome.tradeDates);
     if (!m_waitingForEnd || m_stopped)
@@ -108,6 +112,8 @@ engine::market::Instant RefreshScheduler::Due() const
     std::optional<engine::market::Instant> due;
     for (const engine::Market* market : m_markets) {
         auto planned = engine::market::NextTimerRefresh(*market, m_lastRefreshAt, Interval());
+        if (market->funds)
+            planned = std::min(planned, engine::NextNavLook(m_lastRefreshAt, m_awaitingNavs));
         if (const auto holiday = m_closed.find(market); holiday != m_closed.end())
             planned = std::max(planned, holiday->second.until);
         due = due ? std::min(*due, planned) : planned;

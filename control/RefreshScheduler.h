@@ -20,7 +20,8 @@ namespace varnex::control {
 // reply whose lines of a market say it is closed today (a weekday holiday) moves that market's
 // plan to its next weekday (once the rule can tell, the market's pricedBy), which looks again;
 // any later reply dated today there, or the clock set back, withdraws it. One market's holiday
-// stops no other.
+// stops no other. Listed funds are asked for their NAVs in the evening too (NextNavLook), until
+// the day's NAVs of all have come; not on a day their row is closed.
 class RefreshScheduler : public QObject
 {
     Q_OBJECT
@@ -75,6 +76,8 @@ private:
         engine::market::Instant at;    // when it was learned
     };
     std::map<const engine::Market*, Holiday> m_closed; // the markets closed today, a weekday
+    // A listed fund had not the day's NAV in the last reply: the evening looks for it.
+    bool m_awaitingNavs = true;
 };
 
 } // namespace varnex::control

@@ -1,5 +1,7 @@
 #include "engine/AlertRules.h"
 
+#include "engine/Funds.h"
+
 #include "engine/DataFiles.h"
 #include "engine/Errors.h"
 #include "engine/Markets.h"
@@ -227,7 +229,8 @@ void AlertWatch::SetRules(std::vector<AlertRule> rules)
 }
 
 std::vector<AlertFiring> AlertWatch::Check(const std::vector<QuoteLine>& lines, const std::vector<std::string>& listedCodes,
-                                           char decimalSeparator, const std::tm& localTime)
+                                           char decimalSeparator, const std::tm& localTime,
+                                           std::optional<market::Instant> now)
 {
     std::vector<AlertFiring> fired;
     if (m_rules.empty())
@@ -248,13 +251,31 @@ std::vector<AlertFiring> AlertWatch::Check(const std::vector<QuoteLine>& lines, 
             const FigureValue& value = line[figure];
             return value.exact ? value.exact : Decimal::Read(value.text, decimalSeparator);
         };
-        const auto price = exactOr(Figure::Price);
-        const auto close = exactOr(Figure::PreviousClose);
+        auto price = exactOr(Figure::Price);
+        auto close = exactOr(Figure::PreviousClose);
+        auto figure = AlertFiring::Compared::Price;
+        std::string shownPrice = line.Text(Figure::Price);
+        // A fund's NAV without the NAV before it: the percent the service gives, as shown.
+        std::optional<Decimal> givenChange;
+        if (line.fund) {
+            if (line.fund->moneyMarket)
+                continue;
+            figure = AlertFiring::Compared::Nav;
+            if (const auto estimate = now ? FundEstimateOf(line, *now) : std::nullopt) {
+                figure = AlertFiring::Compared::Estimate;
+                close = price;
+                price = Decimal::Read(estimate->price);
+                shownPrice = estimate->price;
+            } else if (!close || close->IsZero()) {
+                givenChange = Decimal::Read(line.percent, decimalSeparator);
+                close = givenChange ? price : std::nullopt;
+            }
+        }
         if (line.state != QuoteLine::State::Traded || !price || !close || price->Sign() <= 0 || close->IsZero())
             continue;
         Decimal change;
         try {
-            change = Decimal::PercentChange(*price, *close);
+            change = givenChange ? *givenChange : Decimal::PercentChange(*price, *close);
         } catch (const EngineError&) {
             continue; // beyond any price
         }
@@ -277,8 +298,9 @@ std::vector<AlertFiring> AlertWatch::Check(const std::vector<QuoteLine>& lines, 
                     percent = "+" + percent;
                 char clock[16];
                 std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", localTime.tm_hour, localTime.tm_min, localTime.tm_sec);
-                fired.push_back({index, rule.code, rule.Summary(), line.Text(Figure::Price) + " (" + percent + "%) " + clock,
-                                 std::string(Trim(GbkToUtf8(line.name))), std::string(Trim(GbkToUtf8(line.englishName)))});
+                fired.push_back({index, rule.code, rule.Summary(), shownPrice + " (" + percent + "%) " + clock,
+                                 std::string(Trim(GbkToUtf8(line.name))), std::string(Trim(GbkToUtf8(line.englishName))),
+                                 figure});
             } else if (!m_armed[index] && back) {
                 m_armed[index] = true;
             }

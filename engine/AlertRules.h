@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Decimal.h"
+#include "engine/MarketClock.h"
 #include "engine/QuoteRecord.h"
 #include "engine/Text.h"
 
@@ -53,6 +54,10 @@ struct AlertFiring
     std::string body;    // "10.52 (+2.13%) 10:31:05"
     std::string name = {}; // the stock's name, UTF-8; empty when the line has none
     std::string englishName = {}; // its name in English, where the line has one
+    // What the body's figure is: a stock's price, a fund's NAV, or a fund's estimate of the day's
+    // NAV (which its line shows until the NAV is out).
+    enum class Compared { Price, Nav, Estimate };
+    Compared compared = Compared::Price;
 };
 
 // Which rules are armed. A rule fires when its condition holds while it is armed, and firing
@@ -77,8 +82,11 @@ public:
     // whose price or previous close is zero, changes nothing. Prices and percents are compared as
     // exact decimals, the percent rounded to two places as the ticker shows it. Firings come in
     // the rules' order.
+    // A fund's line is compared by the figure it shows at now: its estimate while that stands in
+    // for the NAV, else its NAV; a money-market fund's never (without now: its NAV).
     std::vector<AlertFiring> Check(const std::vector<QuoteLine>& lines, const std::vector<std::string>& listedCodes,
-                                   char decimalSeparator, const std::tm& localTime);
+                                   char decimalSeparator, const std::tm& localTime,
+                                   std::optional<market::Instant> now = std::nullopt);
 
 private:
     std::vector<AlertRule> m_rules;

@@ -75,15 +75,33 @@ HoldingLine ReadLot(int number, std::string_view line)
         return fault(HoldingFault::Code, tokens[0]);
     const std::string_view shares = tokens[1];
     long long shareCount = 0;
-    if (shares.empty() || shares.size() > MostShareDigits || !std::all_of(shares.begin(), shares.end(), IsAsciiDigit))
-        return fault(HoldingFault::Shares, shares);
-    for (const char c : shares)
-        shareCount = shareCount * 10 + (c - '0');
+    const Market* market = MarketOfCode(tokens[0]);
+    const int units = market && market->funds ? 100 : 1;
+    if (units == 1) {
+        if (shares.empty() || shares.size() > MostShareDigits || !std::all_of(shares.begin(), shares.end(), IsAsciiDigit))
+            return fault(HoldingFault::Shares, shares);
+        for (const char c : shares)
+            shareCount = shareCount * 10 + (c - '0');
+    } else {
+        // A fund's shares, to two decimals, counted in hundredths.
+        const size_t point = shares.find('.');
+        const std::string_view whole = shares.substr(0, point);
+        const std::string_view fraction = point == std::string_view::npos ? std::string_view() : shares.substr(point + 1);
+        if (whole.empty() || whole.size() > MostShareDigits - 2 || (point != std::string_view::npos && (fraction.empty() || fraction.size() > 2))
+            || !std::all_of(whole.begin(), whole.end(), IsAsciiDigit) || !std::all_of(fraction.begin(), fraction.end(), IsAsciiDigit))
+            return fault(HoldingFault::FundShares, shares);
+        for (const char c : whole)
+            shareCount = shareCount * 10 + (c - '0');
+        for (size_t i = 0; i < 2; ++i)
+            shareCount = shareCount * 10 + (i < fraction.size() ? fraction[i] - '0' : 0);
+    }
     if (shareCount <= 0)
-        return fault(HoldingFault::Shares, shares);
-    const auto cost = ReadPositive(tokens[2], 4, MostCostDigits);
+        return fault(units == 1 ? HoldingFault::Shares : HoldingFault::FundShares, shares);
+    auto cost = ReadPositive(tokens[2], 4, MostCostDigits);
     if (!cost)
         return fault(HoldingFault::Cost, tokens[2]);
+    if (units != 1)
+        cost = *cost / Decimal::FromInteger(units);
     if (count > 3 && !IsDate(tokens[3]))
         return fault(HoldingFault::Date, tokens[3]);
     if (count > 4) {
@@ -95,6 +113,7 @@ HoldingLine ReadLot(int number, std::string_view line)
     lot.code = WrittenCode(tokens[0]);
     lot.shares = shareCount;
     lot.cost = *cost;
+    lot.units = units;
     lot.bought = tokens[3];
     lot.codeNumber = CodeNumber(lot.code);
     return read;
@@ -114,6 +133,8 @@ void Finish(Reckoning& reckoning)
         reckoning.dayPercent = PercentOf(reckoning.dayProfit, reckoning.dayBase);
         reckoning.totalPercent = PercentOf(reckoning.totalProfit, reckoning.paid);
         reckoning.averageCost = reckoning.shares > 0 ? (reckoning.paid / reckoning.shares).Rounded(4) : Decimal();
+        if (reckoning.units != 1)
+            reckoning.averageCost = (reckoning.paid * reckoning.units / reckoning.shares).Rounded(4);
     } catch (const EngineError&) {
         reckoning.overflow = true;
     }
@@ -144,7 +165,25 @@ struct Usable
     std::string_view today; // the line's trade date, else the market's today
     int reckoning = -1;
     Tally tally;
+    // The price and the previous close a unit (a fund's: a hundredth of its NAVs); no close for a
+    // recorded line.
+    Decimal price = {};
+    Decimal close = {};
 };
+
+// A line's price and previous close a unit, and the date its day counts from: a fund's NAV date.
+void PriceUnits(Usable& found)
+{
+    const QuoteLine& line = *found.line;
+    found.price = *line.Exact(Figure::Price);
+    found.close = line.Exact(Figure::PreviousClose).value_or(Decimal());
+    if (line.market->funds) {
+        found.price = found.price / Decimal::FromInteger(100);
+        found.close = found.close / Decimal::FromInteger(100);
+        if (line.fund)
+            found.today = line.fund->navDate;
+    }
+}
 
 bool WithinPriceBound(const Decimal& value)
 {
@@ -191,10 +230,8 @@ bool AddToTally(Reckoning& reckoning, Tally& tally, std::span<const Lot> run, st
 // A stock's figures from its tally: the price times all shares, less what each was counted from.
 void FormFromTally(Reckoning& reckoning, const Usable& found)
 {
-    reckoning.marketValue = *found.line->Exact(Figure::Price) * reckoning.shares;
-    reckoning.dayBase = reckoning.recorded
-        ? reckoning.marketValue
-        : *found.line->Exact(Figure::PreviousClose) * found.tally.closeShares + found.tally.boughtToday;
+    reckoning.marketValue = found.price * reckoning.shares;
+    reckoning.dayBase = reckoning.recorded ? reckoning.marketValue : found.close * found.tally.closeShares + found.tally.boughtToday;
     reckoning.dayProfit = reckoning.marketValue - reckoning.dayBase;
     reckoning.totalProfit = reckoning.marketValue - reckoning.paid;
 }
@@ -207,10 +244,8 @@ void AddStepwise(Reckoning& reckoning, const Lot& lot, const Usable& found)
     if (reckoning.overflow)
         return;
     const long long shares = lot.shares;
-    const Decimal price = *found.line->Exact(Figure::Price);
-    const Decimal base = reckoning.recorded ? price
-        : BoughtToday(lot, found.today)     ? lot.cost
-                                            : *found.line->Exact(Figure::PreviousClose);
+    const Decimal price = found.price;
+    const Decimal base = reckoning.recorded ? price : BoughtToday(lot, found.today) ? lot.cost : found.close;
     try {
         if (__builtin_add_overflow(reckoning.shares, shares, &reckoning.shares))
             throw EngineError("Decimal overflow");
@@ -249,6 +284,7 @@ public:
                 m_usable[static_cast<size_t>(slot.usable)].line = &line; // the last line of a code counts
                 m_usable[static_cast<size_t>(slot.usable)].today = line.tradeDate;
             }
+            PriceUnits(m_usable[static_cast<size_t>(slot.usable)]);
         }
         m_reckonings.reserve(m_usable.size());
     }
@@ -278,8 +314,8 @@ public:
             if (found.reckoning < 0)
                 continue;
             Reckoning& reckoning = m_reckonings[static_cast<size_t>(found.reckoning)];
-            found.tally.stepwise = found.tally.stepwise || !WithinPriceBound(*found.line->Exact(Figure::Price))
-                || (!reckoning.recorded && !WithinPriceBound(*found.line->Exact(Figure::PreviousClose)))
+            found.tally.stepwise = found.tally.stepwise || !WithinPriceBound(found.price)
+                || (!reckoning.recorded && !WithinPriceBound(found.close))
                 || reckoning.paid > PaidBound;
             if (!found.tally.stepwise)
                 FormFromTally(reckoning, found);
@@ -327,7 +363,8 @@ private:
         added.code = lot.code;
         added.codeNumber = lot.codeNumber;
         added.market = line.market;
-        added.tradeDate = line.tradeDate;
+        added.units = lot.units;
+        added.tradeDate = line.fund ? line.fund->navDate : line.tradeDate;
         added.tradeTime = line.tradeTime;
         added.recorded = line.state == QuoteLine::State::Recorded;
     }
@@ -405,6 +442,13 @@ std::vector<Reckoning> Reckon(const std::vector<Lot>& lots, const std::vector<Qu
         run = end;
     }
     return reckoner.Finished(lots);
+}
+
+std::string Reckoning::SharesText() const
+{
+    if (units == 1)
+        return std::to_string(shares);
+    return (Decimal::FromInteger(shares) / static_cast<long long>(units)).Format(2);
 }
 
 std::string SignedAmount(Decimal amount)

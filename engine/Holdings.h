@@ -15,7 +15,8 @@
 namespace varnex::engine {
 
 // One lot of a holding: "CODE SHARES COST [YYYY-MM-DD]", SHARES a whole number above zero of at
-// most MostShareDigits digits, COST the price paid per share, above zero with at most
+// most MostShareDigits digits (a fund's shares, 份额, with up to two decimals and at most
+// MostShareDigits - 2 digits before the point), COST the price paid per share, above zero with at most
 // MostCostDigits digits before the point and 4 after it, the date the day it was bought. The bounds
 // keep every sum of a file of millions of lots within exact reach.
 constexpr size_t MostShareDigits = 10;
@@ -23,14 +24,19 @@ constexpr size_t MostCostDigits = 10;
 struct Lot
 {
     std::string code; // as written, lower case
+    // In units: a stock's shares, or a fund's shares in hundredths (units is then 100), so that
+    // every sum stays one of whole units; cost is then per unit too (a hundredth of the cost as
+    // written).
     long long shares = 0;
     Decimal cost;
+    int units = 1; // units a share
     std::string bought; // "YYYY-MM-DD", or empty
     uint64_t codeNumber = 0; // CodeNumber(code)
 };
 
 // What is wrong with a line of "holding.txt" that does not read.
-enum class HoldingFault { None, Code, Shares, Cost, Date, Extra };
+// FundShares: a fund's shares that are not above zero with at most two decimals.
+enum class HoldingFault { None, Code, Shares, Cost, Date, Extra, FundShares };
 
 // One line of "holding.txt": a lot, or nothing (blank, a comment starting with '#', or a fault).
 using HoldingLine = ItemLine<Lot, HoldingFault>;
@@ -54,13 +60,16 @@ struct Reckoning
     std::string code;
     uint64_t codeNumber = 0;
     const Market* market = &ChinaMarket();
-    long long shares = 0;
+    long long shares = 0; // in units, as the lots count them
+    int units = 1;        // units a share: 100 for a fund, whose shares have two decimals
     Decimal paid;        // shares x cost, summed over the lots
     Decimal marketValue;
     Decimal dayProfit;
     Decimal dayBase;     // what the day's change is counted from
     Decimal totalProfit;
-    std::string tradeDate; // of the line it was reckoned from, on its market's clock
+    // Of the line it was reckoned from, on its market's clock; a fund's: the date of the NAV it was
+    // reckoned from (never an estimate).
+    std::string tradeDate;
     std::string tradeTime;
     // Percents of their bases, rounded once to two places half away from zero; 0 for a zero base.
     Decimal dayPercent;
@@ -76,6 +85,8 @@ struct Reckoning
     Decimal DayPercent() const { return dayPercent; }
     Decimal TotalPercent() const { return totalPercent; }
     Decimal AverageCost() const { return averageCost; }
+    // The shares as written: "1000", a fund's "1000.50".
+    std::string SharesText() const;
 };
 
 // True for a line a stock can be reckoned from: its price an exact decimal above zero, and either

@@ -157,11 +157,102 @@ struct LineCode
     const Market* market = nullptr;
 };
 
+// The forms a fund's line takes: "f_110022" its NAV (a money-market fund's income and yield),
+// "fu_110022" the day's estimate, "of110022" the NAV with the service's own percent.
+enum class FundForm { None, Nav, Estimate, Listed };
+
+struct FundVariable
+{
+    std::string_view code; // as the variable writes it, "f_110022"
+    std::string_view digits;
+    FundForm form = FundForm::None;
+};
+
+FundVariable FundOfVariable(std::string_view variable)
+{
+    // The form's letters right after the start or a '_': "hq_str_f_110022", "quote_fu_110022".
+    // Every reply line's variable is asked, so nothing is copied.
+    if (variable.size() < 8 || !AllDigits(variable.substr(variable.size() - 6)))
+        return {};
+    const std::string_view head = variable.substr(0, variable.size() - 6);
+    const auto endsWithForm = [&](std::string_view form) {
+        if (head.size() < form.size() || (head.size() > form.size() && head[head.size() - form.size() - 1] != '_'))
+            return false;
+        for (size_t i = 0; i < form.size(); ++i)
+            if (ToAsciiLower(head[head.size() - form.size() + i]) != form[i])
+                return false;
+        return true;
+    };
+    for (const auto& [form, kind] : {std::pair<std::string_view, FundForm>{"fu_", FundForm::Estimate},
+                                     {"f_", FundForm::Nav}, {"of", FundForm::Listed}})
+        if (endsWithForm(form)) {
+            const std::string_view code = variable.substr(head.size() - form.size());
+            return {code, code.substr(form.size()), kind};
+        }
+    return {};
+}
+
+// The estimate's fields: name, time, estimate, the last NAV, the last accumulated NAV, one unused,
+// the estimate's percent, its date, and sometimes a second estimate and its percent (not used).
+// An empty value (a money-market or bond fund) gives none.
+void ReadEstimate(const std::vector<std::string_view>& fields, FundQuote& fund)
+{
+    if (fields.size() < 8)
+        return;
+    fund.estimate.text = Trim(fields[2]);
+    fund.estimateTime = ClockOf(Trim(fields[1]));
+    fund.estimatePercent = Trim(fields[6]);
+    fund.estimateDate = DayOf(Trim(fields[7]));
+}
+
+// A fund's line. One trail per fund whichever service answered: its key is the variable of the
+// listed form, "hq_str_of110022".
+bool ReadFundLine(QuoteLine& record, const FundVariable& variable, std::string_view line, std::string_view askedCode,
+                  int lineNumber, std::optional<ReplyError>& fault)
+{
+    record.market = &FundMarket();
+    record.code = askedCode.empty() ? "of" + std::string(variable.digits) : std::string(askedCode);
+    record.key = std::string(QuoteVariablePrefix) + "of" + std::string(variable.digits);
+    FundQuote& fund = record.fund.emplace();
+    const std::vector<std::string_view> fields = ValueFields(line, ',', 10);
+    const auto field = [&](size_t i) { return i < fields.size() ? Trim(fields[i]) : std::string_view(); };
+    // The NAV's form: name, NAV, accumulated NAV, previous NAV, date, size; the listed form has the
+    // service's percent before the date.
+    const size_t dateField = variable.form == FundForm::Listed ? 5 : 4;
+    const size_t needed = variable.form == FundForm::Estimate ? 8 : dateField + 1;
+    if (fields.size() < needed) {
+        const auto kind = fields.empty() ? RefreshFailure::Kind::NoQuote : RefreshFailure::Kind::TooFewFields;
+        fault.emplace(ListIndexMessage(static_cast<int>(needed - 1)), RefreshFailure{kind, 0, lineNumber, record.code});
+        return false;
+    }
+    record.name = fields[0];
+    if (variable.form == FundForm::Estimate) {
+        ReadEstimate(fields, fund);
+        return true;
+    }
+    fund.navDate = DayOf(field(dateField));
+    if (variable.form == FundForm::Nav && field(3).empty()) {
+        // A money-market fund: the income per 10,000 shares and the 7-day yield where a NAV fund
+        // has its NAV and accumulated NAV, and no previous NAV.
+        fund.moneyMarket = true;
+        fund.income.text = field(1);
+        fund.yield.text = field(2);
+        return true;
+    }
+    record[Figure::Price].text = field(1);
+    record[Figure::PreviousClose].text = field(3);
+    if (variable.form == FundForm::Listed)
+        fund.changePercent = field(4);
+    return true;
+}
+
 // The code a variable names and its market: the longest part that follows a '_' (or the whole
 // name) that a market's pattern knows, "gb_aapl" in "hq_str_gb_aapl". A code no row knows is
 // the part after the last '_'.
 LineCode CodeOfVariable(std::string_view variable)
 {
+    if (const FundVariable fund = FundOfVariable(variable); fund.form != FundForm::None)
+        return {fund.code, &FundMarket()};
     for (size_t from = 0;;) {
         const std::string_view part = variable.substr(from);
         if (const Market* market = MarketOfCode(part))
@@ -245,6 +336,8 @@ bool ReadQuoteLine(QuoteLine& record, std::string_view line, std::string_view as
 {
     const std::string_view variable = VariableOf(line);
     const LineCode code = CodeOfVariable(variable);
+    if (code.market && code.market->funds)
+        return ReadFundLine(record, FundOfVariable(variable), line, askedCode, lineNumber, fault);
     if (code.market)
         record.market = code.market;
     // The code as listed: "gb_brk.b" for the line of "gb_brk$b".
@@ -316,6 +409,8 @@ const ListedReader ListedLines{};
 
 std::optional<std::string> ListedReader::CodeFor(std::string_view listCode) const
 {
+    if (const Market* market = MarketOfCode(listCode); market && market->funds)
+        return "f_" + std::string(listCode.substr(2));
     // A class letter goes after '$': "gb_brk$b". Asked with '.', the service gives an empty quote.
     std::string form = ServiceCode(listCode);
     if (const Market* market = MarketOfCode(listCode); market && market->lowerCaseCodes)
@@ -323,8 +418,23 @@ std::optional<std::string> ListedReader::CodeFor(std::string_view listCode) cons
     return form;
 }
 
+std::optional<std::string> ListedReader::CompanionCodeFor(std::string_view listCode) const
+{
+    if (const Market* market = MarketOfCode(listCode); market && market->funds)
+        return "fu_" + std::string(listCode.substr(2));
+    return std::nullopt;
+}
+
+void ListedReader::ReadCompanion(const QuoteService&, std::string_view line, QuoteLine& record) const
+{
+    if (record.fund && FundOfVariable(VariableOf(line)).form == FundForm::Estimate)
+        ReadEstimate(ValueFields(line, ',', 10), *record.fund);
+}
+
 std::string ListedReader::ListCodeFor(std::string_view serviceCode) const
 {
+    if (const FundVariable fund = FundOfVariable(serviceCode); fund.form != FundForm::None)
+        return "of" + std::string(fund.digits);
     return std::string(serviceCode);
 }
 

@@ -17,6 +17,9 @@ public:
     bool ReadLine(const QuoteService& service, std::string_view line, std::string_view askedCode, int lineNumber, bool full,
                   QuoteLine& record, std::optional<ReplyError>& fault) const override;
     std::optional<MarketDate> TradeDateOf(const QuoteService& service, std::string_view line) const override;
+    // A fund ("of110022") is asked as "f_110022", its NAV, and "fu_110022", its estimate.
+    std::optional<std::string> CompanionCodeFor(std::string_view listCode) const override;
+    void ReadCompanion(const QuoteService& service, std::string_view line, QuoteLine& record) const override;
 };
 
 extern const ListedReader ListedLines;

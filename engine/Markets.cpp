@@ -20,7 +20,7 @@ constexpr SessionHours NoSession{0min, 0min};
 
 // Positions are counted from 0: in tokens for the first row, inside the quotes for the others.
 // The figures in the order of Figure: price, close, open, high, low, volume, extended price, its time.
-constexpr std::array<Market, 3> MarketTable = {{
+constexpr std::array<Market, 4> MarketTable = {{
     {.id = "cn",
      .codePattern = "sh######|sz######|bj######",
      .layout = ReplyLayout::Tokens,
@@ -65,6 +65,22 @@ constexpr std::array<Market, 3> MarketTable = {{
      .lowerCaseCodes = true,
      .unknownByZeroClose = true,
      .extendedHours = true},
+    // Open-end funds: the readers place the figures by each service's fund forms; a line's NAV date
+    // says nothing of the exchange's calendar, so no date field.
+    {.id = "fund",
+     .codePattern = "of######",
+     .layout = ReplyLayout::Quoted,
+     .nameField = 0,
+     .figures = {1, 3, -1, -1, -1, -1, -1, -1},
+     .dateField = -1,
+     .timeField = -1,
+     .dateForm = DateForm::Dashed,
+     .zone = {8h},
+     .sessions = {{{At(9, 30), At(11, 30)}, {At(13, 0), At(15, 0)}}},
+     // The estimates' first of the day come some minutes after the opening.
+     .pricedBy = At(10, 0),
+     .currency = "CNY",
+     .funds = true},
 }};
 
 bool IsSymbolChar(char c)
@@ -145,6 +161,11 @@ std::string KeyCode(std::string_view code)
 const Market& ChinaMarket()
 {
     return MarketTable.front();
+}
+
+const Market& FundMarket()
+{
+    return MarketTable[3];
 }
 
 bool MatchesCodePattern(std::string_view pattern, std::string_view code)

@@ -83,6 +83,9 @@ struct Market
     bool unknownByZeroClose = false;
     // It trades before its opening and after its close too (pre-market, after hours).
     bool extendedHours = false;
+    // Open-end funds: no trades, a NAV a trading day, published in the evening; the readers read
+    // their lines by their own forms.
+    bool funds = false;
 };
 
 // The markets, in the order the hint names them. The first is the one a line of an unknown code
@@ -97,6 +100,8 @@ std::string WrittenCode(std::string_view code);
 // however it was written ("gb_brk$b" and "gb_BRK.B" as "gb_brk.b"), so one stock keeps one trail.
 std::string KeyCode(std::string_view code);
 const Market& ChinaMarket();
+// The row of open-end funds ("of110022").
+const Market& FundMarket();
 
 // The market a code belongs to, or nothing. Matching is by the whole code.
 const Market* MarketOfCode(std::string_view code);

@@ -57,6 +57,25 @@ private:
     RefreshFailure m_failure;
 };
 
+// What a fund's line carries besides its NAV (the Price figure) and the NAV before it
+// (PreviousClose). Its NAV date is not the line's trade date: a fund does not trade.
+struct FundQuote
+{
+    // A money-market fund: no NAV, its income per 10,000 shares and its 7-day annualised yield
+    // (percent) instead; nothing of it is recorded.
+    bool moneyMarket = false;
+    std::string navDate;         // the newest NAV's, "YYYY-MM-DD"
+    std::string changePercent;   // the service's own percent of the NAV, where it gives no previous NAV
+    FigureValue income;          // money market
+    FigureValue yield;           // money market
+    // The service's estimate of the day's NAV, while it gives one: as written, its percent against
+    // the last NAV as written, its date and time ("HH:MM:SS").
+    FigureValue estimate;
+    std::string estimatePercent;
+    std::string estimateDate;
+    std::string estimateTime;
+};
+
 // What one line of the ticker text was made of: one record per non-blank reply line, in order.
 // The reply line is read into it by its service's reader first; the history and the text follow.
 struct QuoteLine
@@ -96,6 +115,8 @@ struct QuoteLine
     const QuoteService* service = nullptr;
     // A recorded line's age: the history was last written then, so its prices are that old or older.
     std::optional<market::Instant> recordedBy = {};
+    // A fund's own figures; nothing for a stock's line.
+    std::optional<FundQuote> fund = {};
 
     FigureValue& operator[](Figure figure) { return figures[static_cast<size_t>(figure)]; }
     const FigureValue& operator[](Figure figure) const { return figures[static_cast<size_t>(figure)]; }

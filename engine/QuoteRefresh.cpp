@@ -1,6 +1,7 @@
 #include "engine/QuoteRefresh.h"
 
 #include "engine/Errors.h"
+#include "engine/Funds.h"
 #include "engine/Numbers.h"
 #include "engine/PriceHistory.h"
 #include "engine/QuoteReader.h"
@@ -87,14 +88,16 @@ void Clear(QuoteLine& record)
     record.tradeTime.clear();
     record.state = QuoteLine::State::Traded;
     record.failure = {};
+    record.fund.reset();
 }
 
 // A record's line of the ticker text: the percent, then the prices shown, each with its comma.
 void AppendDigits(std::string& text, const QuoteLine& record)
 {
     using State = QuoteLine::State;
+    const bool navFund = record.fund ? !record.fund->moneyMarket : record.market->funds;
     if (record.state == State::Missing
-        || ((record.state == State::Recorded || record.Faulty() || record.NoTrade()) && record.shown.empty())) {
+        || ((record.state == State::Recorded || record.Faulty() || record.NoTrade() || navFund) && record.shown.empty())) {
         text += record.code;
         text += " --";
         return;
@@ -133,16 +136,24 @@ struct CheckedLine
     bool minusOne = false; // a price of -1: recorded, and shows nothing (-1 ends a walk)
     bool noTrade = false;  // a price of zero, or a stock suspended or delisted
     bool noClose = false;  // no trade, and a close of zero beside it (a halted stock)
+    bool fund = false;     // a fund's line: its NAVs are recorded by their dates
 };
 
 // A reply line read into its record and checked; nothing when it is the line's own fault, told in
 // lineFault.
 std::optional<CheckedLine> ReadAndCheck(const QuoteService& service, std::string_view line, std::string_view askedCode,
-                                        int lineNumber, bool full, char decimalSeparator, QuoteLine& record,
-                                        std::optional<ReplyError>& lineFault)
+                                        std::string_view companion, int lineNumber, bool full, char decimalSeparator,
+                                        QuoteLine& record, std::optional<ReplyError>& lineFault)
 {
     if (!ReadReplyLine(service, line, askedCode, lineNumber, full, record, lineFault))
         return std::nullopt;
+    if (record.fund) {
+        if (!companion.empty())
+            service.reader->ReadCompanion(service, companion, record);
+        CheckedLine checked;
+        checked.fund = true;
+        return checked;
+    }
     const std::string& price = record.Text(Figure::Price);
     const auto readPrice = ReadNumber(price, decimalSeparator);
     if (!readPrice || SignificantDigits(price) > MostPriceDigits) {
@@ -271,6 +282,85 @@ void RecordTrade(PriceHistory& history, const CheckedLine& checked, char decimal
     ShowPricesFrom(history, history.Prev(pos), decimalSeparator, record);
 }
 
+// Up to six NAVs of a fund, newest first, from this entry up, until one that is not a fund's entry.
+void ShowNavsFrom(const PriceHistory& history, std::optional<PriceHistory::Pos> newest, QuoteLine& record)
+{
+    if (!newest)
+        return;
+    history.WalkUp(*newest, [&](std::string_view entry) {
+        const auto parts = ReadFundEntry(entry);
+        if (!parts)
+            return false;
+        record.shown.emplace_back(parts->nav);
+        return record.shown.size() < MostPricesShown;
+    });
+}
+
+// A fund's line: its NAV recorded once for its date (a refresh that brings the same NAV date again
+// records nothing, nor one that brings an older date), then its percent against the previous NAV,
+// or the service's own percent where it gives no previous NAV, and its NAVs newest first. A
+// money-market fund shows its income and yield: nothing recorded, nothing shown from the history.
+// The estimate is never recorded.
+void RecordFund(PriceHistory& history, char decimalSeparator, HistoryChanges* changes, QuoteLine& record)
+{
+    FundQuote& fund = *record.fund;
+    const auto exact = [decimalSeparator](FigureValue& value) {
+        if (!value.text.empty())
+            value.exact = Decimal::Read(value.text, decimalSeparator);
+    };
+    exact(fund.estimate);
+    if (fund.moneyMarket) {
+        exact(fund.income);
+        exact(fund.yield);
+        return;
+    }
+    FigureValue& nav = record[Figure::Price];
+    auto navValue = ReadNumber(nav.text, decimalSeparator);
+    const bool hasNav = navValue && *navValue > 0 && !fund.navDate.empty() && SignificantDigits(nav.text) <= MostPriceDigits;
+    auto keyPos = history.Find(record.key);
+    if (hasNav) {
+        if (!keyPos)
+            keyPos = history.Append(record.key);
+        const auto newest = history.Prev(*keyPos);
+        const auto recorded = newest ? ReadFundEntry(history.Entry(*newest)) : std::nullopt;
+        if (!recorded || recorded->date < fund.navDate) {
+            std::string entry = FundEntry(nav.text, fund.navDate);
+            history.InsertBefore(*keyPos, entry);
+            if (changes)
+                changes->push_back({record.key, std::move(entry)});
+        } else if (recorded->date > fund.navDate) {
+            // A service that lags behind the NAV recorded: the line stands for the recorded one.
+            ShowNavsFrom(history, newest, record);
+            fund.navDate = recorded->date;
+            fund.changePercent.clear();
+            nav.text = record.shown.front();
+            record[Figure::PreviousClose].text = record.shown.size() > 1 ? record.shown[1] : std::string();
+            navValue = ReadNumber(nav.text, decimalSeparator);
+            record.shown.clear();
+            if (!navValue) {
+                ShowNavsFrom(history, newest, record);
+                return;
+            }
+        }
+        nav.exact = Decimal::Read(nav.text, decimalSeparator);
+        FigureValue& previous = record[Figure::PreviousClose];
+        previous.exact = previous.text.empty() ? std::nullopt : Decimal::Read(previous.text, decimalSeparator);
+        std::optional<ReplyError> noClose;
+        std::optional<long double> percent;
+        if (previous.exact && previous.exact->Sign() > 0)
+            percent = PercentChange(*navValue, previous.text, 0, decimalSeparator, noClose);
+        else
+            percent = ReadNumber(fund.changePercent, '.');
+        if (percent) {
+            bool zero = false;
+            record.percent = FormatTwoDecimals(*percent, decimalSeparator, &zero);
+            record.direction = zero ? 0 : *percent < 0 ? -1 : 1;
+        }
+    }
+    if (keyPos)
+        ShowNavsFrom(history, history.Prev(*keyPos), record);
+}
+
 // The history updated from a reply of the service, line by line: each line read into a record,
 // then its price recorded and the prices shown taken from the history. askedByLine, when given,
 // holds the code of the list each line answers, by line. A line's own fault stays on its line: it
@@ -279,7 +369,8 @@ void RecordTrade(PriceHistory& history, const CheckedLine& checked, char decimal
 // recorded nothing, as none of its lines could be.
 std::string UpdateHistory(PriceHistory& history, std::string_view body, char decimalSeparator,
                           std::optional<ReplyError>& fault, HistoryChanges* changes, std::vector<QuoteLine>* lines,
-                          const QuoteService& service, const std::vector<std::string_view>* askedByLine)
+                          const QuoteService& service, const std::vector<std::string_view>* askedByLine,
+                          const std::vector<std::string_view>* companionByLine = nullptr)
 {
     fault.reset();
     std::string tickerText;
@@ -305,10 +396,13 @@ std::string UpdateHistory(PriceHistory& history, std::string_view body, char dec
             Clear(record);
         const std::string_view askedCode =
             askedByLine && static_cast<size_t>(lineNumber) <= askedByLine->size() ? (*askedByLine)[lineNumber - 1] : "";
+        const std::string_view companion = companionByLine && static_cast<size_t>(lineNumber) <= companionByLine->size()
+            ? (*companionByLine)[lineNumber - 1]
+            : "";
         lineFault.reset();
         // No records: no dates, no names.
-        const auto checked =
-            ReadAndCheck(service, line, askedCode, lineNumber, lines != nullptr, decimalSeparator, record, lineFault);
+        const auto checked = ReadAndCheck(service, line, askedCode, companion, lineNumber, lines != nullptr,
+                                          decimalSeparator, record, lineFault);
         if (!checked) {
             if (!firstFault && lineFault->Failure().kind != RefreshFailure::Kind::NoQuote)
                 firstFault = lineFault;
@@ -319,7 +413,9 @@ std::string UpdateHistory(PriceHistory& history, std::string_view body, char dec
                 ReadTheOtherFigures(record, decimalSeparator);
             const auto keyPos = KeepTheTrailsKey(history, record);
             record.shown.reserve(MostPricesShown);
-            if (checked->noTrade)
+            if (checked->fund)
+                RecordFund(history, decimalSeparator, changes, record);
+            else if (checked->noTrade)
                 ShowNoTrade(history, *checked, decimalSeparator, keyPos, record);
             else
                 RecordTrade(history, *checked, decimalSeparator, lines != nullptr, changes, keyPos, record);
@@ -376,6 +472,11 @@ QuoteRequest QuoteRequestFor(const LineList& codes, const QuoteService& service,
             parameter += service.separator;
         parameter += *form;
         ++inRequest;
+        if (const auto companion = service.reader->CompanionCodeFor(code)) {
+            parameter += service.separator;
+            parameter += *companion;
+            ++inRequest;
+        }
     }
     if (!parameter.empty())
         request.urls.push_back(base + parameter);
@@ -415,7 +516,9 @@ std::vector<QuoteLine> RecordedLines(const PriceHistory& history, const std::vec
         if (!key && written != variable)
             key = history.Find(written);
         const auto newest = key ? history.Prev(*key) : std::nullopt;
-        if (newest)
+        if (line.market->funds)
+            ShowNavsFrom(history, newest, line);
+        else if (newest)
             history.WalkUp(*newest, [&](std::string_view entry) {
                 if (!IsPriceOtherThanMinusOne(entry, decimalSeparator))
                     return false;
@@ -442,7 +545,8 @@ std::vector<QuoteLine> RecordedLines(const PriceHistory& history, const std::vec
 namespace {
 
 RefreshOutcome ApplyReply(PriceHistory& history, std::string_view body, char decimalSeparator,
-                          const QuoteService& service, const std::vector<std::string_view>* askedByLine)
+                          const QuoteService& service, const std::vector<std::string_view>* askedByLine,
+                          const std::vector<std::string_view>* companionByLine = nullptr)
 {
     RefreshOutcome outcome;
     outcome.decimalSeparator = decimalSeparator;
@@ -450,13 +554,17 @@ RefreshOutcome ApplyReply(PriceHistory& history, std::string_view body, char dec
     try {
         std::optional<ReplyError> fault;
         outcome.text =
-            UpdateHistory(history, body, decimalSeparator, fault, &outcome.changes, &outcome.lines, service, askedByLine);
+            UpdateHistory(history, body, decimalSeparator, fault, &outcome.changes, &outcome.lines, service, askedByLine,
+                          companionByLine);
         if (!fault) {
             outcome.status = RefreshOutcome::Status::Updated;
             for (auto& line : outcome.lines) {
                 line.service = &service;
                 if (!line.tradeDate.empty())
                     outcome.tradeDates.emplace_back(line.tradeDate, line.market);
+                // A fund trades on no day; its estimate is dated by the exchange's trading day.
+                else if (line.fund && !line.fund->estimateDate.empty())
+                    outcome.tradeDates.emplace_back(line.fund->estimateDate, line.market);
             }
             return outcome;
         }
@@ -486,11 +594,19 @@ AskedLines AskedLinesOf(std::string_view body, const std::vector<std::string>& c
 {
     // Each asked code in the service's form, folded, with the places in the list that still wait
     // for a line. A code the service has no form for is not asked of it.
+    // The second lines some codes are asked with (a fund's estimate) wait here too, by the code's
+    // index plus the number of codes.
     std::unordered_map<std::string, std::vector<size_t>> waiting;
+    bool anyCompanion = false;
     for (size_t i = codes.size(); i-- > 0;) {
         if (const auto form = ServiceCodeFor(service, codes[i]))
             waiting[LowerAscii(*form)].push_back(i); // the first place last: taken from the back
+        if (const auto companion = service.reader->CompanionCodeFor(codes[i])) {
+            waiting[LowerAscii(*companion)].push_back(codes.size() + i);
+            anyCompanion = true;
+        }
     }
+    std::vector<size_t> lineOfCode(anyCompanion ? codes.size() : 0, 0);
     std::vector<bool> answered(codes.size(), false);
     AskedLines asked;
     std::string folded;
@@ -506,9 +622,16 @@ AskedLines AskedLinesOf(std::string_view body, const std::vector<std::string>& c
         const auto found = waiting.find(folded);
         if (found == waiting.end() || found->second.empty())
             return {};
-        answered[found->second.back()] = true;
-        asked.codeOfLine.back() = codes[found->second.back()];
+        const size_t index = found->second.back();
         found->second.pop_back();
+        if (index >= codes.size()) { // a second line: it goes with its code's line, not on its own
+            asked.companions.emplace_back(index - codes.size(), line);
+            return {};
+        }
+        answered[index] = true;
+        asked.codeOfLine.back() = codes[index];
+        if (anyCompanion)
+            lineOfCode[index] = asked.codeOfLine.size();
         return line;
     };
     ForEachLine(body, [&](std::string_view rawLine) {
@@ -521,6 +644,11 @@ AskedLines AskedLinesOf(std::string_view body, const std::vector<std::string>& c
         if (kept.empty() && AnsweredCode(service, line) == service.noMatchCode && !service.noMatchCode.empty())
             asked.noMatch = true;
     });
+    if (anyCompanion)
+        asked.companionOfLine.resize(asked.codeOfLine.size());
+    for (const auto& [code, line] : asked.companions)
+        if (lineOfCode[code] != 0)
+            asked.companionOfLine[lineOfCode[code] - 1] = line;
     for (size_t i = 0; i < codes.size(); ++i)
         if (!answered[i])
             asked.unanswered.push_back(i);
@@ -546,7 +674,8 @@ RefreshOutcome ApplyQuoteReply(PriceHistory& history, std::string_view body, cha
         return rejected({RefreshFailure::Kind::NoAskedQuotes, 0, 0, {}},
                         body.find_first_not_of(" \t\r\n") == std::string_view::npos ? "Empty reply"
                                                                                    : "No line of an asked code");
-    RefreshOutcome outcome = ApplyReply(history, asked.body, decimalSeparator, service, &asked.codeOfLine);
+    RefreshOutcome outcome =
+        ApplyReply(history, asked.body, decimalSeparator, service, &asked.codeOfLine, &asked.companionOfLine);
     outcome.codes = codes;
     if (!outcome.Updated() || asked.unanswered.empty())
         return outcome;

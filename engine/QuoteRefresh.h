@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace varnex::engine {
@@ -73,6 +74,12 @@ struct AskedLines
     std::vector<std::string_view> codeOfLine;
     // The service said it knows no such code (the second service's "v_pv_none_match" line).
     bool noMatch = false;
+    // The second lines asked with some codes (a fund's estimate): the code's index, the line (a
+    // view into the reply given).
+    std::vector<std::pair<size_t, std::string_view>> companions;
+    // For each line of body, the second line that goes with it, or empty (none at all when no code
+    // has a second line).
+    std::vector<std::string_view> companionOfLine;
 };
 
 // A line answers an asked code when the code its variable names (CodeOfVariable: "gb_aapl" in

@@ -53,6 +53,11 @@ public:
                           bool full, QuoteLine& record, std::optional<ReplyError>& fault) const = 0;
     // The trade date a line carries, read even from a line that cannot be taken otherwise.
     virtual std::optional<MarketDate> TradeDateOf(const QuoteService& service, std::string_view line) const = 0;
+    // A second code asked in the same request for a code of the list, whose line adds to the
+    // record of the first (a fund's estimate beside its NAV); nothing for most.
+    virtual std::optional<std::string> CompanionCodeFor(std::string_view) const { return std::nullopt; }
+    // That second line, trimmed, read into the record its first line made.
+    virtual void ReadCompanion(const QuoteService&, std::string_view, QuoteLine&) const {}
 
 protected:
     constexpr ServiceReader() = default;

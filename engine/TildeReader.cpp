@@ -52,6 +52,27 @@ LineDate StampDate(DateForm form, std::string_view stamp)
     return {std::move(date), std::move(time)};
 }
 
+// A fund's line: code, name, three unused, NAV, accumulated NAV, the percent of the NAV, its date.
+// No previous NAV: the percent is the service's. Keyed as the first service keys it.
+bool ReadFundLine(QuoteLine& record, std::string_view line, int lineNumber, std::optional<ReplyError>& fault)
+{
+    record.market = &FundMarket();
+    record.key = std::string(QuoteVariablePrefix) + LowerAscii(record.code);
+    FundQuote& fund = record.fund.emplace();
+    const std::vector<std::string_view> fields = ValueFields(line, '~', 10);
+    constexpr size_t NavDate = 8;
+    if (fields.size() <= NavDate) {
+        const auto kind = fields.empty() ? RefreshFailure::Kind::NoQuote : RefreshFailure::Kind::TooFewFields;
+        fault.emplace(ListIndexMessage(static_cast<int>(NavDate)), RefreshFailure{kind, 0, lineNumber, record.code});
+        return false;
+    }
+    record.name = fields[1];
+    record[Figure::Price].text = Trim(fields[5]);
+    fund.changePercent = Trim(fields[7]);
+    fund.navDate = DayOf(Trim(fields[NavDate]));
+    return true;
+}
+
 // A Tilde line into a record. Its key is the one the first service would give the code: the
 // variable "hq_str_" + the code, with "=\"" and the name (up to a comma or a blank, as the first
 // service's key ends) for Shanghai, Shenzhen and Beijing.
@@ -61,6 +82,8 @@ bool ReadTildeLine(const QuoteService& service, QuoteLine& record, std::string_v
     record.code = askedCode.empty() ? ListCodeFor(service, AnsweredCode(service, line)) : std::string(askedCode);
     if (const Market* market = MarketOfCode(record.code))
         record.market = market;
+    if (record.market->funds)
+        return ReadFundLine(record, line, lineNumber, fault);
     const Market& market = *record.market;
     const std::vector<std::string_view> fields = ValueFields(line, '~', TildeStatus + 1);
     if (fields.size() <= TildeClose) {
@@ -114,6 +137,8 @@ std::optional<std::string> TildeReader::CodeFor(std::string_view code) const
     }
     if (market->id == "us")
         return "us" + Upper(KeyCode(code).substr(3));
+    if (market->funds)
+        return "jj" + std::string(code.substr(2));
     return LowerAscii(code);
 }
 
@@ -123,6 +148,8 @@ std::string TildeReader::ListCodeFor(std::string_view serviceCode) const
         return "hk" + std::string(serviceCode.substr(4));
     if (serviceCode.size() > 2 && LowerAscii(serviceCode.substr(0, 2)) == "us")
         return "gb_" + LowerAscii(serviceCode.substr(2));
+    if (serviceCode.size() == 8 && LowerAscii(serviceCode.substr(0, 2)) == "jj" && AllDigits(serviceCode.substr(2)))
+        return "of" + std::string(serviceCode.substr(2));
     return std::string(serviceCode);
 }
 

@@ -51,6 +51,17 @@ QStringList AlertHints(const QString& rules, const QString& codes, int most)
     return LineFileHints(&engine::ReadAlertLines, rules, codes, most, QCoreApplication::translate("varnex::ui::AlertViews", "不会提醒"), &FaultText);
 }
 
+QString AlertBody(const control::Alert& alert)
+{
+    using Compared = engine::AlertFiring::Compared;
+    switch (alert.compared) {
+    case Compared::Nav: return QCoreApplication::translate("varnex::ui::AlertViews", "净值 ") + alert.body;
+    case Compared::Estimate: return QCoreApplication::translate("varnex::ui::AlertViews", "估值 %1（盘中估算，不是净值）").arg(alert.body);
+    case Compared::Price: break;
+    }
+    return alert.body;
+}
+
 AlertEditor::AlertEditor(QWidget* parent)
     : LineFileEditor(QStringLiteral("alerts"),
                      QT_TRANSLATE_NOOP("varnex::ui::LineFileEditor",
@@ -68,7 +79,7 @@ AlertViews::AlertViews(control::AlertWatcher& watcher, platform::DesktopNotifica
     connect(&watcher, &control::AlertWatcher::Fired, this, [&notices, &ticker](const control::Alert& alert) {
         // The English interface names a stock in English where its line does.
         const bool english = WordsInEnglish() && !alert.englishSummary.isEmpty();
-        notices.Notify(alert.ruleKey, english ? alert.englishSummary : alert.summary, alert.body);
+        notices.Notify(alert.ruleKey, english ? alert.englishSummary : alert.summary, AlertBody(alert));
         ticker.MarkStock(alert.code);
     });
     connect(&notices, &platform::DesktopNotifications::Undelivered, &tray,

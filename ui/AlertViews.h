@@ -26,6 +26,8 @@ public:
 
 // The hint's lines for the rules' text and the code list's text.
 QStringList AlertHints(const QString& rules, const QString& codes, int most);
+// A notice's body: a fund's figure named as its NAV or as the day's estimate.
+QString AlertBody(const control::Alert& alert);
 
 // How a fired alert reaches the user: a desktop notification, or the tray's message where no
 // notification service takes it; and in every case the stock's line marked on the ticker.

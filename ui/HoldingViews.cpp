@@ -47,6 +47,13 @@ QString FaultText(int number, engine::HoldingFault fault, const std::string& fau
             + (faultToken.empty()
                    ? QCoreApplication::translate("varnex::ui::HoldingViews", "缺少股数")
                    : QCoreApplication::translate("varnex::ui::HoldingViews", "%1 不是大于零、至多 %2 位的整数股数").arg(token).arg(engine::MostShareDigits));
+    case HoldingFault::FundShares:
+        return where
+            + (faultToken.empty() ? QCoreApplication::translate("varnex::ui::HoldingViews", "缺少份额")
+                                  : QCoreApplication::translate("varnex::ui::HoldingViews",
+                                                                "%1 不是大于零、至多 %2 位整数和 2 位小数的基金份额")
+                                        .arg(token)
+                                        .arg(engine::MostShareDigits - 2));
     case HoldingFault::Cost:
         return where
             + (faultToken.empty() ? QCoreApplication::translate("varnex::ui::HoldingViews", "缺少成本价")
@@ -92,6 +99,9 @@ std::vector<CurrencySum> Sums(const std::vector<control::HeldStock>& stocks, boo
 {
     std::vector<CurrencySum> sums;
     for (const engine::Market& market : engine::Markets()) {
+        // One sum a currency, whichever markets share it (funds and Shanghai's stocks).
+        if (std::any_of(sums.begin(), sums.end(), [&](const CurrencySum& summed) { return summed.currency == market.currency; }))
+            continue;
         bool held = false;
         bool recorded = false;
         std::optional<engine::Decimal> sum = engine::Decimal();
@@ -180,11 +190,17 @@ QString HoldingText(const control::HeldStock& held)
     if (r.overflow) {
         lines << QCoreApplication::translate("varnex::ui::HoldingViews", "持仓盈亏 ") + NoFigure();
     } else {
-        lines << QCoreApplication::translate("varnex::ui::HoldingViews", "持仓 %1 股，成本 %2").arg(r.shares).arg(QString::fromStdString(r.AverageCost().Format(4)));
+        const QString shares = QString::fromStdString(r.SharesText());
+        const QString cost = QString::fromStdString(r.AverageCost().Format(4));
+        lines << (r.market->funds ? QCoreApplication::translate("varnex::ui::HoldingViews", "持有 %1 份，成本 %2").arg(shares, cost)
+                                  : QCoreApplication::translate("varnex::ui::HoldingViews", "持仓 %1 股，成本 %2").arg(shares, cost));
         lines << QCoreApplication::translate("varnex::ui::HoldingViews", "市值 %1 %2").arg(QString::fromStdString(r.marketValue.Format(2)), Text(r.market->currency));
         lines << (r.recorded ? QCoreApplication::translate("varnex::ui::HoldingViews", "当日盈亏 ") + NoDayFigure()
                              : QCoreApplication::translate("varnex::ui::HoldingViews", "当日盈亏 %1（%2）").arg(Amount(r.dayProfit), Percent(r.DayPercent())));
         lines << QCoreApplication::translate("varnex::ui::HoldingViews", "总盈亏 %1（%2）").arg(Amount(r.totalProfit), Percent(r.TotalPercent()));
+        // A fund's figures are those of its NAV, never of the day's estimate.
+        if (r.market->funds && !r.tradeDate.empty())
+            lines << QCoreApplication::translate("varnex::ui::HoldingViews", "按 %1 的净值计算，不含当日估值").arg(QString::fromStdString(r.tradeDate));
     }
     if (!held.current)
         lines << (r.recorded ? RecordedMark()

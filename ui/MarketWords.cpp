@@ -21,6 +21,8 @@ constexpr MarketWords MarketWordTable[] = {
      QT_TRANSLATE_NOOP("varnex::ui::MarketWords", "港股 hk 加 5 位数字或指数名（hkHSI）")},
     {"us", QT_TRANSLATE_NOOP("varnex::ui::MarketWords", "纽约时间"),
      QT_TRANSLATE_NOOP("varnex::ui::MarketWords", "美股 gb_ 加小写代码（gb_aapl）")},
+    {"fund", QT_TRANSLATE_NOOP("varnex::ui::MarketWords", "北京时间"),
+     QT_TRANSLATE_NOOP("varnex::ui::MarketWords", "场外基金 of 加 6 位数字（of110022）")},
 };
 
 struct ServiceWords

@@ -23,6 +23,10 @@ std::vector<TickerRow> RowsFor(const std::vector<engine::QuoteLine>& lines, cons
         }
         const std::string digits = engine::LineText(line);
         row.text = QString::fromLocal8Bit(digits.data(), static_cast<qsizetype>(digits.size()));
+        if (line.fund && line.fund->moneyMarket && !line.Faulty())
+            row.text = MoneyFundLine(line);
+        else if (line.fund && state.now)
+            row.text += FundMarks(line, *state.now);
         if (state.settings.showExtendedHours && state.now)
             if (const auto trade = engine::ExtendedTradeOf(line, *state.now))
                 row.text += QStringLiteral(" ") + ExtendedTradeMark(*trade);

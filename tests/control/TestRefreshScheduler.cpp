@@ -335,6 +335,32 @@ private slots:
         QCOMPARE(plan.timer.wakeAt, std::optional(plan.now + seconds(8)));
     }
 
+    // A listed fund is asked for its NAV every five minutes of the evening while the day's is
+    // missing, and no more once it has come: the next wake is the next session's.
+    void fundsAreAskedForTheDaysNavInTheEvening()
+    {
+        Plan plan;
+        plan.scheduler.SetMarkets({&engine::FundMarket()});
+        plan.now = MondayMorning + hours(11); // 19:00 in China
+        engine::QuoteLine fund;
+        fund.market = &engine::FundMarket();
+        fund.fund.emplace().navDate = "2026-12-18"; // Friday's
+        plan.outcome.status = engine::RefreshOutcome::Status::Updated;
+        plan.outcome.lines = {fund};
+        plan.scheduler.RefreshStarted();
+        plan.scheduler.RefreshEnded(plan.outcome);
+        QCOMPARE(plan.timer.wakeAt, std::optional(plan.now + minutes(5)));
+        plan.FireAtItsTime();
+        QCOMPARE(plan.due, 1); // 19:05, still Friday's
+        QCOMPARE(plan.timer.wakeAt, std::optional(plan.now + minutes(5)));
+        plan.outcome.lines.front().fund->navDate = "2026-12-21";
+        plan.FireAtItsTime();
+        QCOMPARE(plan.due, 2); // 19:10: Monday's comes
+        plan.FireAtItsTime();
+        QCOMPARE(plan.due, 2); // 19:15: nothing asked
+        QCOMPARE(plan.timer.wakeAt, std::optional(MondayMorning + days(1) + hours(1) + minutes(30))); // Tuesday 09:30
+    }
+
     void stoppedItAsksNothing()
     {
         Plan plan("0\r\n8\r\n50\r\n0\r\n");

@@ -233,3 +233,64 @@ TEST(AlertWatch, SavingRearmsOnlyTheRulesThatChanged)
 }
 
 } // namespace
+
+// A rule on a fund compares the figure its line shows: the day's estimate while it stands in for
+// the NAV, else the NAV (with the service's own percent where no previous NAV is given); a
+// money-market fund never fires.
+struct FundAlertCase
+{
+    const char* name;
+    const char* rule;
+    const char* previousNav; // empty: the service gave its percent, "percent"
+    const char* percent;
+    const char* estimateDate;
+    bool moneyMarket;
+    const char* body;        // empty: nothing fires
+    AlertFiring::Compared compared;
+};
+
+class FundAlertTest : public testing::TestWithParam<FundAlertCase>
+{
+};
+
+TEST_P(FundAlertTest, ComparesTheFigureTheLineShows)
+{
+    const FundAlertCase& c = GetParam();
+    QuoteLine line = Line("of161725", c.previousNav, "0.5582");
+    line.market = &FundMarket();
+    line.percent = c.percent;
+    FundQuote& fund = line.fund.emplace();
+    fund.moneyMarket = c.moneyMarket;
+    fund.navDate = "2026-07-20";
+    fund.estimate = {"0.5486", Decimal::Read("0.5486")};
+    fund.estimatePercent = "-1.7198";
+    fund.estimateDate = c.estimateDate;
+    AlertWatch watch;
+    watch.SetRules(Rules(c.rule));
+    // 14:50 on 2026-07-21 in China.
+    const auto now = market::Instant(std::chrono::sys_days(std::chrono::year(2026) / 7 / 21)) + std::chrono::hours(6)
+        + std::chrono::minutes(50);
+    const auto fired = watch.Check({line}, {"of161725"}, '.', At(14, 50, 0), now);
+    if (std::string(c.body).empty()) {
+        EXPECT_TRUE(fired.empty());
+        return;
+    }
+    ASSERT_EQ(fired.size(), 1u);
+    EXPECT_EQ(fired[0].body, c.body);
+    EXPECT_EQ(fired[0].compared, c.compared);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Funds, FundAlertTest,
+    testing::Values(
+        FundAlertCase{"EstimateToday", "of161725 <= 0.55", "0.532", "4.92", "2026-07-21", false, "0.5486 (-1.72%) 14:50:00",
+                      AlertFiring::Compared::Estimate},
+        // The estimate is below the level, the NAV above it: the NAV does not fire.
+        FundAlertCase{"NavWhenTheEstimateIsOld", "of161725 <= 0.55", "0.532", "4.92", "2026-07-20", false, "",
+                      AlertFiring::Compared::Nav},
+        FundAlertCase{"NavPercent", "of161725 >= +4%", "0.532", "4.92", "2026-07-20", false, "0.5582 (+4.92%) 14:50:00",
+                      AlertFiring::Compared::Nav},
+        FundAlertCase{"ServicesOwnPercent", "of161725 <= -0.05%", "", "-0.07", "", false, "0.5582 (-0.07%) 14:50:00",
+                      AlertFiring::Compared::Nav},
+        FundAlertCase{"MoneyMarketNever", "of161725 >= 0.1", "0.532", "4.92", "", true, "", AlertFiring::Compared::Nav}),
+    [](const testing::TestParamInfo<FundAlertCase>& info) { return std::string(info.param.name); });

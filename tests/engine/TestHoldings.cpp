@@ -71,7 +71,15 @@ INSTANTIATE_TEST_SUITE_P(
                     LotCase{"CommaCost", "sh600000 100 10,5", HoldingFault::Cost, "10,5"},
                     LotCase{"NotADate", "sh600000 100 10 2026-02-30", HoldingFault::Date, "2026-02-30"},
                     LotCase{"SlashedDate", "sh600000 100 10 2026/12/16", HoldingFault::Date, "2026/12/16"},
-                    LotCase{"Extra", "sh600000 100 10 2026-12-16 sell soon", HoldingFault::Extra, "sell soon"}),
+                    LotCase{"Extra", "sh600000 100 10 2026-12-16 sell soon", HoldingFault::Extra, "sell soon"},
+                    // A fund's shares have two decimals: held in hundredths, the cost a hundredth's.
+                    LotCase{"FundShares", "of110022 1000.50 1.2345", HoldingFault::None, "", 100050, "0.012345", ""},
+                    LotCase{"FundWholeShares", "OF110022 1000 1.2345 2026-09-18", HoldingFault::None, "", 100000, "0.012345", "2026-09-18"},
+                    LotCase{"FundOneDecimal", "of110022 0.5 1", HoldingFault::None, "", 50, "0.01", ""},
+                    LotCase{"FundThreeDecimals", "of110022 1000.505 1", HoldingFault::FundShares, "1000.505"},
+                    LotCase{"FundPointOnly", "of110022 1000. 1", HoldingFault::FundShares, "1000."},
+                    LotCase{"FundTooManyShares", "of110022 100000000 1", HoldingFault::FundShares, "100000000"},
+                    LotCase{"FundZeroShares", "of110022 0.00 1", HoldingFault::FundShares, "0.00"}),
     [](const testing::TestParamInfo<LotCase>& info) { return info.param.name; });
 
 TEST(HoldingFile, CommentsAndBlankLinesAreKeptAndIgnored)
@@ -316,6 +324,33 @@ TEST(Reckon, MatchesThePlainReckoningFigureForFigure)
             ASSERT_EQ(Figures(r), Figures(e)) << "round " << round;
         }
     }
+}
+
+// A fund's lots reckoned from its NAV, never from the day's estimate: the day's P/L from the newest
+// NAV against the previous one, as of the NAV's date; a money-market fund has no NAV to reckon from.
+TEST(Reckon, AFundFromItsNavAsOfItsDate)
+{
+    PriceHistory history;
+    const auto outcome = ApplyQuoteReply(history,
+                                         "var hq_str_f_000001=\"Fund,1.333,3.906,1.298,2026-09-18,24.0598\";\n"
+                                         "var hq_str_fu_000001=\"Fund,14:50:00,1.4000,1.333,3.906,0,5.0262,2026-09-21\";\n"
+                                         "var hq_str_f_000198=\"Money,0.2229,0.824,,2026-09-19,6799.46\";\n",
+                                         '.', {"of000001", "of000198"}, FirstService());
+    ASSERT_TRUE(outcome.Updated()) << outcome.reason;
+    const auto lots = LotsOf(ReadHoldingLines("of000001 1000.50 1.2000\nof000001 0.25 1.3000 2026-09-18\nof000198 100 1\n"));
+    const auto reckoned = Reckon(lots, outcome.lines, market::Instant(std::chrono::sys_days(std::chrono::year(2026) / 9 / 21)));
+    ASSERT_EQ(reckoned.size(), 1u);
+    const Reckoning& fund = reckoned.front();
+    EXPECT_EQ(fund.SharesText(), "1000.75");
+    EXPECT_EQ(fund.tradeDate, "2026-09-18");
+    EXPECT_FALSE(fund.recorded);
+    // 1000.50 x 1.333 + 0.25 x 1.333
+    EXPECT_EQ(fund.marketValue, *Decimal::Read("1333.99975"));
+    // 1000.50 x (1.333 - 1.298), and the lot of the NAV's own date from its cost: 0.25 x (1.333 - 1.3)
+    EXPECT_EQ(fund.dayProfit, *Decimal::Read("35.02575"));
+    // 1000.50 x 0.133 + 0.25 x 0.033
+    EXPECT_EQ(fund.totalProfit, *Decimal::Read("133.07475"));
+    EXPECT_EQ(fund.AverageCost(), *Decimal::Read("1.2000"));
 }
 
 } // namespace

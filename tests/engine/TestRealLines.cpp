@@ -93,6 +93,15 @@ struct RealLine
     std::string state;
     std::string text;
     std::string known;
+    // A fund's: the second line of the same reply (its estimate), the NAV's date, the estimate as
+    // written with its date and time, a money-market fund's 7-day yield and income.
+    std::string companion;
+    std::string navDate;
+    std::string estimate;
+    std::string estimateDate;
+    std::string estimateTime;
+    std::string yield;
+    std::string income;
     std::string problem; // what is wrong with the entry itself
     friend void PrintTo(const RealLine& entry, std::ostream* os) { *os << entry.caseName; }
 };
@@ -144,7 +153,8 @@ void Validate(RealLine& entry, const std::set<std::string>& keys)
                 entry.problem += std::string("no ") + key + "; ";
     };
     need({"case", "service", "market", "code", "asked", "line", "state"});
-    static const std::set<std::string> states = {"traded", "no-trade", "suspended", "delisted", "no-quote", "unasked"};
+    static const std::set<std::string> states = {"traded",   "no-trade", "suspended", "delisted",
+                                                 "no-quote", "unasked",  "fund",      "money-fund"};
     if (!states.count(entry.state))
         entry.problem += "state '" + entry.state + "' is none of the table's; ";
     if (entry.service != "first" && entry.service != "second")
@@ -157,6 +167,14 @@ void Validate(RealLine& entry, const std::set<std::string>& keys)
         if (entry.percent != byHand)
             entry.problem += "percent " + entry.percent + " but the price and close give " + byHand + "; ";
     }
+    if (entry.state == "fund") {
+        need({"name", "price", "percent", "nav-date"});
+        // Where the line gives the previous NAV; else the percent is the service's own.
+        if (!entry.close.empty() && entry.percent != HandPercent(entry.price, entry.close))
+            entry.problem += "percent " + entry.percent + " but the NAVs give " + HandPercent(entry.price, entry.close) + "; ";
+    }
+    if (entry.state == "money-fund")
+        need({"name", "yield", "income", "nav-date"});
     if (entry.source.empty())
         entry.problem += "no line saying where it was published; ";
 }
@@ -204,7 +222,11 @@ std::vector<RealLine> LoadRealLines()
             {"asked", &RealLine::asked},   {"line", &RealLine::line},       {"name", &RealLine::name},
             {"price", &RealLine::price},   {"close", &RealLine::close},     {"percent", &RealLine::percent},
             {"date", &RealLine::date},     {"time", &RealLine::time},       {"state", &RealLine::state},
-            {"text", &RealLine::text},     {"known", &RealLine::known}};
+            {"text", &RealLine::text},     {"known", &RealLine::known},
+            {"companion", &RealLine::companion}, {"nav-date", &RealLine::navDate},
+            {"estimate", &RealLine::estimate}, {"estimate-date", &RealLine::estimateDate},
+            {"estimate-time", &RealLine::estimateTime}, {"yield", &RealLine::yield},
+            {"income", &RealLine::income}};
         if (key == "code") {
             std::istringstream codes(value);
             for (std::string code; codes >> code;)
@@ -338,7 +360,8 @@ std::vector<std::string> Differences(const RealLine& entry, const std::string& c
     differ("the request", request.url, BaseUrl(service) + entry.asked);
 
     PriceHistory history;
-    const RefreshOutcome outcome = ApplyQuoteReply(history, ToGbk(entry.line) + "\n", '.', request.codes, service);
+    const std::string reply = ToGbk(entry.line) + "\n" + (entry.companion.empty() ? "" : ToGbk(entry.companion) + "\n");
+    const RefreshOutcome outcome = ApplyQuoteReply(history, reply, '.', request.codes, service);
     if (entry.state == "unasked") {
         differ("the outcome's failure", std::string(KindName(outcome.failure.kind)), std::string("NoAskedQuotes"));
         differ("the history", history.Entries(), std::vector<std::string>{});
@@ -364,6 +387,36 @@ std::vector<std::string> Differences(const RealLine& entry, const std::string& c
     }
     differ("the fault", FaultOf(line), std::string("none"));
     differ("the name", GbkToUtf8(line.name), entry.name);
+    if (entry.state == "fund" || entry.state == "money-fund") {
+        if (!line.fund) {
+            found.push_back(code + ": not read as a fund");
+            return found;
+        }
+        const FundQuote& fund = *line.fund;
+        differ("the NAV date", fund.navDate, entry.navDate);
+        differ("the estimate", fund.estimate.text, entry.estimate);
+        differ("the estimate's date", fund.estimateDate, entry.estimateDate);
+        differ("the estimate's time", fund.estimateTime, entry.estimateTime);
+        // A fund's NAV date says nothing of the exchange's calendar; its estimate's date does.
+        differ("the trade dates", outcome.tradeDates,
+               entry.estimateDate.empty() ? std::vector<MarketDate>{} : std::vector<MarketDate>{{entry.estimateDate, &FundMarket()}});
+        differ("money market", fund.moneyMarket, entry.state == "money-fund");
+        if (entry.state == "money-fund") {
+            differ("the yield", fund.yield.text, entry.yield);
+            differ("the income", fund.income.text, entry.income);
+            differ("the history", history.Entries(), std::vector<std::string>{}); // nothing to trail
+            return found;
+        }
+        differ("the NAV", line.Text(Figure::Price), entry.price);
+        differ("the previous NAV", line.Text(Figure::PreviousClose), entry.close);
+        differ("the percent", line.percent, entry.percent);
+        differ("the text", LineText(line), entry.percent + " | " + entry.price + ",");
+        differ("the exact NAV", line.Exact(Figure::Price) == Decimal::Read(entry.price), true);
+        // One entry for the NAV's date; the estimate is never recorded.
+        differ("the history", history.Entries(),
+               std::vector<std::string>{entry.price + "@" + entry.navDate, "hq_str_" + code});
+        return found;
+    }
     differ("the price", line.Text(Figure::Price), entry.price);
     differ("the previous close", line.Text(Figure::PreviousClose), entry.close);
     differ("the trade date", line.tradeDate, entry.date);

@@ -439,3 +439,59 @@ TEST_F(QuoteSimTest, TheSecondServiceTakesSixtyCodesARequest)
         EXPECT_EQ(e.Status(), 400);
     }
 }
+
+namespace {
+
+// The simulator's funds through the program's own request and readers, at three times of the week:
+// the NAV of the last weekday and the day's estimate in the morning, the day's NAV in the evening,
+// Friday's NAV and no estimate on Saturday; a money-market fund and an unknown one beside them.
+struct FundTime
+{
+    const char* name;
+    std::time_t clock;
+    const char* navDate;
+    const char* estimateDate; // empty: none
+};
+
+class SimulatedFunds : public testing::TestWithParam<FundTime>
+{
+};
+
+TEST_P(SimulatedFunds, BothServicesServeTheFundForms)
+{
+    tools::QuoteSimulator simulator(7);
+    const FundTime& c = GetParam();
+    simulator.SetClock([&c] { return c.clock; });
+    const engine::LineList list({"of110022", "of000198", "of000000"});
+    for (const engine::QuoteService* service : {&engine::FirstService(), &engine::SecondService()}) {
+        const engine::QuoteRequest request = engine::QuoteRequestFor(list, *service, "http://sim/x=");
+        const std::string asked = request.url.substr(std::string("http://sim/x=").size());
+        const std::string body = service == &engine::FirstService() ? simulator.QuoteLines(asked) : simulator.TildeLines(asked);
+        engine::PriceHistory history;
+        const auto outcome = engine::ApplyQuoteReply(history, body, '.', request.codes, *service);
+        ASSERT_TRUE(outcome.Updated()) << service->id << ": " << outcome.reason;
+        ASSERT_EQ(outcome.lines.size(), 3u) << service->id;
+        const engine::QuoteLine& fund = outcome.lines[0];
+        ASSERT_TRUE(fund.fund) << service->id;
+        EXPECT_EQ(fund.fund->navDate, c.navDate) << service->id;
+        EXPECT_FALSE(fund.percent.empty()) << service->id;
+        EXPECT_EQ(fund.shown.size(), 1u) << service->id;
+        EXPECT_EQ(history.Entries().size(), 2u) << service->id; // one NAV, its key
+        if (service == &engine::FirstService()) {
+            EXPECT_EQ(fund.fund->estimateDate, c.estimateDate);
+            ASSERT_TRUE(outcome.lines[1].fund);
+            EXPECT_TRUE(outcome.lines[1].fund->moneyMarket);
+            EXPECT_TRUE(outcome.lines[1].fund->yield.exact);
+        }
+        EXPECT_TRUE(outcome.lines[2].Faulty()) << service->id;
+        EXPECT_EQ(outcome.lines[2].failure.kind, engine::RefreshFailure::Kind::NoQuote) << service->id;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Week, SimulatedFunds,
+                         testing::Values(FundTime{"WednesdayMorning", 1797388200, "2026-12-15", "2026-12-16"},
+                                         FundTime{"WednesdayEvening", 1797426000, "2026-12-16", ""},
+                                         FundTime{"Saturday", 1797647400, "2026-12-18", ""}),
+                         [](const testing::TestParamInfo<FundTime>& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -29,6 +29,12 @@ private slots:
         QTest::newRow("no shares") << QStringLiteral("sh600000") << codes << QStringLiteral("第 1 行：缺少股数");
         QTest::newRow("shares") << QStringLiteral("sh600000 1.5 10") << codes
                                 << QStringLiteral("第 1 行：\"1.5\" 不是大于零、至多 10 位的整数股数");
+        QTest::newRow("fund shares") << QStringLiteral("of110022 1000.505 2.754") << QStringLiteral("of110022")
+                                     << QStringLiteral("第 1 行：\"1000.505\" 不是大于零、至多 8 位整数和 2 位小数的基金份额");
+        QTest::newRow("no fund shares") << QStringLiteral("of110022") << QStringLiteral("of110022")
+                                        << QStringLiteral("第 1 行：缺少份额");
+        QTest::newRow("fund shares with two decimals") << QStringLiteral("of110022 1000.50 2.754") << QStringLiteral("of110022")
+                                                       << QString();
         QTest::newRow("no cost") << QStringLiteral("sh600000 100") << codes << QStringLiteral("第 1 行：缺少成本价");
         QTest::newRow("cost") << QStringLiteral("sh600000 100 10,5") << codes
                               << QStringLiteral("第 1 行：\"10,5\" 不是大于零、至多 10 位整数和 4 位小数的成本价");

@@ -580,7 +580,8 @@ private slots:
         CodeEdit(shell)->setPlainText(QStringLiteral("sh600000\nsz000001\nsh60000\nhk0070\nhk00700\ngb_aapl"));
         QVERIFY(hint->isVisible());
         QCOMPARE(hint->text(), QStringLiteral("第 3 行 \"sh60000\" 不是可用的代码（共 2 行）\n"
-                                              "沪深京 sh、sz、bj 加 6 位数字；港股 hk 加 5 位数字或指数名（hkHSI）；美股 gb_ 加小写代码（gb_aapl）"));
+                                              "沪深京 sh、sz、bj 加 6 位数字；港股 hk 加 5 位数字或指数名（hkHSI）；美股 gb_ 加小写代码（gb_aapl）；"
+                            "场外基金 of 加 6 位数字（of110022）"));
         QVERIFY(hint->geometry().top() >= CodeEdit(shell)->geometry().bottom()); // under the editor
         // The example beside the editor stays whole while the hint shows.
         auto* help = Control<QLabel>(shell, "codeHelp");

@@ -156,6 +156,61 @@ private slots:
         QCOMPARE(rows.front().text, text);
         QCOMPARE(ui::LineStockText(line, now), tooltip);
     }
+
+    // A fund's line: its NAVs, then the day's estimate marked as one while it stands in for the
+    // NAV, and the NAV's date when it is late; a money-market fund's yield and income. The tooltip
+    // says which figure is which, with the NAV's date.
+    void funds_data()
+    {
+        QTest::addColumn<QString>("navDate");
+        QTest::addColumn<QString>("estimateDate");
+        QTest::addColumn<bool>("moneyMarket");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("tooltip");
+        const QString title = QStringLiteral("白酒A of161725\n");
+        const QString nav = QStringLiteral("最新净值 0.5582 +4.92%，净值日期 ");
+        QTest::newRow("estimate during the day")
+            << "2026-07-20" << "2026-07-21" << false << QStringLiteral("4.92 | 0.5582, 估 0.5486")
+            << title + QStringLiteral("显示估值 0.5486 -1.72%，14:50:00 北京时间 估算，不是净值\n") + nav + QStringLiteral("2026-07-20");
+        QTest::newRow("the day's NAV is out") << "2026-07-21" << "2026-07-21" << false << QStringLiteral("4.92 | 0.5582,")
+                                              << title + nav + QStringLiteral("2026-07-21");
+        QTest::newRow("late NAV") << "2026-07-17" << "" << false << QStringLiteral("4.92 | 0.5582, 净值日 07-17")
+                                  << title + nav + QStringLiteral("2026-07-17\n净值晚于 2026-07-20 未公布，显示的是 2026-07-17 的净值");
+        QTest::newRow("money market") << "2026-07-20" << "" << true << QStringLiteral("七日年化 0.844% 万份收益 0.2294")
+                                      << QStringLiteral("白酒A of161725\n货币基金：七日年化 0.844%，万份收益 0.2294 元（2026-07-20）");
+    }
+
+    void funds()
+    {
+        QFETCH(QString, navDate);
+        QFETCH(QString, estimateDate);
+        QFETCH(bool, moneyMarket);
+        QFETCH(QString, text);
+        QFETCH(QString, tooltip);
+        engine::QuoteLine line = Line("of161725", "\xB0\xD7\xBE\xC6\x41", 1, moneyMarket ? "" : "4.92",
+                                      moneyMarket ? std::vector<std::string>{} : std::vector<std::string>{"0.5582"});
+        engine::FundQuote& fund = line.fund.emplace();
+        fund.navDate = navDate.toStdString();
+        fund.moneyMarket = moneyMarket;
+        if (moneyMarket) {
+            fund.income = {"0.2294", engine::Decimal::Read("0.2294")};
+            fund.yield = {"0.844", engine::Decimal::Read("0.844")};
+        } else {
+            line[engine::Figure::Price] = {"0.5582", engine::Decimal::Read("0.5582")};
+            line[engine::Figure::PreviousClose] = {"0.532", engine::Decimal::Read("0.532")};
+        }
+        fund.estimate = {"0.5486", engine::Decimal::Read("0.5486")};
+        fund.estimatePercent = "-1.7198";
+        fund.estimateTime = "14:50:00";
+        fund.estimateDate = estimateDate.toStdString();
+        // Tuesday 2026-07-21, 14:50 in China.
+        const engine::market::Instant now =
+            engine::market::Instant(std::chrono::sys_days(std::chrono::year(2026) / 7 / 21)) + std::chrono::minutes(6 * 60 + 50);
+        ui::RowState state;
+        state.now = now;
+        QCOMPARE(ui::RowsFor({line}, state).front().text, text);
+        QCOMPARE(ui::LineStockText(line, now), tooltip);
+    }
 };
 
 

@@ -4,6 +4,7 @@
 #include "UiTestSupport.h"
 #include "X11TestSupport.h"
 
+#include "engine/Funds.h"
 #include "engine/Numbers.h"
 #include "engine/QuoteReader.h"
 #include "engine/Text.h"
@@ -810,6 +811,48 @@ private slots:
         QCOMPARE(ChartHigh(shell.program.chartHover.Shown()), expected[0]);
         Xdotool({QStringLiteral("mousemove"), QStringLiteral("5"), QStringLiteral("700")});
         QTRY_VERIFY(!shell.program.chartHover.Shown());
+    }
+
+    // Two funds on the real window: one with the day's estimate beside its NAV, one whose NAV is
+    // late; hovering the first says which figure is the estimate and which the NAV, with its date.
+    void aFundsLineAndItsTooltip()
+    {
+        PressRecorder below(Qt::white);
+        QVERIFY(Exposed(below));
+        TempDir dir;
+        dir.Write("setting.txt", "1\r\n30\r\n80\r\n");
+        dir.Write("code.txt", "of161725\r\nof110011");
+        Shell shell(dir);
+        shell.quotes.autoAnswer = false;
+        // Dated by the clock the program reads: the NAV of the last weekday, the estimate today.
+        const auto now = std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now());
+        const std::string navDate = engine::ExpectedNavDate(now);
+        const std::string today = engine::market::ChinaDate(now);
+        shell.quotes.Answer("var hq_str_f_161725=\"Fund A,0.5582,2.2743,0.532," + navDate + ",387.846\";\n"
+                            "var hq_str_fu_161725=\"Fund A,14:50:00,0.5486,0.5582,2.2743,0,-1.7198," + today + ",0.5479,-1.8452\";\n"
+                            "var hq_str_f_110011=\"Fund B,4.2438,6.0338,4.1945,2026-08-10,17.0448\";\n"
+                            "var hq_str_fu_110011=\"\";\n");
+        QVERIFY(shell.Start());
+        QVERIFY(Exposed(shell.ticker));
+        // The marks depend on the time: drawn as of now.
+        QVERIFY(DrawsRows(shell.ticker, {}, now));
+        QString text;
+        for (const ui::TickerRow& row : RowsOf(shell.ticker, {}, now))
+            text += row.text + QLatin1String("\r\n");
+        QCOMPARE(text, QStringLiteral("4.92 | 0.5582, 估 0.5486\r\n1.18 | 4.2438, 净值日 08-10\r\n"));
+        const int lineHeight = QFontMetrics(shell.ticker.findChild<ui::TickerLabel*>()->font()).lineSpacing();
+        std::optional<QPoint> onFirst;
+        for (const QRect& r : shell.ticker.mask())
+            if (!onFirst && r.center().y() / lineHeight == 0 && r.width() >= 2)
+                onFirst = r.center();
+        QVERIFY(onFirst);
+        Xdotool(QStringList{QStringLiteral("mousemove")} + Num(OnScreen(shell.ticker, *onFirst)));
+        QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible() && QToolTip::text().contains(QStringLiteral("显示估值 0.5486 -1.72%，14:50:00 北京时间 估算，不是净值")),
+                                 ScreenWait);
+        QVERIFY2(QToolTip::text().contains(QStringLiteral("最新净值 0.5582 +4.92%，净值日期 ") + QString::fromStdString(navDate)),
+                 qPrintable(QToolTip::text()));
+        QVERIFY(!QToolTip::text().contains(QStringLiteral("净值晚于")));
+        Xdotool({QStringLiteral("mousemove"), QStringLiteral("5"), QStringLiteral("700")});
     }
 
     // "红涨绿跌": a line going up is drawn red, one going down green (screenshot of the real window).

@@ -45,6 +45,14 @@ constexpr const char* GenericName = "\xB9\xC9\xC6\xB1"; // 股票
 // Merged away in 2015: the strict service still has its line, with nothing traded.
 constexpr std::string_view DelistedCode = "sh601299";
 
+constexpr const char* FundName = "\xC4\xA3\xC4\xE2\xBB\xEC\xBA\xCF\xBB\xF9\xBD\xF0";      // 模拟混合基金
+constexpr const char* MoneyFundName = "\xC4\xA3\xC4\xE2\xBB\xF5\xB1\xD2\xBB\xF9\xBD\xF0"; // 模拟货币基金
+// Money-market funds: their NAV lines carry an income and a yield instead.
+bool IsMoneyFund(const std::string& digits)
+{
+    return digits == "000198" || digits == "511990";
+}
+
 // Fields of the second service's lines, by market.
 constexpr size_t ChinaTildeFields = 88;
 constexpr size_t HongKongTildeFields = 78;
@@ -304,13 +312,14 @@ QuoteSimulator::Stock& QuoteSimulator::StockFor(const std::string& code)
     Stock stock;
     const std::string_view market = engine::MarketOfCode(code)->id;
     // As the service writes them: Hong Kong to 3 decimals, the US to 4.
-    stock.decimals = market == "hk" ? 3 : market == "us" ? 4 : IsIndex(code) ? 3 : 2;
-    stock.name = GenericName;
+    stock.decimals = market == "hk" ? 3 : market == "us" || market == "fund" ? 4 : IsIndex(code) ? 3 : 2;
+    stock.name = market == "fund" ? (IsMoneyFund(code.substr(2)) ? MoneyFundName : FundName) : GenericName;
     stock.englishName = code;
     unsigned long digits = 0;
     for (const char c : code)
         digits = digits * 31 + static_cast<unsigned char>(c);
-    stock.previousClose = 5.0 + static_cast<double>(digits % 9500) / 100.0;
+    stock.previousClose = market == "fund" ? 1.0 + static_cast<double>(digits % 2000) / 1000.0
+                                           : 5.0 + static_cast<double>(digits % 9500) / 100.0;
     for (const auto& known : KnownStocks) {
         if (code == known.code) {
             stock.name = known.gbkName;
@@ -348,6 +357,11 @@ std::string QuoteSimulator::QuoteLines(const std::string& codes)
     const std::string variable = strict ? "var hq_str_" : "var quote_";
 
     for (const std::string& code : CodesOf(codes)) {
+        if (const std::string fund = engine::ListCodeFor(engine::FirstService(), code);
+            engine::MarketOfCode(fund) == &engine::FundMarket()) {
+            body += variable + code + "=\"" + FundFields(code, fund) + "\";\n";
+            continue;
+        }
         const engine::Market* market = engine::MarketOfCode(code);
         // The service knows a class letter after '$' only.
         const bool dotted = market && market->id == "us" && code.find('.') != std::string::npos;
@@ -373,6 +387,57 @@ std::string QuoteSimulator::QuoteLines(const std::string& codes)
         body += variable + code + "=\"" + ChinaFields(stock, traded, date, clock, afterClose) + "\";\n";
     }
     return body;
+}
+
+QuoteSimulator::FundDay QuoteSimulator::FundDayOf(Stock& stock, engine::market::Instant now)
+{
+    using namespace std::chrono;
+    const engine::Market& china = engine::ChinaMarket();
+    const sys_days today = floor<days>(now + engine::market::OffsetAt(china, now));
+    const auto weekdayOf = [](sys_days day) { return weekday(day) != Saturday && weekday(day) != Sunday; };
+    sys_days before = today - days(1);
+    while (!weekdayOf(before))
+        before -= days(1);
+    const auto dateOf = [&](sys_days day) { return Stamp(china, engine::market::FromLocal(china, day, hours(12)), "%Y-%m-%d"); };
+    const std::string clock = engine::market::LocalTimeOfDay(china, now);
+    FundDay fund;
+    const bool published = weekdayOf(today) && clock >= "20:00";
+    // Today's NAV, once out, a little off the last one.
+    const double todays = stock.previousClose * (1.0 + static_cast<double>(static_cast<int>(stock.volume % 21) - 10) / 1000.0);
+    fund.navDate = dateOf(published ? today : before);
+    fund.nav = published ? todays : stock.previousClose;
+    fund.previousNav = published ? stock.previousClose : stock.previousClose / 1.003;
+    if (weekdayOf(today) && clock >= "09:30" && !published) {
+        Walk(stock);
+        fund.estimate = stock.current;
+        fund.estimateDate = dateOf(today);
+        fund.estimateTime = (clock < "15:00" ? clock : std::string("15:00")) + ":00";
+    }
+    return fund;
+}
+
+std::string QuoteSimulator::FundFields(const std::string& asked, const std::string& fund)
+{
+    const std::string digits = fund.substr(2);
+    if (digits.find_first_not_of('0') == std::string::npos)
+        return {};
+    Stock& stock = StockFor(fund);
+    const FundDay day = FundDayOf(stock, Now());
+    const std::string form = Lower(asked.substr(0, 2));
+    if (IsMoneyFund(digits))
+        return form == "fu" ? std::string() : stock.name + ",0.2229,1.824,," + day.navDate + ",6799.46";
+    const auto percent = [](double value, double base) { return Fixed((value - base) / base * 100.0, 4); };
+    if (form == "fu") {
+        if (day.estimateDate.empty())
+            return {};
+        return stock.name + "," + day.estimateTime + "," + Fixed(day.estimate, 4) + "," + Fixed(day.nav, 4) + ","
+            + Fixed(day.nav * 1.5, 4) + ",0," + percent(day.estimate, day.nav) + "," + day.estimateDate + ","
+            + Fixed(day.estimate, 4) + "," + percent(day.estimate, day.nav);
+    }
+    const std::string navs = Fixed(day.nav, 4) + "," + Fixed(day.nav * 1.5, 4) + "," + Fixed(day.previousNav, 4);
+    if (form == "of")
+        return stock.name + "," + navs + "," + Fixed((day.nav - day.previousNav) / day.previousNav * 100.0, 2) + "," + day.navDate;
+    return stock.name + "," + navs + "," + day.navDate + ",24.0598";
 }
 
 void QuoteSimulator::Walk(Stock& stock)
@@ -547,6 +612,20 @@ std::string QuoteSimulator::TildeLines(const std::string& codes)
         const engine::Market* market = engine::MarketOfCode(code);
         if (!market || IsUnknownCode(code, *market)) {
             body += "v_pv_none_match=\"1\";\n";
+            continue;
+        }
+        if (market->funds) {
+            // Code, name, three unused, NAV, accumulated NAV, percent, date; a money-market fund
+            // has zeros and no date.
+            std::lock_guard lock(m_mutex);
+            Stock& stock = StockFor(code);
+            const FundDay day = FundDayOf(stock, Now());
+            const std::string digits = code.substr(2);
+            body += "v_" + asked + "=\"" + digits + "~" + stock.name + "~0.0000~0.0000~~";
+            body += IsMoneyFund(digits) ? "0.0000~0.0000~0~~"
+                                        : Fixed(day.nav, 4) + "~" + Fixed(day.nav * 1.5, 4) + "~"
+                                              + Fixed((day.nav - day.previousNav) / day.previousNav * 100.0, 4) + "~" + day.navDate + "~";
+            body += "\";\n";
             continue;
         }
         const auto now = Now();

@@ -31,6 +31,8 @@ namespace varnex::tools {
 //   ..., the extended hours' price, percent, change and time at 21 to 24, the session's time as New
 //   York words it at 25 ("Dec 16 04:00PM EST"), the previous close at 26, the extended volume. A
 //   class letter is asked after '$' ("gb_brk$b"); asked after '.' it gets an empty quote.
+// - Open-end funds ("of" + six digits in the list): "f_", "fu_" and "of" lines on /list=, "jj"
+//   lines on /q=; 000198 and 511990 are money-market funds.
 // Prices take a random walk from one request to the next, unless a path is replayed for the code.
 // Codes of no market, and those the service knows none by (all-zero digits: "sz000000",
 // "hk00000"), get an empty value; a US symbol it does not know (any starting "zz") a placeholder
@@ -103,6 +105,22 @@ private:
                                  const char* status);
     Stock& StockFor(const std::string& code);
     engine::market::Instant Now() const;
+    // A fund's day: the NAV of the last weekday before today until 20:00 China time, then today's;
+    // on a weekday from 09:30 until then, the day's estimate, walking as a price does.
+    struct FundDay
+    {
+        std::string navDate;
+        double nav = 0;
+        double previousNav = 0;
+        double estimate = 0;
+        std::string estimateDate; // empty: no estimate
+        std::string estimateTime;
+    };
+    FundDay FundDayOf(Stock& stock, engine::market::Instant now);
+    // The first service's fund lines: "f_" the NAV (a money-market fund's income and yield), "fu_"
+    // the estimate (empty for a money-market fund, and outside the estimate's hours), "of" the NAV
+    // with its percent. All-zero digits: an unknown fund, an empty value.
+    std::string FundFields(const std::string& asked, const std::string& fund);
 
     std::mutex m_mutex;
     std::mt19937 m_random;

@@ -123,6 +123,14 @@ when installed, in $XDG_DATA_HOME/%1 (by default ~/.local/share/%1).
         <source>不会提醒</source>
         <translation>it will not alert</translation>
     </message>
+    <message>
+        <source>净值 </source>
+        <translation>NAV </translation>
+    </message>
+    <message>
+        <source>估值 %1（盘中估算，不是净值）</source>
+        <translation>Estimate %1 (intraday estimate, not a NAV)</translation>
+    </message>
 </context>
 <context>
     <name>varnex::ui::CodesPage</name>
@@ -294,6 +302,22 @@ sz002315 (a stock)
         <source>总盈亏</source>
         <translation>Total P/L</translation>
     </message>
+    <message>
+        <source>缺少份额</source>
+        <translation>missing units</translation>
+    </message>
+    <message>
+        <source>%1 不是大于零、至多 %2 位整数和 2 位小数的基金份额</source>
+        <translation>%1 is not a number of fund units above zero, with at most %2 whole digits and 2 decimals</translation>
+    </message>
+    <message>
+        <source>持有 %1 份，成本 %2</source>
+        <translation>Holding %1 units, cost %2</translation>
+    </message>
+    <message>
+        <source>按 %1 的净值计算，不含当日估值</source>
+        <translation>Reckoned from the NAV of %1, without the day's estimate</translation>
+    </message>
 </context>
 <context>
     <name>varnex::ui::InterfaceLanguage</name>
@@ -367,6 +391,10 @@ hk00700 200 388.4 2026-12-16</translation>
     <message>
         <source>腾讯</source>
         <translation>Source 2</translation>
+    </message>
+    <message>
+        <source>场外基金 of 加 6 位数字（of110022）</source>
+        <translation>Funds: of + 6 digits (of110022)</translation>
     </message>
 </context>
 <context>
@@ -681,6 +709,34 @@ hk00700 200 388.4 2026-12-16</translation>
     <message>
         <source>M月d日 HH:mm</source>
         <translation>MMM d HH:mm</translation>
+    </message>
+    <message>
+        <source>七日年化 %1% 万份收益 %2</source>
+        <translation>7-day yield %1% per 10k %2</translation>
+    </message>
+    <message>
+        <source> 估 %1</source>
+        <translation> Est %1</translation>
+    </message>
+    <message>
+        <source> 净值日 %1</source>
+        <translation> NAV of %1</translation>
+    </message>
+    <message>
+        <source>货币基金：七日年化 %1%，万份收益 %2 元（%3）</source>
+        <translation>Money-market fund: 7-day annualised yield %1%, income per 10,000 units %2 CNY (%3)</translation>
+    </message>
+    <message>
+        <source>显示估值 %1 %2%，%3 %4 估算，不是净值</source>
+        <translation>Showing the estimate %1 %2%, estimated at %3 %4, not a NAV</translation>
+    </message>
+    <message>
+        <source>最新净值 %1 %2%，净值日期 %3</source>
+        <translation>Latest NAV %1 %2%, NAV date %3</translation>
+    </message>
+    <message>
+        <source>净值晚于 %1 未公布，显示的是 %2 的净值</source>
+        <translation>No NAV published for %1 yet: showing the NAV of %2</translation>
     </message>
 </context>
 </TS>
