@@ -184,7 +184,8 @@ private slots:
             QVERIFY2(
                 seen.Has(QStringLiteral("hint"),
                          QString::fromUtf8("第 1 行 \"sh60000\" 不是可用的代码\n沪深京 sh、sz、bj 加 6 位数字；"
-                                           "港股 hk 加 5 位数字或指数名（hkHSI）；美股 gb_ 加小写代码（gb_aapl）")),
+                                           "港股 hk 加 5 位数字或指数名（hkHSI）；美股 gb_ 加小写代码（gb_aapl）；"
+                                           "场外基金 of 加 6 位数字（of110022）")),
                 qPrintable(all));
             QVERIFY2(all.contains(QString::fromUtf8("hint: 第 1 行：")), qPrintable(all));
             QVERIFY2(all.contains(QString::fromUtf8("第 2 行：sz000001 不在代码列表中，不会提醒")), qPrintable(all));
