@@ -180,7 +180,8 @@ private slots:
         QVERIFY(!dir.Exists("setting.txt"));
         // For the README: VARNEX_SCREENSHOTS=folder keeps a picture of each tab.
         if (const QString folder = qEnvironmentVariable("VARNEX_SCREENSHOTS"); !folder.isEmpty()) {
-            const char* names[] = {"codes", "basic", "more", "alerts", "about"};
+            const char* names[] = {"codes", "basic", "more", "alerts", "holdings", "about"};
+            QCOMPARE(tabs->count(), int(std::size(names)));
             for (int i = 0; i < tabs->count(); ++i) {
                 tabs->setCurrentIndex(i);
                 QVERIFY(shell.settings.grab().save(folder + QStringLiteral("/settings-%1.png").arg(QLatin1String(names[i]))));
@@ -481,6 +482,12 @@ private slots:
         QVERIFY2(toolTips().size() > 1 && !hasHan(toolTips()), qPrintable(toolTips()));
         QVERIFY(shell.settings.isVisible());
         QCOMPARE(QByteArray::fromStdString(dir.Read("setting.txt")).split('\n').value(11), QByteArray("2\r"));
+        // For the README: VARNEX_SCREENSHOTS=folder keeps a picture of the "More" tab in English.
+        if (const QString folder = qEnvironmentVariable("VARNEX_SCREENSHOTS"); !folder.isEmpty()) {
+            tabs->setCurrentIndex(2);
+            QVERIFY(shell.settings.grab().save(folder + QStringLiteral("/settings-more-en.png")));
+            tabs->setCurrentIndex(0);
+        }
 
         Radio(shell, "followSystemLanguageButton")->setChecked(true); // the tests' locale is C
         Click(shell, "okButton");

@@ -852,6 +852,12 @@ private slots:
         QVERIFY2(QToolTip::text().contains(QStringLiteral("最新净值 0.5582 +4.92%，净值日期 ") + QString::fromStdString(navDate)),
                  qPrintable(QToolTip::text()));
         QVERIFY(!QToolTip::text().contains(QStringLiteral("净值晚于")));
+        // For the README: VARNEX_SCREENSHOTS=folder keeps a picture of the fund's lines and the tooltip.
+        if (const QString folder = qEnvironmentVariable("VARNEX_SCREENSHOTS"); !folder.isEmpty()) {
+            QTest::qWait(500);
+            QGuiApplication::primaryScreen()->grabWindow(0, shell.ticker.x() - 10, shell.ticker.y() - 10, 660, 110)
+                .save(folder + QStringLiteral("/fund.png"));
+        }
         Xdotool({QStringLiteral("mousemove"), QStringLiteral("5"), QStringLiteral("700")});
     }
 
