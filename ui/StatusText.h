@@ -2,7 +2,6 @@
 
 #include "control/TickerStatus.h"
 #include "engine/ExtendedHours.h"
-#include "engine/Funds.h"
 #include "engine/QuoteService.h"
 
 #include <QString>
@@ -44,14 +43,6 @@ QString LineStockText(const engine::QuoteLine& line, engine::market::Instant now
 QString ExtendedTradeText(const engine::ExtendedTrade& trade, const engine::Market& market);
 // The same, short, for the ticker's line: "盘后 115.2500".
 QString ExtendedTradeMark(const engine::ExtendedTrade& trade);
-// A fund's line, for its tooltip: whether the figure shown is the day's estimate or a NAV, its
-// time, the newest NAV with its date, and when that NAV is late; a money-market fund's yield and
-// income.
-QString FundText(const engine::QuoteLine& line, engine::market::Instant now);
-// What the ticker's line adds after a fund's NAVs: the estimate, marked as one ("估 0.5486"), and
-// the NAV's date when it is late ("净值日 09-18"); a money-market fund's whole line.
-QString FundMarks(const engine::QuoteLine& line, engine::market::Instant now);
-QString MoneyFundLine(const engine::QuoteLine& line);
 // The ticker's tooltip: since when (on the machine's clock, its zone named, the date when it is
 // not today), why the last refresh failed, and when a market opens next.
 QString ToolTipFor(const control::TickerState& state, engine::market::Instant now);

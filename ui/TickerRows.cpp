@@ -1,6 +1,7 @@
 #include "ui/TickerRows.h"
 
 #include "ui/Colours.h"
+#include "ui/FundWords.h"
 #include "ui/StatusText.h"
 
 namespace varnex::ui {

@@ -209,6 +209,37 @@ sz002315 (a stock)
     </message>
 </context>
 <context>
+    <name>varnex::ui::FundWords</name>
+    <message>
+        <source>七日年化 %1% 万份收益 %2</source>
+        <translation>7-day yield %1% per 10k %2</translation>
+    </message>
+    <message>
+        <source> 估 %1</source>
+        <translation> Est %1</translation>
+    </message>
+    <message>
+        <source> 净值日 %1</source>
+        <translation> NAV of %1</translation>
+    </message>
+    <message>
+        <source>货币基金：七日年化 %1%，万份收益 %2 元（%3）</source>
+        <translation>Money-market fund: 7-day annualised yield %1%, income per 10,000 units %2 CNY (%3)</translation>
+    </message>
+    <message>
+        <source>显示估值 %1 %2%，%3 %4 估算，不是净值</source>
+        <translation>Showing the estimate %1 %2%, estimated at %3 %4, not a NAV</translation>
+    </message>
+    <message>
+        <source>最新净值 %1 %2%，净值日期 %3</source>
+        <translation>Latest NAV %1 %2%, NAV date %3</translation>
+    </message>
+    <message>
+        <source>净值晚于 %1 未公布，显示的是 %2 的净值</source>
+        <translation>No NAV published for %1 yet: showing the NAV of %2</translation>
+    </message>
+</context>
+<context>
     <name>varnex::ui::HoldingViews</name>
     <message>
         <source>第 %1 行：</source>
@@ -316,7 +347,7 @@ sz002315 (a stock)
     </message>
     <message>
         <source>按 %1 的净值计算，不含当日估值</source>
-        <translation>Reckoned from the NAV of %1, without the day's estimate</translation>
+        <translation>Reckoned from the NAV of %1, without the day&apos;s estimate</translation>
     </message>
 </context>
 <context>
@@ -709,34 +740,6 @@ hk00700 200 388.4 2026-12-16</translation>
     <message>
         <source>M月d日 HH:mm</source>
         <translation>MMM d HH:mm</translation>
-    </message>
-    <message>
-        <source>七日年化 %1% 万份收益 %2</source>
-        <translation>7-day yield %1% per 10k %2</translation>
-    </message>
-    <message>
-        <source> 估 %1</source>
-        <translation> Est %1</translation>
-    </message>
-    <message>
-        <source> 净值日 %1</source>
-        <translation> NAV of %1</translation>
-    </message>
-    <message>
-        <source>货币基金：七日年化 %1%，万份收益 %2 元（%3）</source>
-        <translation>Money-market fund: 7-day annualised yield %1%, income per 10,000 units %2 CNY (%3)</translation>
-    </message>
-    <message>
-        <source>显示估值 %1 %2%，%3 %4 估算，不是净值</source>
-        <translation>Showing the estimate %1 %2%, estimated at %3 %4, not a NAV</translation>
-    </message>
-    <message>
-        <source>最新净值 %1 %2%，净值日期 %3</source>
-        <translation>Latest NAV %1 %2%, NAV date %3</translation>
-    </message>
-    <message>
-        <source>净值晚于 %1 未公布，显示的是 %2 的净值</source>
-        <translation>No NAV published for %1 yet: showing the NAV of %2</translation>
     </message>
 </context>
 </TS>
